@@ -1,0 +1,71 @@
+#pragma once
+// A TrueType face loaded at one pixel size, and the text images it renders.
+
+#include <string>
+#include <string_view>
+
+#include "common/color.h"
+#include "platform/sdl_handles.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace boramsol {
+
+struct TextSize {
+    int width = 0;
+    int height = 0;
+    friend constexpr bool operator==(const TextSize&, const TextSize&) = default;
+};
+
+// Where a font came from in the fallback chain of load_ui_font.
+enum class FontOrigin { candidate_file, system_font, default_font };
+
+// Owns one TTF_Font. Holds the font subsystem open for as long as it lives, so a
+// handle may outlive every other user of SDL_ttf safely. Move-only.
+class FontHandle {
+public:
+    // Opens face `face_index` of the file at `path` (UTF-8) at `pixel_size`.
+    // Returns an empty handle when the file cannot be loaded.
+    static FontHandle open_file(const std::string& path, int pixel_size, long face_index,
+                                FontOrigin origin);
+    // Opens a font held in memory that lives for the whole run (the built-in font).
+    static FontHandle open_static_memory(const unsigned char* data, std::size_t size, int pixel_size,
+                                         FontOrigin origin, std::string source_name);
+
+    FontHandle() = default;
+    FontHandle(FontHandle&& other) noexcept;
+    FontHandle& operator=(FontHandle&& other) noexcept;
+    FontHandle(const FontHandle&) = delete;
+    FontHandle& operator=(const FontHandle&) = delete;
+    ~FontHandle();
+
+    explicit operator bool() const { return font_ != nullptr; }
+
+    // Recommended distance between baselines, in pixels.
+    int line_size() const;
+    // Height of every rendered text image (not the line size).
+    int height() const;
+    // Pixel size of a one-line text; {0, height()} for an empty text.
+    TextSize measure(std::string_view text) const;
+    // Renders a one-line text, anti-aliased, in one colour on a transparent
+    // background. An empty text is never rendered: the result is then null.
+    SurfacePtr render(std::string_view text, Color color) const;
+
+    int pixel_size() const { return pixel_size_; }
+    FontOrigin origin() const { return origin_; }
+    // The file path (or built-in name) the face was loaded from, and its face index.
+    const std::string& source() const { return source_; }
+    long face_index() const { return face_index_; }
+    TTF_Font* get() const { return font_; }
+
+private:
+    void reset() noexcept;
+
+    TTF_Font* font_ = nullptr;
+    int pixel_size_ = 0;
+    long face_index_ = 0;
+    FontOrigin origin_ = FontOrigin::default_font;
+    std::string source_;
+};
+
+}  // namespace boramsol
