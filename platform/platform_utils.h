@@ -56,6 +56,10 @@ std::string get_font_name();
 
 // The folder that assets are read from and session_logs is made in; fixed at first use.
 const std::filesystem::path& resource_folder();
+// The resource folder of a program that lies in `program_folder`: that folder when it
+// holds assets/ (the build tree), else ../share/boramsol beside it when that holds
+// assets/ (an install), else the program folder itself.
+std::filesystem::path resolve_resource_folder(const std::filesystem::path& program_folder);
 // The resource folder joined with a relative path; neither normalised nor checked.
 std::filesystem::path get_resource_path(std::string_view relative_path);
 std::filesystem::path get_resource_path(const std::filesystem::path& base,

@@ -1,0 +1,137 @@
+// TrueType faces and the text images they render.
+//
+// Every open handle holds one reference on SDL_ttf (TTF_Init when it opens, TTF_Quit
+// when it closes), so FreeType stays up exactly as long as some handle needs it.
+
+#include "platform/font.h"
+
+#include <SDL_ttf.h>
+
+#include <climits>
+#include <string>
+#include <utility>
+
+namespace boramsol {
+
+namespace {
+
+// Takes one reference on the font subsystem; false (and nothing held) on failure.
+bool acquire_ttf() { return TTF_Init() == 0; }
+
+}  // namespace
+
+FontHandle FontHandle::open_file(const std::string& path, int pixel_size, long face_index,
+                                 FontOrigin origin) {
+    if (pixel_size <= 0) {
+        SDL_SetError("font size %d is not positive", pixel_size);
+        return {};
+    }
+    if (face_index < 0) {
+        SDL_SetError("font face index %ld is negative", face_index);
+        return {};
+    }
+    if (!acquire_ttf()) return {};
+    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixel_size, face_index);
+    if (font == nullptr) {
+        TTF_Quit();
+        return {};
+    }
+    FontHandle handle;
+    handle.font_ = font;
+    handle.pixel_size_ = pixel_size;
+    handle.face_index_ = face_index;
+    handle.origin_ = origin;
+    handle.source_ = path;
+    return handle;
+}
+
+FontHandle FontHandle::open_static_memory(const unsigned char* data, std::size_t size,
+                                          int pixel_size, FontOrigin origin,
+                                          std::string source_name) {
+    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
+        SDL_SetError("font data is missing or too large");
+        return {};
+    }
+    if (pixel_size <= 0) {
+        SDL_SetError("font size %d is not positive", pixel_size);
+        return {};
+    }
+    if (!acquire_ttf()) return {};
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (stream == nullptr) {
+        TTF_Quit();
+        return {};
+    }
+    // SDL_ttf closes the stream itself, also when opening fails.
+    TTF_Font* font = TTF_OpenFontRW(stream, 1, pixel_size);
+    if (font == nullptr) {
+        TTF_Quit();
+        return {};
+    }
+    FontHandle handle;
+    handle.font_ = font;
+    handle.pixel_size_ = pixel_size;
+    handle.face_index_ = 0;
+    handle.origin_ = origin;
+    handle.source_ = std::move(source_name);
+    return handle;
+}
+
+FontHandle::FontHandle(FontHandle&& other) noexcept
+    : font_(std::exchange(other.font_, nullptr)),
+      pixel_size_(std::exchange(other.pixel_size_, 0)),
+      face_index_(std::exchange(other.face_index_, 0)),
+      origin_(other.origin_),
+      source_(std::move(other.source_)) {
+    other.source_.clear();
+}
+
+FontHandle& FontHandle::operator=(FontHandle&& other) noexcept {
+    if (this != &other) {
+        reset();
+        font_ = std::exchange(other.font_, nullptr);
+        pixel_size_ = std::exchange(other.pixel_size_, 0);
+        face_index_ = std::exchange(other.face_index_, 0);
+        origin_ = other.origin_;
+        source_ = std::move(other.source_);
+        other.source_.clear();
+    }
+    return *this;
+}
+
+FontHandle::~FontHandle() { reset(); }
+
+void FontHandle::reset() noexcept {
+    if (font_ != nullptr) {
+        TTF_CloseFont(font_);
+        font_ = nullptr;
+        TTF_Quit();
+    }
+    pixel_size_ = 0;
+    face_index_ = 0;
+}
+
+int FontHandle::line_size() const { return font_ != nullptr ? TTF_FontLineSkip(font_) : 0; }
+
+int FontHandle::height() const { return font_ != nullptr ? TTF_FontHeight(font_) : 0; }
+
+TextSize FontHandle::measure(std::string_view text) const {
+    if (font_ == nullptr) return {};
+    const std::string line(text.substr(0, text.find('\0')));
+    if (line.empty()) return {0, height()};
+    int width = 0;
+    int text_height = 0;
+    if (TTF_SizeUTF8(font_, line.c_str(), &width, &text_height) != 0) return {0, height()};
+    return {width, text_height};
+}
+
+SurfacePtr FontHandle::render(std::string_view text, Color color) const {
+    if (font_ == nullptr) return nullptr;
+    // Texts go to SDL_ttf as C strings, so a text ends at its first NUL, as when measured.
+    const std::string line(text.substr(0, text.find('\0')));
+    if (line.empty()) return nullptr;
+    const SDL_Color fg{color.r, color.g, color.b, 255};
+    return SurfacePtr(TTF_RenderUTF8_Blended(font_, line.c_str(), fg));
+}
+
+}  // namespace boramsol
