@@ -1,0 +1,123 @@
+#include "presentation/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace boramsol {
+
+namespace {
+
+// Everything is worked out in 64 bits so that huge rectangles and radii cannot
+// overflow: only the rows and columns on the surface are ever drawn.
+using Wide = std::int64_t;
+
+// A non-empty rectangle with its corner radius already held to half the shorter side.
+struct Shape {
+    Wide x = 0;
+    Wide y = 0;
+    Wide width = 0;
+    Wide height = 0;
+    Wide radius = 0;
+};
+
+Wide floor_half(Wide v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+std::optional<Shape> make_shape(Wide x, Wide y, Wide width, Wide height, Wide radius) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    const Wide limit = std::min(floor_half(width), floor_half(height));
+    return Shape{x, y, width, height, std::clamp<Wide>(radius, 0, limit)};
+}
+
+// Largest s with s * s <= v, for v >= 0.
+Wide integer_sqrt(Wide v) {
+    if (v <= 0) return 0;
+    Wide s = static_cast<Wide>(std::sqrt(static_cast<double>(v)));
+    while (s > 0 && s * s > v) --s;
+    while ((s + 1) * (s + 1) <= v) ++s;
+    return s;
+}
+
+// How many pixels the rounded corners cut off each end of row `py` of the shape.
+// Measured in half pixels, the pixel k columns in from the corner circle's centre
+// (k = 1 .. r) lies 2k - 1 half pixels off it across, and the row lies `across_dy`
+// off it; the pixel is in when (2k - 1)^2 + dy^2 <= (2r)^2. Top and bottom rows,
+// left and right ends are mirror images, so one count serves all four corners.
+Wide row_inset(const Shape& s, Wide py) {
+    const Wide from_top = py - s.y;
+    const Wide from_edge = std::min(from_top, s.height - 1 - from_top);
+    if (from_edge >= s.radius) return 0;
+    const Wide dy = 2 * (s.radius - from_edge) - 1;
+    const Wide reach = integer_sqrt(4 * s.radius * s.radius - dy * dy);
+    const Wide columns_in = (reach + 1) / 2;  // largest k with 2k - 1 <= reach
+    return s.radius - columns_in;
+}
+
+struct Span {
+    Wide begin = 0;
+    Wide end = 0;  // one past the last pixel
+};
+
+Span row_span(const Shape& s, Wide py) {
+    const Wide inset = row_inset(s, py);
+    return {s.x + inset, s.x + s.width - inset};
+}
+
+// Paints one row of pixels [begin, end) on the surface, clipped to its clip rectangle.
+void paint_span(SDL_Surface* screen, const SDL_Rect& clip, Wide py, Span span, Uint32 pixel) {
+    const Wide begin = std::max<Wide>(span.begin, clip.x);
+    const Wide end = std::min<Wide>(span.end, Wide{clip.x} + clip.w);
+    if (begin >= end) return;
+    SDL_Rect row{static_cast<int>(begin), static_cast<int>(py), static_cast<int>(end - begin), 1};
+    SDL_FillRect(screen, &row, pixel);
+}
+
+// The rows of `s` that fall inside the clip rectangle, as [first, last).
+Span visible_rows(const Shape& s, const SDL_Rect& clip) {
+    return {std::max<Wide>(s.y, clip.y), std::min<Wide>(s.y + s.height, Wide{clip.y} + clip.h)};
+}
+
+bool usable(const SDL_Surface* screen) { return screen != nullptr && screen->format != nullptr; }
+
+}  // namespace
+
+SDL_Rect to_sdl(const Rect& rect) { return SDL_Rect{rect.x, rect.y, rect.width, rect.height}; }
+
+void fill_rounded_rect(SDL_Surface* screen, const Rect& rect, Color color, int radius) {
+    if (!usable(screen)) return;
+    const auto shape = make_shape(rect.x, rect.y, rect.width, rect.height, radius);
+    if (!shape) return;
+    const Uint32 pixel = SDL_MapRGB(screen->format, color.r, color.g, color.b);
+    const SDL_Rect clip = screen->clip_rect;
+    const Span rows = visible_rows(*shape, clip);
+    for (Wide py = rows.begin; py < rows.end; ++py) {
+        paint_span(screen, clip, py, row_span(*shape, py), pixel);
+    }
+}
+
+void outline_rounded_rect(SDL_Surface* screen, const Rect& rect, Color color, int width, int radius) {
+    if (!usable(screen) || width <= 0) return;
+    const auto outer = make_shape(rect.x, rect.y, rect.width, rect.height, radius);
+    if (!outer) return;
+    const Wide band = width;
+    // The inner circles share the outer ones' centres, so the inner shape always lies
+    // within the outer one and each row's band is at most two spans.
+    const auto inner = make_shape(outer->x + band, outer->y + band, outer->width - 2 * band,
+                                  outer->height - 2 * band, std::max<Wide>(0, outer->radius - band));
+    const Uint32 pixel = SDL_MapRGB(screen->format, color.r, color.g, color.b);
+    const SDL_Rect clip = screen->clip_rect;
+    const Span rows = visible_rows(*outer, clip);
+    for (Wide py = rows.begin; py < rows.end; ++py) {
+        const Span whole = row_span(*outer, py);
+        if (!inner || py < inner->y || py >= inner->y + inner->height) {
+            paint_span(screen, clip, py, whole, pixel);
+            continue;
+        }
+        const Span hole = row_span(*inner, py);
+        paint_span(screen, clip, py, {whole.begin, std::max(whole.begin, hole.begin)}, pixel);
+        paint_span(screen, clip, py, {std::min(whole.end, hole.end), whole.end}, pixel);
+    }
+}
+
+}  // namespace boramsol
