@@ -15,6 +15,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#ifndef NOGDI
+#define NOGDI  // wingdi.h's ERROR macro would clash with the palette's ERROR
+#endif
 #include <windows.h>
 #endif
 
