@@ -1,0 +1,21 @@
+#pragma once
+// Appending whole lines to a log file so that a row is either all there or not there.
+
+#include <filesystem>
+#include <string_view>
+
+namespace boramsol {
+
+// Appends `lines` to `file` in a single write, preceded by `header_if_new` when this
+// call is the one that creates the file (an existing file, even an empty one, gets no
+// header). The data is flushed to the disk before it returns true.
+//
+// On any failure it returns false and leaves nothing of its own behind: a file it
+// created is removed again, and after a short write the file is cut back to where
+// its bytes began (unless other bytes already follow them). Only regular files are
+// written to; a folder, a device or a pipe in the file's place counts as a failure.
+// Never throws.
+bool append_whole_lines(const std::filesystem::path& file, std::string_view header_if_new,
+                        std::string_view lines) noexcept;
+
+}  // namespace boramsol

@@ -1,0 +1,263 @@
+#include "session/shared_session_logger.h"
+
+#include <climits>
+#include <iostream>
+#include <system_error>
+
+#include "platform/platform_utils.h"
+#include "session/csv.h"
+#include "session/durable_append.h"
+
+namespace boramsol {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long long saturating_add(long long a, long long b) {
+    if (b > 0 && a > LLONG_MAX - b) return LLONG_MAX;
+    if (b < 0 && a < LLONG_MIN - b) return LLONG_MIN;
+    return a + b;
+}
+
+// A path as UTF-8 on one line (a line break in a folder name would split the note).
+std::string printable(const fs::path& p) {
+    try {
+        const std::u8string u = p.u8string();
+        std::string text(u.begin(), u.end());
+        for (char& c : text)
+            if (c == '\r' || c == '\n') c = '?';
+        return text;
+    } catch (...) {
+        return "?";
+    }
+}
+
+void make_folder(const fs::path& dir) {
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+}
+
+}  // namespace
+
+SessionLogOptions SessionLogger::default_options() {
+    SessionLogOptions options;
+    try {
+        options.log_dir = get_resource_path("session_logs");
+    } catch (...) {
+        options.log_dir = "session_logs";
+    }
+    options.fallback_dir = []() -> std::optional<fs::path> {
+        if (std::optional<fs::path> data = user_data_folder()) return *data / "session_logs";
+        return std::nullopt;
+    };
+    options.wall_clock = local_now;
+    options.error_stream = &std::cerr;
+    return options;
+}
+
+SessionLogger::SessionLogger(std::string key) : SessionLogger(std::move(key), default_options()) {}
+
+SessionLogger::SessionLogger(std::string key, SessionLogOptions options)
+    : game_key(std::move(key)),
+      log_dir(std::move(options.log_dir)),
+      _fallback_dir(std::move(options.fallback_dir)),
+      _wall_clock(std::move(options.wall_clock)),
+      _error_stream(options.error_stream) {}
+
+SessionLogger::~SessionLogger() { _last_attempt(); }
+
+SessionLogger::SessionLogger(SessionLogger&& other) noexcept
+    : game_key(std::move(other.game_key)),
+      log_dir(std::move(other.log_dir)),
+      active(other.active),
+      started_at(other.started_at),
+      metrics(std::move(other.metrics)),
+      metadata(std::move(other.metadata)),
+      _fallback_dir(std::move(other._fallback_dir)),
+      _wall_clock(std::move(other._wall_clock)),
+      _error_stream(other._error_stream),
+      _pending(std::move(other._pending)) {
+    other._pending.clear();  // the rows are ours now: only one logger may write them
+    other._end_session();
+}
+
+SessionLogger& SessionLogger::operator=(SessionLogger&& other) noexcept {
+    if (this == &other) return *this;
+    _last_attempt();
+    game_key = std::move(other.game_key);
+    log_dir = std::move(other.log_dir);
+    active = other.active;
+    started_at = other.started_at;
+    metrics = std::move(other.metrics);
+    metadata = std::move(other.metadata);
+    _fallback_dir = std::move(other._fallback_dir);
+    _wall_clock = std::move(other._wall_clock);
+    _error_stream = other._error_stream;
+    _pending = std::move(other._pending);
+    other._pending.clear();
+    other._end_session();
+    return *this;
+}
+
+void SessionLogger::start(std::string_view language) {
+    try {
+        // A folder that cannot be made does not stop the session: finish has a fallback.
+        make_folder(log_dir);
+        active = true;
+        started_at = _now();
+        metrics.clear();
+        for (const std::string_view key : SESSION_COUNTERS) metrics.set(key, 0);
+        metadata.clear();
+        metadata.set("language", std::string(language));
+    } catch (...) {
+        // Out of memory while building the tables; the session still runs.
+    }
+}
+
+void SessionLogger::increment(std::string_view key, long long amount) {
+    if (!active) return;
+    try {
+        long long& value = metrics[key];
+        value = saturating_add(value, amount);
+    } catch (...) {
+    }
+}
+
+void SessionLogger::set_metric(std::string_view key, long long value) {
+    if (!active) return;
+    try {
+        metrics.set(key, value);
+    } catch (...) {
+    }
+}
+
+void SessionLogger::set_metadata(std::string_view key, std::string_view value) {
+    if (!active) return;
+    try {
+        metadata.set(key, std::string(value));
+    } catch (...) {
+    }
+}
+
+void SessionLogger::finish(std::string_view status) {
+    if (!active || !started_at) return;
+    try {
+        const LocalDateTime ended_at = _now();
+        _pending.push_back(_build_row(status, ended_at));
+    } catch (...) {
+        // Could not even build the row (out of memory); the session ends all the same.
+    }
+    _end_session();
+    try {
+        if (!_pending.empty() && !_write_pending())
+            _note("session log: could not save the session row yet (" +
+                  std::to_string(_pending.size()) + " waiting)");
+    } catch (...) {
+    }
+}
+
+std::size_t SessionLogger::pending_rows() const { return _pending.size(); }
+
+fs::path SessionLogger::log_file() const {
+    try {
+        return log_dir / (game_key + "_sessions.csv");
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string SessionLogger::csv_header_line() {
+    return boramsol::csv_line(std::vector<std::string>(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
+}
+
+std::string SessionLogger::csv_field(std::string_view value) { return boramsol::csv_field(value); }
+
+std::string SessionLogger::csv_line(const std::vector<std::string>& fields) {
+    return boramsol::csv_line(fields);
+}
+
+LocalDateTime SessionLogger::_now() const {
+    if (_wall_clock) {
+        try {
+            return _wall_clock();
+        } catch (...) {
+        }
+    }
+    return local_now();
+}
+
+std::string SessionLogger::_build_row(std::string_view status, const LocalDateTime& ended_at) const {
+    std::vector<std::string> fields;
+    fields.reserve(SESSION_LOG_COLUMNS.size());
+    fields.push_back(game_key);
+    fields.emplace_back(status);
+    fields.push_back(to_iso_string(*started_at));
+    fields.push_back(to_iso_string(ended_at));
+    fields.push_back(std::to_string(whole_seconds_between(*started_at, ended_at)));
+    const std::string* language = metadata.find("language");
+    fields.push_back(language ? *language : std::string("ko"));
+    for (const std::string_view key : SESSION_COUNTERS) {
+        const long long* value = metrics.find(key);
+        fields.push_back(std::to_string(value ? *value : 0));
+    }
+    return boramsol::csv_line(fields);
+}
+
+void SessionLogger::_end_session() {
+    active = false;
+    started_at.reset();
+    metrics.clear();
+    metadata.clear();
+}
+
+bool SessionLogger::_write_pending() {
+    std::string lines;
+    for (const std::string& row : _pending) lines += row;
+    const std::string header = csv_header_line();
+
+    const fs::path primary = log_file();
+    make_folder(log_dir);  // it may have gone since the session started
+    if (append_whole_lines(primary, header, lines)) {
+        _pending.clear();
+        return true;
+    }
+
+    std::optional<fs::path> fallback_folder;
+    if (_fallback_dir) {
+        try {
+            fallback_folder = _fallback_dir();
+        } catch (...) {
+        }
+    }
+    if (!fallback_folder || fallback_folder->empty()) return false;
+    make_folder(*fallback_folder);
+    const fs::path fallback = *fallback_folder / primary.filename();
+    if (fallback == primary || !append_whole_lines(fallback, header, lines)) return false;
+
+    _pending.clear();
+    _note("session log: " + printable(primary) + " not writable; saved to " + printable(fallback));
+    return true;
+}
+
+void SessionLogger::_note(const std::string& line) const {
+    if (!_error_stream) return;
+    try {
+        *_error_stream << line << '\n';
+        _error_stream->flush();
+    } catch (...) {
+    }
+}
+
+void SessionLogger::_last_attempt() {
+    try {
+        if (_pending.empty() || _write_pending()) return;
+        const std::size_t lost = _pending.size();
+        _pending.clear();
+        _note("session log: " + std::to_string(lost) + (lost == 1 ? " session row" : " session rows") +
+              " could not be saved and " + (lost == 1 ? "was" : "were") + " lost");
+    } catch (...) {
+    }
+}
+
+}  // namespace boramsol

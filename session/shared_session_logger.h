@@ -1,0 +1,143 @@
+#pragma once
+// The session log: counts what happens while a play session runs and, when it
+// finishes, appends one CSV row for it to <log_dir>/<game_key>_sessions.csv.
+//
+// A row that cannot be written where it belongs goes to a fallback folder; if that
+// fails too it waits in memory and goes out with the next finished session (or when
+// the logger is destroyed). No operation throws.
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "session/local_time.h"
+
+namespace boramsol {
+
+// The counters every session starts with, in the order they are written.
+inline constexpr std::array<std::string_view, 6> SESSION_COUNTERS = {
+    "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
+
+// The columns of the log file, in order; the header line is these names.
+inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
+    "game",     "status",         "started_at",      "ended_at",      "duration_seconds",
+    "language", "levels_cleared", "correct_actions", "wrong_actions", "hints_used",
+    "restarts", "score"};
+
+// A small table that keeps its keys in the order they were first set.
+template <typename Value>
+class OrderedTable {
+public:
+    using Entry = std::pair<std::string, Value>;
+
+    const Value* find(std::string_view key) const {
+        for (const Entry& e : _entries)
+            if (e.first == key) return &e.second;
+        return nullptr;
+    }
+    Value* find(std::string_view key) {
+        for (Entry& e : _entries)
+            if (e.first == key) return &e.second;
+        return nullptr;
+    }
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    // The value of `key`, added with Value{} at the end when missing.
+    Value& operator[](std::string_view key) {
+        if (Value* v = find(key)) return *v;
+        _entries.emplace_back(std::string(key), Value{});
+        return _entries.back().second;
+    }
+    void set(std::string_view key, Value value) { (*this)[key] = std::move(value); }
+
+    std::size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    void clear() { _entries.clear(); }
+    auto begin() const { return _entries.begin(); }
+    auto end() const { return _entries.end(); }
+
+    friend bool operator==(const OrderedTable&, const OrderedTable&) = default;
+
+private:
+    std::vector<Entry> _entries;
+};
+
+struct SessionLogOptions {
+    // Where the log file lies; used as given (created on demand).
+    std::filesystem::path log_dir;
+    // Asked only when a row cannot be written to log_dir; empty or nullopt: none.
+    std::function<std::optional<std::filesystem::path>()> fallback_dir;
+    // Empty: the local clock.
+    WallClock wall_clock;
+    // Where the one-line notes about rows that could not go to log_dir are printed;
+    // nullptr: nowhere.
+    std::ostream* error_stream = nullptr;
+};
+
+class SessionLogger {
+public:
+    // log_dir = the resource folder's "session_logs", fallback = the user data
+    // folder's "session_logs", the local clock, notes on std::cerr.
+    explicit SessionLogger(std::string game_key);
+    SessionLogger(std::string game_key, SessionLogOptions options);
+    // Makes a last attempt to write rows that are still waiting.
+    ~SessionLogger();
+
+    SessionLogger(const SessionLogger&) = delete;
+    SessionLogger& operator=(const SessionLogger&) = delete;
+    SessionLogger(SessionLogger&& other) noexcept;
+    SessionLogger& operator=(SessionLogger&& other) noexcept;
+
+    // Begins a session (discarding one that runs); creates log_dir when it can.
+    void start(std::string_view language = "ko");
+    // While a session runs: adds to a counter (a missing key counts from 0).
+    void increment(std::string_view key, long long amount = 1);
+    // While a session runs: sets a counter.
+    void set_metric(std::string_view key, long long value);
+    // While a session runs: sets a descriptive value.
+    void set_metadata(std::string_view key, std::string_view value);
+    // Ends a running session and appends its row; does nothing while idle.
+    void finish(std::string_view status);
+
+    // Rows of finished sessions that could not be written yet.
+    std::size_t pending_rows() const;
+    // log_dir / (game_key + "_sessions.csv")
+    std::filesystem::path log_file() const;
+
+    // The header line, ending in "\r\n".
+    static std::string csv_header_line();
+    static std::string csv_field(std::string_view value);
+    // The fields joined by commas, ending in "\r\n".
+    static std::string csv_line(const std::vector<std::string>& fields);
+    // The options the one-argument constructor uses.
+    static SessionLogOptions default_options();
+
+    std::string game_key;
+    std::filesystem::path log_dir;
+    bool active = false;
+    std::optional<LocalDateTime> started_at;
+    OrderedTable<long long> metrics;
+    OrderedTable<std::string> metadata;
+
+private:
+    LocalDateTime _now() const;
+    std::string _build_row(std::string_view status, const LocalDateTime& ended_at) const;
+    void _end_session();
+    // Writes every waiting row (primary folder, else fallback); true when none is left.
+    bool _write_pending();
+    void _note(const std::string& line) const;
+    void _last_attempt();
+
+    std::function<std::optional<std::filesystem::path>()> _fallback_dir;
+    WallClock _wall_clock;
+    std::ostream* _error_stream = nullptr;
+    std::vector<std::string> _pending;
+};
+
+}  // namespace boramsol

@@ -1,0 +1,78 @@
+// Several programs appending to one log file at once (POSIX only: uses fork).
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "session/shared_session_logger.h"
+#include "test_session_support.h"
+
+using boramsol::SessionLogger;
+using namespace session_test;
+
+TEST(SessionLogConcurrency, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
+    constexpr int CHILDREN = 8;
+    constexpr int ROWS_EACH = 200;
+    TempFolder tmp;
+    const fs::path dir = tmp.path() / "session_logs";
+    const std::string key = "kelvory_28_boramsol";
+
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int child = 0; child < CHILDREN; ++child) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char byte = 0;
+            (void)!::read(gate[0], &byte, 1);  // returns once the parent closes the gate
+            int status = 0;
+            {
+                ManualClock clock;
+                SessionLogger log(key, options(dir, std::nullopt, clock, nullptr));
+                for (int i = 0; i < ROWS_EACH; ++i) {
+                    log.start();
+                    log.set_metric("correct_actions", child);
+                    log.set_metric("score", i);
+                    log.finish("completed");
+                    if (log.pending_rows() != 0) status = 1;
+                }
+            }
+            ::_exit(status);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // opens the gate for every child at once
+    for (const pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    const auto lines = crlf_lines(read_file(dir / (key + "_sessions.csv")));
+    ASSERT_TRUE(lines.has_value()) << "a partial line";
+    ASSERT_EQ(lines->size(), 1u + CHILDREN * ROWS_EACH);
+    EXPECT_EQ((*lines)[0] + "\r\n", HEADER);
+    std::vector<int> next_score(CHILDREN, 0);
+    for (std::size_t i = 1; i < lines->size(); ++i) {
+        const std::vector<std::string> fields = split_fields((*lines)[i]);
+        ASSERT_EQ(fields.size(), 12u) << (*lines)[i];
+        ASSERT_EQ(fields[0], key) << (*lines)[i];
+        const int child = std::stoi(fields[7]);
+        ASSERT_TRUE(child >= 0 && child < CHILDREN) << (*lines)[i];
+        // Each program's rows appear whole and in the order it wrote them.
+        EXPECT_EQ(std::stoi(fields[11]), next_score[child]++) << (*lines)[i];
+    }
+    for (int child = 0; child < CHILDREN; ++child) EXPECT_EQ(next_score[child], ROWS_EACH);
+}
+
+#endif

@@ -1,0 +1,115 @@
+#pragma once
+// Helpers shared by the session log tests: a fresh folder per test, a clock the
+// test sets by hand, and reading a log file back.
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "session/shared_session_logger.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace session_test {
+
+namespace fs = std::filesystem;
+using boramsol::LocalDateTime;
+
+inline const std::string HEADER =
+    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
+    "correct_actions,wrong_actions,hints_used,restarts,score\r\n";
+
+// A new, empty folder under the system's temp folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+#ifdef _WIN32
+        const long long pid = 0;
+#else
+        const long long pid = static_cast<long long>(::getpid());
+#endif
+        path_ = fs::temp_directory_path() /
+                ("boramsol-session-" + std::to_string(pid) + "-" + std::to_string(counter++));
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A clock that shows whatever the test last set.
+struct ManualClock {
+    std::shared_ptr<LocalDateTime> now = std::make_shared<LocalDateTime>(LocalDateTime{2024, 5, 1, 10, 0, 0, 0});
+    boramsol::WallClock clock() const {
+        return [now = now] { return *now; };
+    }
+    void set(const LocalDateTime& t) const { *now = t; }
+};
+
+inline boramsol::SessionLogOptions options(const fs::path& log_dir, std::optional<fs::path> fallback,
+                                           const ManualClock& clock, std::ostream* errors) {
+    boramsol::SessionLogOptions o;
+    o.log_dir = log_dir;
+    if (fallback) o.fallback_dir = [fallback] { return fallback; };
+    o.wall_clock = clock.clock();
+    o.error_stream = errors;
+    return o;
+}
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+// The lines of a file whose every line ends in CR LF; nullopt when it holds a
+// partial line or a bare line break.
+inline std::optional<std::vector<std::string>> crlf_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t end = text.find("\r\n", begin);
+        if (end == std::string::npos) return std::nullopt;
+        std::string line = text.substr(begin, end - begin);
+        if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+        lines.push_back(std::move(line));
+        begin = end + 2;
+    }
+    return lines;
+}
+
+// Fields of a line that needs no quotes.
+inline std::vector<std::string> split_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, ',')) fields.push_back(field);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    return fields;
+}
+
+}  // namespace session_test
