@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "session/shared_session_logger.h"
+#include "tests/temp_folder.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -29,33 +30,7 @@ inline const std::string HEADER =
     "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
     "correct_actions,wrong_actions,hints_used,restarts,score\r\n";
 
-// A new, empty folder under the system's temp folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-#ifdef _WIN32
-        const long long pid = 0;
-#else
-        const long long pid = static_cast<long long>(::getpid());
-#endif
-        path_ = fs::temp_directory_path() /
-                ("boramsol-session-" + std::to_string(pid) + "-" + std::to_string(counter++));
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using boramsol::testing_support::TempFolder;
 
 // A clock that shows whatever the test last set.
 struct ManualClock {
