@@ -36,13 +36,7 @@ FontHandle FontHandle::open_file(const std::string& path, int pixel_size, long f
         TTF_Quit();
         return {};
     }
-    FontHandle handle;
-    handle.font_ = font;
-    handle.pixel_size_ = pixel_size;
-    handle.face_index_ = face_index;
-    handle.origin_ = origin;
-    handle.source_ = path;
-    return handle;
+    return FontHandle(font, pixel_size, face_index, origin, path);
 }
 
 FontHandle FontHandle::open_static_memory(const unsigned char* data, std::size_t size,
@@ -68,14 +62,16 @@ FontHandle FontHandle::open_static_memory(const unsigned char* data, std::size_t
         TTF_Quit();
         return {};
     }
-    FontHandle handle;
-    handle.font_ = font;
-    handle.pixel_size_ = pixel_size;
-    handle.face_index_ = 0;
-    handle.origin_ = origin;
-    handle.source_ = std::move(source_name);
-    return handle;
+    return FontHandle(font, pixel_size, 0, origin, std::move(source_name));
 }
+
+FontHandle::FontHandle(TTF_Font* font, int pixel_size, long face_index, FontOrigin origin,
+                       std::string source)
+    : font_(font),
+      pixel_size_(pixel_size),
+      face_index_(face_index),
+      origin_(origin),
+      source_(std::move(source)) {}
 
 FontHandle::FontHandle(FontHandle&& other) noexcept
     : font_(std::exchange(other.font_, nullptr)),

@@ -59,6 +59,9 @@ public:
     TTF_Font* get() const { return font_; }
 
 private:
+    // Takes over an opened font and the font-subsystem reference that came with it.
+    FontHandle(TTF_Font* font, int pixel_size, long face_index, FontOrigin origin,
+               std::string source);
     void reset() noexcept;
 
     TTF_Font* font_ = nullptr;
