@@ -27,7 +27,6 @@ using namespace session_test;
 
 namespace {
 
-const std::string KEY = "kelvory_28_boramsol";
 const std::string FILE_NAME = KEY + "_sessions.csv";
 
 std::string row_at(int minute, const char* status = "stopped") {
@@ -35,17 +34,9 @@ std::string row_at(int minute, const char* status = "stopped") {
     return KEY + "," + status + "," + t + "," + t + ",0,ko,0,0,0,0,0,0\r\n";
 }
 
-class SessionLogFault : public ::testing::Test {
+class SessionLogFault : public SessionLogFixture {
 protected:
-    TempFolder tmp;
-    fs::path dir = tmp.path() / "session_logs";
-    fs::path fallback = tmp.path() / "fallback";
-    ManualClock clock;
-    std::ostringstream errors;
-
-    SessionLogger make(std::optional<fs::path> fallback_dir) {
-        return SessionLogger(KEY, options(dir, fallback_dir, clock, &errors));
-    }
+    SessionLogger make(std::optional<fs::path> fallback_dir) { return make_logger(KEY, fallback_dir); }
     // A session that starts and ends at 09:<minute>:00.
     void session_at(SessionLogger& log, int minute) {
         clock.set({2024, 5, 1, 9, minute, 0, 0});

@@ -16,19 +16,9 @@ using namespace session_test;
 
 namespace {
 
-const std::string KEY = "kelvory_28_boramsol";
-
-class SessionLog : public ::testing::Test {
+class SessionLog : public SessionLogFixture {
 protected:
-    TempFolder tmp;
-    fs::path dir = tmp.path() / "session_logs";
-    fs::path fallback = tmp.path() / "fallback";
-    ManualClock clock;
-    std::ostringstream errors;
-
-    SessionLogger make(const std::string& key = KEY) {
-        return SessionLogger(key, options(dir, fallback, clock, &errors));
-    }
+    SessionLogger make(const std::string& key = KEY) { return make_logger(key, fallback); }
     std::string file_text(const std::string& key = KEY) { return read_file(dir / (key + "_sessions.csv")); }
 
     // One session from `from` to `to` with the given answers.

@@ -2,6 +2,8 @@
 // Helpers shared by the session log tests: a fresh folder per test, a clock the
 // test sets by hand, and reading a log file back.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -87,4 +89,22 @@ inline std::vector<std::string> split_fields(const std::string& line) {
     return fields;
 }
 
+inline const std::string KEY = "kelvory_28_boramsol";
+
+// A logger's surroundings for one test: its folder, a fallback folder, a clock the
+// test sets and the stream that receives the logger's notes.
+class SessionLogFixture : public ::testing::Test {
+protected:
+    TempFolder tmp;
+    fs::path dir = tmp.path() / "session_logs";
+    fs::path fallback = tmp.path() / "fallback";
+    ManualClock clock;
+    std::ostringstream errors;
+
+    boramsol::SessionLogger make_logger(const std::string& key, std::optional<fs::path> fallback_dir) {
+        return boramsol::SessionLogger(key, options(dir, fallback_dir, clock, &errors));
+    }
+};
+
 }  // namespace session_test
+
