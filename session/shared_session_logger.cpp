@@ -171,11 +171,6 @@ std::string SessionLogger::csv_header_line() {
     return boramsol::csv_line(std::vector<std::string>(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
 }
 
-std::string SessionLogger::csv_field(std::string_view value) { return boramsol::csv_field(value); }
-
-std::string SessionLogger::csv_line(const std::vector<std::string>& fields) {
-    return boramsol::csv_line(fields);
-}
 
 LocalDateTime SessionLogger::_now() const {
     if (_wall_clock) {

@@ -112,9 +112,6 @@ public:
 
     // The header line, ending in "\r\n".
     static std::string csv_header_line();
-    static std::string csv_field(std::string_view value);
-    // The fields joined by commas, ending in "\r\n".
-    static std::string csv_line(const std::vector<std::string>& fields);
     // The options the one-argument constructor uses.
     static SessionLogOptions default_options();
 

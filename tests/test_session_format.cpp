@@ -29,13 +29,13 @@ TEST(SessionCsv, QuotesAFieldOnlyWhenItHoldsACommaQuoteOrLineBreak) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(boramsol::csv_field(c.value), c.written);
-        EXPECT_EQ(boramsol::SessionLogger::csv_field(c.value), c.written);
+        EXPECT_EQ(boramsol::csv_field(c.value), c.written);
     }
 }
 
 TEST(SessionCsv, LineJoinsFieldsWithCommasAndEndsInCrLf) {
     EXPECT_EQ(boramsol::csv_line({"a", "b,c", "", "d"}), "a,\"b,c\",,d\r\n");
-    EXPECT_EQ(boramsol::SessionLogger::csv_line({"x"}), "x\r\n");
+    EXPECT_EQ(boramsol::csv_line({"x"}), "x\r\n");
 }
 
 TEST(SessionCsv, HeaderLineIsTheTwelveColumnsInOrder) {
