@@ -1,5 +1,6 @@
 #include "session/durable_append.h"
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -123,6 +124,43 @@ void close_and_remove_if_empty(int& fd, const std::filesystem::path& file) {
 
 void close_fd(int fd) { ::close(fd); }
 
+// Outcome of trying to bring a new log file into being with its first lines already
+// in it, so that no other program can ever see it empty or without its header.
+enum class Creation { created, exists, unsupported, failed };
+
+// Writes `data` to a private file beside `file`, flushes it, and gives it the log
+// file's name with link(), which fails when that name already exists. Folders whose
+// file system has no hard links answer `unsupported`.
+Creation create_by_link(const std::filesystem::path& file, std::string_view data) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temp = file;
+    temp.replace_filename("." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
+                          std::to_string(counter++) + ".new");
+    int fd = -1;
+    for (;;) {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd >= 0 || errno != EINTR) break;
+    }
+    if (fd < 0) return errno == EEXIST ? Creation::unsupported : Creation::failed;
+    const long long written = write_once(fd, data.data(), data.size());
+    const bool whole = written == static_cast<long long>(data.size()) && flush_to_disk(fd);
+    ::close(fd);
+    if (!whole) {
+        ::unlink(temp.c_str());
+        return Creation::failed;
+    }
+    const int linked = ::link(temp.c_str(), file.c_str());
+    const int link_error = errno;
+    ::unlink(temp.c_str());
+    if (linked == 0) return Creation::created;
+    if (link_error == EEXIST) return Creation::exists;
+    if (link_error == EPERM || link_error == ENOSYS || link_error == EOPNOTSUPP ||
+        link_error == EXDEV || link_error == EMLINK) {
+        return Creation::unsupported;
+    }
+    return Creation::failed;
+}
+
 #endif
 
 class OpenFile {
@@ -154,6 +192,26 @@ bool append_whole_lines(const std::filesystem::path& file, std::string_view head
     try {
         if (lines.empty()) return true;
 
+#ifndef _WIN32
+        // A file that is not there yet is made whole, header and lines together, so
+        // that a program appending at the same moment can never put its row first.
+        {
+            std::string first;
+            first.reserve(header_if_new.size() + lines.size());
+            first += header_if_new;
+            first += lines;
+            struct stat st {};
+            if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT) {
+                switch (create_by_link(file, first)) {
+                    case Creation::created: return true;
+                    case Creation::failed: return false;
+                    case Creation::exists:       // someone else made it: append below
+                    case Creation::unsupported:  // no hard links here: create in place
+                        break;
+                }
+            }
+        }
+#endif
         bool created = true;
         int fd = open_for_append(file, true);
         if (fd < 0 && errno == EEXIST) {

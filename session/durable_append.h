@@ -8,7 +8,9 @@ namespace boramsol {
 
 // Appends `lines` to `file` in a single write, preceded by `header_if_new` when this
 // call is the one that creates the file (an existing file, even an empty one, gets no
-// header). The data is flushed to the disk before it returns true.
+// header). The data is flushed to the disk before it returns true. A new file comes
+// into being with its header and lines already in it (written beside it, then given
+// its name), so a program appending at the same moment never writes ahead of the header.
 //
 // On any failure it returns false and leaves nothing of its own behind: a file it
 // created is removed again, and after a short write the file is cut back to where
