@@ -3,9 +3,11 @@
 // engine and the renderer read them.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace boramsol {
 
@@ -55,9 +57,27 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 19> T
     {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
 }};
 
+// A whole set of screen texts in place of the built-in ones, so that the shared
+// screens can run with another title's texts (one without a research line, say).
+// Keys are looked up in `translations` alone, the first match winning.
+struct TextCatalogue {
+    std::vector<std::pair<std::string, std::string>> translations;
+    std::string title;
+    std::string subtitle;
+    std::string license_text;
+};
+
+// The built-in texts as a TextCatalogue, to start another set from.
+TextCatalogue builtin_catalogue();
+
 // The one language of the catalogue is Korean.
 class LanguageManager {
 public:
+    // The built-in texts.
+    LanguageManager() = default;
+    // The texts of `catalogue` instead.
+    explicit LanguageManager(TextCatalogue catalogue);
+
     std::string current_language = "ko";
 
     // The text stored under `key`; a key the table lacks comes back as itself.
@@ -69,6 +89,9 @@ public:
     std::string get_current_language() const;
     // Stays on Korean and says so.
     std::string toggle_language();
+
+private:
+    std::optional<TextCatalogue> catalogue_;  // empty: the built-in texts
 };
 
 }  // namespace boramsol

@@ -42,11 +42,13 @@ public:
 
 class UIRenderer {
 public:
-    // Loads the large, medium and small fonts (load_ui_font) at the sizes of `sizes`
-    // and reads their line sizes once. `screen` may be null until the first frame;
-    // the game sets it anew every frame. `lang` must outlive the renderer.
+    // Loads the large, medium and small fonts (load_ui_font) at the settings' type
+    // sizes and reads their line sizes once. `screen` may be null until the first
+    // frame (a null screen draws nothing); the game sets it anew every frame.
+    // `language_manager` must outlive the renderer.
     UIRenderer(SDL_Surface* screen, const LanguageManager& language_manager);
-    // The same with the window size and type sizes given (tests; default: settings()).
+    // The same with the window size and type sizes given instead of settings(); a
+    // type size below 1 loads at 1.
     UIRenderer(SDL_Surface* screen, const LanguageManager& language_manager, int screen_width,
                int screen_height, int font_size_large, int font_size_medium, int font_size_small);
     ~UIRenderer();
@@ -70,8 +72,9 @@ public:
     ScreenDrawings& surface_drawings();
 
     // ---- Internal steps, public for the drawings and for tests.
-    // Draws `text` centred at (W/2, center_y); returns the text image's rectangle
-    // (a zero-width rectangle at that point for an empty text).
+    // Draws `text` centred at (W/2, center_y) and returns the text image's rectangle,
+    // also without a screen. An empty text draws nothing; its rectangle is zero wide,
+    // one font height high, centred at that point.
     Rect _center_text(const FontHandle& font, std::string_view text, int center_y, Color color);
     void _draw_overlay_summary(const std::string& title, Color title_color, const TextLines& summary_lines,
                                std::string_view footer_key);
@@ -94,6 +97,9 @@ public:
 
 private:
     class SurfaceDrawings;
+
+    // The replacement when there is one, else the surface drawings.
+    ScreenDrawings& _active_drawings();
 
     int width_ = 0;
     int height_ = 0;

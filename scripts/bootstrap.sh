@@ -11,7 +11,9 @@ packages=(
   fonts-nanum            # the Korean face the desktop game finds by name
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev)
+  packages+=(libgtest-dev
+    xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
+  )
 fi
 
 missing=()

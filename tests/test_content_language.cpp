@@ -130,5 +130,27 @@ TEST(LanguageCatalogue, AlwaysKorean) {
     EXPECT_EQ(language.get_current_language(), "ko");
 }
 
+// Another set of texts replaces the built-in ones whole; its lookups keep the
+// missing-key rule, and the built-in set copied out reads exactly as the default.
+TEST(LanguageCatalogue, OtherTextsReplaceTheBuiltInOnes) {
+    const LanguageManager builtin{builtin_catalogue()};
+    const LanguageManager plain;
+    for (const auto& [key, text] : TRANSLATIONS) EXPECT_EQ(builtin.get_text(key), plain.get_text(key)) << key;
+    EXPECT_EQ(builtin.get_license_text(), plain.get_license_text());
+
+    TextCatalogue other;
+    other.translations = {{"complete", "끝"}, {"paper_basis", ""}};
+    other.title = "제목";
+    other.license_text = "안내\n";
+    const LanguageManager language{other};
+    EXPECT_EQ(language.get_text("complete"), "끝");
+    EXPECT_EQ(language.get_text("paper_basis"), "");
+    EXPECT_EQ(language.get_text("correct"), "correct");
+    EXPECT_EQ(language.get_title(), "제목");
+    EXPECT_EQ(language.get_subtitle(), "");
+    EXPECT_EQ(language.get_license_text(), "안내\n");
+    EXPECT_EQ(language.get_current_language(), "ko");
+}
+
 }  // namespace
 }  // namespace boramsol

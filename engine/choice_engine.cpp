@@ -1,0 +1,534 @@
+#include "engine/choice_engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/option_layout.h"
+#include "platform/platform_utils.h"
+#include "platform/pointer_mapping.h"
+#include "presentation/keyboard_nav.h"
+#include "presentation/senior_helpers.h"
+#include "presentation/shapes.h"
+
+namespace boramsol {
+
+namespace {
+
+std::unique_ptr<Display> open_game_display(EngineEnvironment& env, const TitleSettings& title) {
+    if (env.prepare_platform) env.prepare_platform();
+    if (!env.open_display) throw std::runtime_error("no display to open");
+    DisplayRequest request;
+    request.width = env.display.SCREEN_WIDTH;
+    request.height = env.display.SCREEN_HEIGHT;
+    request.resizable = !env.web;
+    request.caption = std::string(title.CAPTION);
+    std::unique_ptr<Display> display = env.open_display(request);
+    if (!display) throw std::runtime_error("the window did not open");
+    return display;
+}
+
+std::unique_ptr<LevelGenerator> make_levels(EngineEnvironment& env) {
+    if (env.make_level_generator) {
+        if (std::unique_ptr<LevelGenerator> levels = env.make_level_generator()) return levels;
+    }
+    return std::make_unique<LevelManager>();
+}
+
+SessionLogOptions default_log_options() { return SessionLogger::default_options(); }
+
+// Two texts joined by one blank: "단계 3".
+std::string spaced(const std::string& a, const std::string& b) { return a + " " + b; }
+
+}  // namespace
+
+EngineEnvironment EngineEnvironment::standard() {
+    EngineEnvironment env;
+    env.prepare_platform = [] {
+        setup_sdl_environment();
+        start_display_subsystems();
+    };
+    env.open_display = [](const DisplayRequest& request) -> std::unique_ptr<Display> {
+        return std::make_unique<SdlWindowDisplay>(request);
+    };
+    env.events = std::make_unique<SdlEventSource>();
+    env.clock = std::make_unique<SdlFrameClock>();
+    env.shut_down_display = [] { SDL_Quit(); };
+    env.session_log = default_log_options();
+    env.display = settings();
+    return env;
+}
+
+ChoiceGame::ChoiceGame(EngineEnvironment environment) : ChoiceGame(ENGINE_DEFAULTS, std::move(environment)) {}
+
+ChoiceGame::ChoiceGame(const TitleSettings& title, EngineEnvironment environment)
+    : title_(title),
+      display_settings_(environment.display),
+      web_(environment.web),
+      page_(environment.page),
+      icons_(environment.icons),
+      shut_down_display_(std::move(environment.shut_down_display)),
+      display_(open_game_display(environment, title_)),
+      screen(display_->surface()),
+      events(environment.events ? std::move(environment.events) : std::make_unique<SdlEventSource>()),
+      clock(environment.clock ? std::move(environment.clock) : std::make_unique<SdlFrameClock>()),
+      language_manager(),
+      level_manager(make_levels(environment)),
+      ui_renderer(std::make_unique<UIRenderer>(screen, language_manager, display_settings_.SCREEN_WIDTH,
+                                               display_settings_.SCREEN_HEIGHT, display_settings_.FONT_SIZE_LARGE,
+                                               display_settings_.FONT_SIZE_MEDIUM,
+                                               display_settings_.FONT_SIZE_SMALL)),
+      session_logger(std::string(title_.SESSION_NAME), std::move(environment.session_log)) {}
+
+ChoiceGame::~ChoiceGame() = default;
+
+// ---------------------------------------------------------------- frame loop
+
+void ChoiceGame::run() {
+    while (run_frame()) {
+    }
+    _shut_down_display();
+}
+
+bool ChoiceGame::run_frame() {
+    const bool keep_running = handle_events();
+    update();
+    draw();
+    clock->tick(FPS);
+    return keep_running;
+}
+
+void ChoiceGame::_shut_down_display() {
+    if (display_) display_->close();
+    screen = nullptr;
+    if (ui_renderer) ui_renderer->screen = nullptr;
+    if (shut_down_display_) shut_down_display_();
+}
+
+bool ChoiceGame::handle_events() {
+    // Everything pending is taken at once; a window close drops the rest.
+    std::vector<SDL_Event> batch;
+    SDL_Event event;
+    while (events->poll(event)) batch.push_back(event);
+
+    for (const SDL_Event& e : batch) {
+        switch (e.type) {
+            case SDL_QUIT:
+                _finish_session("stopped");
+                return false;
+            case SDL_KEYDOWN:
+                // A key held down counts once: its repeats are not presses.
+                if (e.key.repeat == 0) _handle_key(e.key.keysym.sym);
+                break;
+            case SDL_MOUSEBUTTONDOWN: {
+                // A touch also arrives as a finger press; SDL's mouse copy of it
+                // would answer a second time.
+                if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+                SDL_Surface* s = display_ ? display_->surface() : nullptr;
+                const int w = s ? s->w : display_settings_.SCREEN_WIDTH;
+                const int h = s ? s->h : display_settings_.SCREEN_HEIGHT;
+                if (auto point = get_touch_pos(e, w, h, web_ ? page_ : nullptr)) _pointer_pressed(*point);
+                break;
+            }
+            case SDL_FINGERDOWN: {
+                SDL_Surface* s = display_ ? display_->surface() : nullptr;
+                const int w = s ? s->w : display_settings_.SCREEN_WIDTH;
+                const int h = s ? s->h : display_settings_.SCREEN_HEIGHT;
+                if (auto point = get_touch_pos(e, w, h, web_ ? page_ : nullptr)) _pointer_pressed(*point);
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                if (state == GAME_STATES.LICENSE) {
+                    int steps = e.wheel.y;
+                    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+                    license_scroll_offset = std::max(0, license_scroll_offset - steps);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void ChoiceGame::_handle_key(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_i:
+            if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
+            break;
+        case SDLK_ESCAPE:
+            if (state == GAME_STATES.LICENSE) {
+                state = GAME_STATES.MENU;
+            } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
+                _finish_session("stopped");
+                feedback_timer = 0;
+                state = GAME_STATES.MENU;
+            }
+            break;
+        case SDLK_LEFT:
+        case SDLK_RIGHT:
+        case SDLK_UP:
+        case SDLK_DOWN:
+            if (state == GAME_STATES.PLAYING && !study_phase && !level_study_active()) {
+                keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
+            }
+            break;
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+            if (state == GAME_STATES.MENU) {
+                _start_new_game();
+            } else if (state == GAME_STATES.PLAYING) {
+                if (level_study_active()) {
+                    _advance_study();
+                } else if (study_phase) {
+                    study_phase = false;
+                } else {
+                    _handle_choice(keyboard_focus_index);
+                }
+            } else if (state == GAME_STATES.LEVEL_COMPLETE) {
+                _go_next_level();
+            } else if (state == GAME_STATES.GAME_COMPLETE) {
+                state = GAME_STATES.MENU;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ChoiceGame::_pointer_pressed(Point pointer_pos) {
+    if (state == GAME_STATES.MENU) {
+        _start_new_game();
+    } else if (state == GAME_STATES.PLAYING) {
+        if (level_study_active()) {
+            _advance_study();
+        } else if (study_phase) {
+            study_phase = false;
+        } else {
+            for (std::size_t i = 0; i < option_rects.size(); ++i) {
+                if (option_rects[i].contains(pointer_pos)) {
+                    _handle_choice(static_cast<int>(i));
+                    break;
+                }
+            }
+        }
+    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
+        _go_next_level();
+    } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE) {
+        state = GAME_STATES.MENU;
+    }
+}
+
+void ChoiceGame::update() {
+    if (feedback_timer > 0) {
+        feedback_timer -= 1;
+        if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
+    }
+}
+
+// ---------------------------------------------------------------- state machine
+
+bool ChoiceGame::level_study_active() const {
+    return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
+}
+
+int ChoiceGame::feedback_frames() const { return web_ ? std::min(FEEDBACK_DURATION, FPS) : FEEDBACK_DURATION; }
+
+void ChoiceGame::_handle_choice(int option_index) {
+    if (state != GAME_STATES.PLAYING || study_phase || level_study_active()) return;
+    if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
+    const bool correct = level_manager->check_answer(option_index);
+    total_trials += 1;
+    if (correct) {
+        total_score += 1;
+        session_logger.increment("correct_actions");
+        _set_feedback("correct", COLORS.SUCCESS);
+    } else {
+        session_logger.increment("wrong_actions");
+        _set_feedback("wrong", COLORS.ERROR);
+    }
+    session_logger.set_metric("score", total_score);
+    pending_advance = true;
+    state = GAME_STATES.FEEDBACK;
+}
+
+void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
+    feedback_text = language_manager.get_text(message_key);
+    feedback_color = color;
+    feedback_timer = feedback_frames();
+}
+
+void ChoiceGame::_advance_after_feedback() {
+    if (!pending_advance) {
+        state = GAME_STATES.PLAYING;
+        return;
+    }
+    if (level_manager->next_trial()) {
+        _prepare_trial();
+        return;
+    }
+    const LevelInfo info = level_manager->get_level_info();
+    summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " + std::to_string(info.total_questions)};
+    if (level_manager->is_last_level()) {
+        state = GAME_STATES.GAME_COMPLETE;
+        _finish_session("completed");
+    } else {
+        state = GAME_STATES.LEVEL_COMPLETE;
+    }
+}
+
+void ChoiceGame::_start_new_game() {
+    total_score = 0;
+    total_trials = 0;
+    start_level(0);
+}
+
+void ChoiceGame::_go_next_level() {
+    level_manager->next_level();
+    start_level(level_manager->current_level_index());
+}
+
+void ChoiceGame::start_level(int level_index) {
+    _ensure_session_started();
+    level_manager->start_level(level_index);
+    study_screens = level_manager->study_screens();
+    study_index = 0;
+    _prepare_trial();
+}
+
+void ChoiceGame::_prepare_trial() {
+    const Trial* trial = level_manager->get_current_trial();
+    _layout(trial ? static_cast<int>(trial->options.size()) : 0);
+    keyboard_focus_index = 0;
+    pending_advance = false;
+    study_phase = trial && !trial->study_text.empty();
+    state = GAME_STATES.PLAYING;
+}
+
+void ChoiceGame::_advance_study() { study_index += 1; }
+
+void ChoiceGame::_layout(int option_count) {
+    OptionLayout layout = compute_option_layout(display_settings_.SCREEN_WIDTH, display_settings_.SCREEN_HEIGHT,
+                                                option_count, title_.OPTION_COLUMNS);
+    board_rect = layout.board_rect;
+    prompt_rect = layout.prompt_rect;
+    option_rects = std::move(layout.option_rects);
+}
+
+void ChoiceGame::_ensure_session_started() {
+    if (session_active) return;
+    session_logger.start(language_manager.get_current_language());
+    session_active = true;
+}
+
+void ChoiceGame::_finish_session(std::string_view status) {
+    if (!session_active) return;
+    session_logger.finish(status);
+    session_active = false;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void ChoiceGame::draw() {
+    _reset_web_content_blocks();
+    screen = display_ ? display_->surface() : nullptr;
+    ui_renderer->screen = screen;
+    if (!screen) return;
+    const Color bg = COLORS.BACKGROUND;
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, bg.r, bg.g, bg.b));
+
+    if (state == GAME_STATES.MENU) {
+        ui_renderer->draw_menu();
+    } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
+        _draw_gameplay();
+        if (feedback_timer > 0) ui_renderer->draw_feedback(feedback_text, feedback_color);
+    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
+        ui_renderer->draw_level_complete(summary_lines, false);
+    } else if (state == GAME_STATES.GAME_COMPLETE) {
+        ui_renderer->draw_game_complete(
+            {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
+    } else if (state == GAME_STATES.LICENSE) {
+        ui_renderer->draw_license(license_scroll_offset);
+    }
+    display_->present();
+}
+
+SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {
+    return icons_ ? icons_->load(file_name, max_size) : load_icon(file_name, max_size);
+}
+
+void ChoiceGame::_draw_gameplay() {
+    if (level_study_active()) {
+        _draw_study_screen();
+        return;
+    }
+    const Trial* trial = level_manager->get_current_trial();
+    if (!trial) return;
+    const LevelInfo info = level_manager->get_level_info();
+    const LanguageManager& lang = language_manager;
+    const DisplaySettings& ds = display_settings_;
+
+    ui_renderer->draw_top_bar(
+        {spaced(lang.get_text("level"), std::to_string(info.level)),
+         spaced(lang.get_text("question"), std::to_string(info.question)) + " / " +
+             std::to_string(info.total_questions)},
+        lang.get_text(study_phase ? "study_now" : "pick_answer"),
+        TextLines{spaced(lang.get_text("score"), std::to_string(info.score))});
+
+    draw_panel(screen, board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
+
+    const FontHandle& medium = ui_renderer->font_medium;
+    const FontHandle& small = ui_renderer->font_small;
+    if (!trial->image.empty()) {
+        const int max_size = std::min(300, board_rect.height - 24);
+        if (SDL_Surface* icon = _icon(trial->image, max_size)) {
+            SDL_Rect dst = to_sdl(Rect::from_center(board_rect.center(), icon->w, icon->h));
+            SDL_BlitSurface(icon, nullptr, screen, &dst);
+        } else if (!web_) {
+            draw_wrapped_text(screen, trial->prompt, medium, COLORS.BLACK, prompt_rect);
+        }
+    } else {
+        _draw_center_text(prompt_rect, trial->prompt, medium, ds.FONT_SIZE_MEDIUM);
+    }
+
+    if (study_phase) {
+        const Rect study{board_rect.x, board_rect.bottom() + 26, board_rect.width,
+                         static_cast<int>(ds.FONT_SIZE_MEDIUM * 2.2)};
+        draw_panel(screen, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
+        _draw_center_text(study, trial->study_text, medium, ds.FONT_SIZE_MEDIUM);
+        const Rect hint{board_rect.x, study.bottom() + 18, board_rect.width,
+                        static_cast<int>(ds.FONT_SIZE_SMALL * 1.8)};
+        _draw_center_text(hint, lang.get_text("study_continue"), small, ds.FONT_SIZE_SMALL, 700);
+        return;
+    }
+
+    const bool picture_options = !trial->option_images.empty();
+    for (std::size_t i = 0; i < option_rects.size(); ++i) {
+        const Rect& r = option_rects[i];
+        if (picture_options) {
+            draw_panel(screen, r, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 3);
+            if (i < trial->option_images.size()) {
+                const int max_size = std::min(r.width, r.height) - 16;
+                if (SDL_Surface* icon = _icon(trial->option_images[i], max_size)) {
+                    SDL_Rect dst = to_sdl(Rect::from_center(r.center(), icon->w, icon->h));
+                    SDL_BlitSurface(icon, nullptr, screen, &dst);
+                }
+            }
+            continue;
+        }
+        const std::string& text = i < trial->options.size() ? trial->options[i] : std::string();
+        draw_button(screen, r, web_ ? std::string_view() : std::string_view(text), medium, COLORS.WHITE,
+                    COLORS.PANEL_BORDER, COLORS.BLACK);
+        if (web_) {
+            _add_web_content_block(r, text,
+                                   {{"fontSize", static_cast<long long>(ds.FONT_SIZE_MEDIUM)},
+                                    {"fontWeight", 800LL},
+                                    {"color", COLORS.BLACK},
+                                    {"paddingX", 14LL},
+                                    {"paddingY", 8LL},
+                                    {"lineHeight", 1.15}});
+        }
+    }
+
+    if (!option_rects.empty()) {
+        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
+        draw_rect_focus(screen, option_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
+    }
+}
+
+const FontHandle& ChoiceGame::_study_line_font(int size) {
+    auto it = study_line_fonts_.find(size);
+    if (it == study_line_fonts_.end()) it = study_line_fonts_.emplace(size, load_ui_font(size)).first;
+    return it->second;
+}
+
+void ChoiceGame::_draw_study_screen() {
+    if (study_index < 0 || study_index >= static_cast<int>(study_screens.size())) return;
+    const StudyScreen& study = study_screens[static_cast<std::size_t>(study_index)];
+    const DisplaySettings& ds = display_settings_;
+    const LanguageManager& lang = language_manager;
+    const int text_line = static_cast<int>(ds.FONT_SIZE_MEDIUM * 1.6);
+    const int small_line = static_cast<int>(ds.FONT_SIZE_SMALL * 1.8);
+
+    const LevelInfo info = level_manager->get_level_info();
+    ui_renderer->draw_top_bar({spaced(lang.get_text("level"), std::to_string(info.level))},
+                              lang.get_text("study_now"),
+                              TextLines{std::to_string(study_index + 1) + " / " +
+                                        std::to_string(study_screens.size())});
+
+    const Rect board{board_rect.x, board_rect.y, board_rect.width, ds.SCREEN_HEIGHT - board_rect.y - 110};
+    draw_panel(screen, board, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
+
+    SDL_Surface* icon = study.image.empty() ? nullptr : _icon(study.image, 260);
+    const int used = 52 + (study.title.empty() ? 0 : text_line) + (icon ? icon->h + 14 : 0);
+    const int room = board.height - used;
+
+    int line_size = ds.FONT_SIZE_MEDIUM;
+    int line_step = text_line + 4;
+    const int count = static_cast<int>(study.lines.size());
+    if (count > 0 && line_step * count > room) {
+        const int shared = room >= 0 ? room / std::max(1, count) : -((-room + count - 1) / count);
+        line_step = std::max(static_cast<int>(ds.FONT_SIZE_SMALL * 1.25), shared);
+        line_size = std::max(ds.FONT_SIZE_SMALL, static_cast<int>(line_step / 1.5));
+    }
+
+    int y = board.y + 26;
+    if (!study.title.empty()) {
+        const Rect title_rect{board.x + 24, y, board.width - 48, text_line};
+        _draw_center_text(title_rect, study.title, ui_renderer->font_medium, ds.FONT_SIZE_MEDIUM);
+        y = title_rect.bottom() + 10;
+    }
+    if (icon) {
+        SDL_Rect dst = to_sdl(Rect::from_midtop({board.centerx(), y}, icon->w, icon->h));
+        SDL_BlitSurface(icon, nullptr, screen, &dst);
+        y = y + icon->h + 14;
+    }
+    if (count > 0) {
+        const FontHandle& line_font = _study_line_font(line_size);
+        for (const std::string& line : study.lines) {
+            _draw_center_text({board.x + 30, y, board.width - 60, line_step}, line, line_font, line_size);
+            y += line_step;
+        }
+    }
+    const Rect hint{board.x, board.bottom() + 16, board.width, small_line};
+    _draw_center_text(hint, lang.get_text("study_continue"), ui_renderer->font_small, ds.FONT_SIZE_SMALL, 700);
+}
+
+void ChoiceGame::_draw_center_text(const Rect& rect, const std::string& text, const FontHandle& font,
+                                   int font_size, int weight) {
+    if (web_) {
+        _add_web_content_block(rect, text,
+                               {{"fontSize", static_cast<long long>(font_size)},
+                                {"fontWeight", static_cast<long long>(weight)},
+                                {"color", COLORS.BLACK},
+                                {"paddingX", 16LL},
+                                {"paddingY", 10LL},
+                                {"lineHeight", 1.25}});
+        return;
+    }
+    draw_wrapped_text(screen, text, font, COLORS.BLACK, rect);
+}
+
+StyleValue ChoiceGame::_css_color(const StyleValue& value) {
+    if (const Color* c = std::get_if<Color>(&value)) return c->hex();
+    return value;
+}
+
+void ChoiceGame::_reset_web_content_blocks() { _web_content_blocks.clear(); }
+
+void ChoiceGame::_add_web_content_block(const Rect& rect, const std::string& text,
+                                        std::vector<std::pair<std::string, StyleValue>> style) {
+    if (!web_ || text.empty()) return;
+    ContentBlock block{rect.x, rect.y, rect.width, rect.height, text, {}};
+    for (auto& [key, value] : style) {
+        if (key == "color" || key == "bgColor" || key == "borderColor") value = _css_color(value);
+        block.style.emplace_back(std::move(key), std::move(value));
+    }
+    _web_content_blocks.push_back(std::move(block));
+}
+
+std::vector<ContentBlock> ChoiceGame::_build_web_content_blocks() const { return _web_content_blocks; }
+
+}  // namespace boramsol

@@ -1,0 +1,202 @@
+#pragma once
+// The shared four-option quiz engine: window and frame loop, the state machine
+// (menu, playing, feedback, level complete, game complete, guide), input, the option
+// layout and the gameplay screen, and the session row of each game.
+//
+// A title is a subclass that hands the engine its three settings (caption, session
+// key, option columns) through the protected constructor, so the window opens with
+// the title's caption from the start. Everything the engine needs of the outside
+// world (window, events, frame clock, wall clock, level generator) comes in an
+// EngineEnvironment, so tests run whole games without a screen and without waiting.
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "common/color.h"
+#include "common/rect.h"
+#include "content/constants.h"
+#include "content/language.h"
+#include "content/levels.h"
+#include "engine/icons.h"
+#include "platform/browser_page.h"
+#include "platform/display.h"
+#include "platform/platform_utils.h"
+#include "platform/font.h"
+#include "presentation/ui.h"
+#include "session/shared_session_logger.h"
+
+namespace boramsol {
+
+// The three settings a title gives the engine.
+struct TitleSettings {
+    std::string_view CAPTION;
+    std::string_view SESSION_NAME;
+    int OPTION_COLUMNS = 2;
+};
+
+// Everything the engine takes from outside. standard() is the real program.
+struct EngineEnvironment {
+    // Platform adjustments and SDL start-up, before the window opens.
+    std::function<void()> prepare_platform;
+    // Opens the window at the requested size with the caption.
+    std::function<std::unique_ptr<Display>(const DisplayRequest&)> open_display;
+    std::unique_ptr<EventSource> events;
+    std::unique_ptr<FrameClock> clock;
+    // Shuts SDL down after the frame loop.
+    std::function<void()> shut_down_display;
+    // The title's level generator; empty: the proverb levels of this game.
+    std::function<std::unique_ptr<LevelGenerator>()> make_level_generator;
+    // Where the session rows go, and the wall clock they read.
+    SessionLogOptions session_log;
+    // Window size and type sizes; the settings of this run unless given.
+    DisplaySettings display;
+    // The browser build's rules (and its page, when there is one).
+    bool web = IS_WEB_PLATFORM;
+    BrowserPage* page = nullptr;
+    // Icons for picture questions and study screens; null: the process-wide cache.
+    IconCache* icons = nullptr;
+
+    // The real window, SDL's events and timer, the real session log.
+    static EngineEnvironment standard();
+};
+
+// A style value of a content block: a number, a text, or a colour (which goes to
+// the page as "#rrggbb").
+using StyleValue = std::variant<long long, double, std::string, Color>;
+
+// One positioned text for the page of the browser build to lay over the canvas.
+struct ContentBlock {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    std::string text;
+    std::vector<std::pair<std::string, StyleValue>> style;  // in the order given
+
+    friend bool operator==(const ContentBlock&, const ContentBlock&) = default;
+};
+
+class ChoiceGame {
+public:
+    // The engine's own settings, for a game that is no particular title.
+    static constexpr std::string_view CAPTION = "인지 훈련";
+    static constexpr std::string_view SESSION_NAME = "choice_game";
+    static constexpr int OPTION_COLUMNS = 2;
+    static constexpr TitleSettings ENGINE_DEFAULTS{CAPTION, SESSION_NAME, OPTION_COLUMNS};
+
+    // Opens the window and makes every component; the game starts on the menu.
+    explicit ChoiceGame(EngineEnvironment environment = EngineEnvironment::standard());
+    virtual ~ChoiceGame();
+
+    ChoiceGame(const ChoiceGame&) = delete;
+    ChoiceGame& operator=(const ChoiceGame&) = delete;
+
+    // The settings of the title this object is.
+    const TitleSettings& title() const { return title_; }
+
+    // ---- Frame loop.
+    // Runs frames until the window is closed, then shuts the display down.
+    void run();
+    // One frame: events, timer step, drawing, wait on the clock. False when the
+    // program is to stop (that frame has still been updated and drawn).
+    bool run_frame();
+    // Handles every pending event; false after a window close.
+    bool handle_events();
+    // The per-frame timer step.
+    void update();
+    // Draws and presents one frame.
+    void draw();
+
+    // ---- State machine.
+    void start_level(int level_index);
+    void _finish_session(std::string_view status);
+    void _ensure_session_started();
+    void _pointer_pressed(Point pointer_pos);
+    void _handle_choice(int option_index);
+    void _set_feedback(std::string_view message_key, Color color);
+    void _advance_after_feedback();
+    void _start_new_game();
+    void _go_next_level();
+    void _prepare_trial();
+    void _advance_study();
+    void _layout(int option_count);
+    bool level_study_active() const;
+    // The countdown a new feedback starts with: 72 frames, 60 in the browser.
+    int feedback_frames() const;
+
+    // ---- Drawing.
+    void _draw_gameplay();
+    void _draw_study_screen();
+    void _draw_center_text(const Rect& rect, const std::string& text, const FontHandle& font, int font_size,
+                           int weight = 800);
+    static StyleValue _css_color(const StyleValue& value);
+    void _reset_web_content_blocks();
+    void _add_web_content_block(const Rect& rect, const std::string& text,
+                                std::vector<std::pair<std::string, StyleValue>> style);
+    std::vector<ContentBlock> _build_web_content_blocks() const;
+
+    bool is_web() const { return web_; }
+    BrowserPage* page() const { return page_; }
+    Display& display() { return *display_; }
+    const DisplaySettings& display_settings() const { return display_settings_; }
+
+    // ---- Fields.
+private:
+    TitleSettings title_;
+    DisplaySettings display_settings_;
+    bool web_ = false;
+    BrowserPage* page_ = nullptr;
+    IconCache* icons_ = nullptr;
+    std::function<void()> shut_down_display_;
+    std::unique_ptr<Display> display_;
+
+public:
+    SDL_Surface* screen = nullptr;  // the surface of the frame being drawn
+    std::unique_ptr<EventSource> events;
+    std::unique_ptr<FrameClock> clock;
+    LanguageManager language_manager;
+    std::unique_ptr<LevelGenerator> level_manager;
+    std::unique_ptr<UIRenderer> ui_renderer;
+    std::string_view state = GAME_STATES.MENU;
+    int feedback_timer = 0;
+    std::string feedback_text;
+    Color feedback_color = COLORS.SUCCESS;
+    std::vector<Rect> option_rects;
+    int keyboard_focus_index = 0;
+    std::vector<std::string> summary_lines;
+    int license_scroll_offset = 0;
+    int total_score = 0;
+    int total_trials = 0;
+    bool pending_advance = false;
+    bool study_phase = false;
+    std::vector<StudyScreen> study_screens;
+    int study_index = 0;
+    SessionLogger session_logger;
+    bool session_active = false;
+    std::vector<ContentBlock> _web_content_blocks;
+    Rect board_rect;
+    Rect prompt_rect;
+
+protected:
+    // For a title: its own settings, known before the window opens.
+    ChoiceGame(const TitleSettings& title, EngineEnvironment environment);
+
+private:
+    void _handle_key(SDL_Keycode key);
+    void _shut_down_display();
+    const FontHandle& _study_line_font(int size);
+    SDL_Surface* _icon(const std::string& file_name, int max_size);
+
+    std::map<int, FontHandle> study_line_fonts_;
+};
+
+}  // namespace boramsol

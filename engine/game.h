@@ -1,0 +1,22 @@
+#pragma once
+// Boramsol itself: the quiz engine with this title's caption, session key and one
+// column of options. It adds nothing else.
+
+#include <string_view>
+
+#include "engine/choice_engine.h"
+
+namespace boramsol {
+
+class Game : public ChoiceGame {
+public:
+    static constexpr std::string_view CAPTION = "보람솔";
+    static constexpr std::string_view SESSION_NAME = "kelvory_28_boramsol";
+    static constexpr int OPTION_COLUMNS = 1;
+    static constexpr TitleSettings SETTINGS{CAPTION, SESSION_NAME, OPTION_COLUMNS};
+
+    explicit Game(EngineEnvironment environment = EngineEnvironment::standard())
+        : ChoiceGame(SETTINGS, std::move(environment)) {}
+};
+
+}  // namespace boramsol
