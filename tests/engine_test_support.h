@@ -136,6 +136,8 @@ struct HarnessOptions {
     BrowserPage* page = nullptr;
     std::function<std::unique_ptr<LevelGenerator>()> levels;
     IconCache* icons = nullptr;
+    // Another display in place of the surface in memory.
+    std::function<std::unique_ptr<Display>(const DisplayRequest&)> display;
 
     static HarnessOptions at(int w, int h) {
         HarnessOptions o;
@@ -158,8 +160,9 @@ public:
     explicit Harness(HarnessOptions o = {}) {
         EngineEnvironment env;
         env.prepare_platform = [] {};
-        env.open_display = [this](const DisplayRequest& r) -> std::unique_ptr<Display> {
+        env.open_display = [this, make = o.display](const DisplayRequest& r) -> std::unique_ptr<Display> {
             request = r;
+            if (make) return make(r);
             auto d = std::make_unique<MemoryDisplay>(r);
             memory = d.get();
             return d;
@@ -176,6 +179,7 @@ public:
         env.make_level_generator = o.levels;
         env.icons = o.icons;
         game = std::make_unique<GameType>(std::move(env));
+        session_name = std::string(game->title().SESSION_NAME);
         game->ui_renderer->replace_drawings(
             std::make_unique<RecordingDrawings>(game->ui_renderer->surface_drawings(), &calls));
     }
@@ -206,8 +210,7 @@ public:
 
     // The rows of the session log (header excluded).
     std::vector<std::string> rows() const {
-        const fs::path file = folder.path() / "session_logs" / (std::string(game->title().SESSION_NAME) +
-                                                                "_sessions.csv");
+        const fs::path file = folder.path() / "session_logs" / (session_name + "_sessions.csv");
         if (!fs::exists(file)) return {};
         auto lines = session_test::crlf_lines(session_test::read_file(file));
         EXPECT_TRUE(lines.has_value());
@@ -223,6 +226,7 @@ public:
     long long ticks = 0;
     int shutdowns = 0;
     std::vector<DrawCall> calls;
+    std::string session_name;
     std::unique_ptr<GameType> game;
 };
 
