@@ -125,20 +125,12 @@ bool ChoiceGame::handle_events() {
             case SDL_MOUSEBUTTONDOWN: {
                 // A touch also arrives as a finger press; SDL's mouse copy of it
                 // would answer a second time.
-                if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
-                SDL_Surface* s = display_ ? display_->surface() : nullptr;
-                const int w = s ? s->w : display_settings_.SCREEN_WIDTH;
-                const int h = s ? s->h : display_settings_.SCREEN_HEIGHT;
-                if (auto point = get_touch_pos(e, w, h, web_ ? page_ : nullptr)) _pointer_pressed(*point);
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) _pointer_event(e);
                 break;
             }
-            case SDL_FINGERDOWN: {
-                SDL_Surface* s = display_ ? display_->surface() : nullptr;
-                const int w = s ? s->w : display_settings_.SCREEN_WIDTH;
-                const int h = s ? s->h : display_settings_.SCREEN_HEIGHT;
-                if (auto point = get_touch_pos(e, w, h, web_ ? page_ : nullptr)) _pointer_pressed(*point);
+            case SDL_FINGERDOWN:
+                _pointer_event(e);
                 break;
-            }
             case SDL_MOUSEWHEEL:
                 if (state == GAME_STATES.LICENSE) {
                     int steps = e.wheel.y;
@@ -180,13 +172,7 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
             if (state == GAME_STATES.MENU) {
                 _start_new_game();
             } else if (state == GAME_STATES.PLAYING) {
-                if (level_study_active()) {
-                    _advance_study();
-                } else if (study_phase) {
-                    study_phase = false;
-                } else {
-                    _handle_choice(keyboard_focus_index);
-                }
+                if (!_press_goes_to_study()) _handle_choice(keyboard_focus_index);
             } else if (state == GAME_STATES.LEVEL_COMPLETE) {
                 _go_next_level();
             } else if (state == GAME_STATES.GAME_COMPLETE) {
@@ -198,20 +184,35 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
     }
 }
 
+bool ChoiceGame::_press_goes_to_study() {
+    if (level_study_active()) {
+        _advance_study();
+        return true;
+    }
+    if (study_phase) {
+        study_phase = false;
+        return true;
+    }
+    return false;
+}
+
+void ChoiceGame::_pointer_event(const SDL_Event& event) {
+    // Finger fractions are of the window as it is now, which may have been resized.
+    SDL_Surface* s = display_ ? display_->surface() : nullptr;
+    const int w = s ? s->w : display_settings_.SCREEN_WIDTH;
+    const int h = s ? s->h : display_settings_.SCREEN_HEIGHT;
+    if (auto point = get_touch_pos(event, w, h, web_ ? page_ : nullptr)) _pointer_pressed(*point);
+}
+
 void ChoiceGame::_pointer_pressed(Point pointer_pos) {
     if (state == GAME_STATES.MENU) {
         _start_new_game();
     } else if (state == GAME_STATES.PLAYING) {
-        if (level_study_active()) {
-            _advance_study();
-        } else if (study_phase) {
-            study_phase = false;
-        } else {
-            for (std::size_t i = 0; i < option_rects.size(); ++i) {
-                if (option_rects[i].contains(pointer_pos)) {
-                    _handle_choice(static_cast<int>(i));
-                    break;
-                }
+        if (_press_goes_to_study()) return;
+        for (std::size_t i = 0; i < option_rects.size(); ++i) {
+            if (option_rects[i].contains(pointer_pos)) {
+                _handle_choice(static_cast<int>(i));
+                break;
             }
         }
     } else if (state == GAME_STATES.LEVEL_COMPLETE) {

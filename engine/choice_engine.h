@@ -192,6 +192,9 @@ protected:
 
 private:
     void _handle_key(SDL_Keycode key);
+    // A press while a study shows moves the study on; true when it did.
+    bool _press_goes_to_study();
+    void _pointer_event(const SDL_Event& event);
     void _shut_down_display();
     const FontHandle& _study_line_font(int size);
     SDL_Surface* _icon(const std::string& file_name, int max_size);
