@@ -223,6 +223,27 @@ void ChoiceGame::_pointer_pressed(Point pointer_pos) {
 }
 
 void ChoiceGame::update() {
+    if (frame_adapter_) {
+        frame_adapter_->update();
+    } else {
+        _own_update();
+    }
+}
+
+void ChoiceGame::draw() {
+    if (frame_adapter_) {
+        frame_adapter_->draw();
+    } else {
+        _own_draw();
+    }
+}
+
+FrameAdapter* ChoiceGame::set_frame_adapter(std::unique_ptr<FrameAdapter> adapter) {
+    frame_adapter_ = std::move(adapter);
+    return frame_adapter_.get();
+}
+
+void ChoiceGame::_own_update() {
     if (feedback_timer > 0) {
         feedback_timer -= 1;
         if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
@@ -332,7 +353,7 @@ void ChoiceGame::_finish_session(std::string_view status) {
 
 // ---------------------------------------------------------------- drawing
 
-void ChoiceGame::draw() {
+void ChoiceGame::_own_draw() {
     _reset_web_content_blocks();
     screen = display_ ? display_->surface() : nullptr;
     ui_renderer->screen = screen;

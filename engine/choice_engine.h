@@ -85,6 +85,15 @@ struct ContentBlock {
     friend bool operator==(const ContentBlock&, const ContentBlock&) = default;
 };
 
+// Takes over a game's per-frame update and draw (the browser overlay); it calls the
+// game's own _own_update and _own_draw itself.
+class FrameAdapter {
+public:
+    virtual ~FrameAdapter() = default;
+    virtual void update() = 0;
+    virtual void draw() = 0;
+};
+
 class ChoiceGame {
 public:
     // The engine's own settings, for a game that is no particular title.
@@ -111,10 +120,16 @@ public:
     bool run_frame();
     // Handles every pending event; false after a window close.
     bool handle_events();
-    // The per-frame timer step.
+    // The per-frame timer step (through the frame adapter when one is installed).
     void update();
-    // Draws and presents one frame.
+    // Draws and presents one frame (likewise).
     void draw();
+    // The game's own timer step and drawing.
+    void _own_update();
+    void _own_draw();
+    // Installs an adapter for update and draw; the game owns it. Returns it.
+    FrameAdapter* set_frame_adapter(std::unique_ptr<FrameAdapter> adapter);
+    FrameAdapter* frame_adapter() const { return frame_adapter_.get(); }
 
     // ---- State machine.
     void start_level(int level_index);
@@ -200,6 +215,7 @@ private:
     SDL_Surface* _icon(const std::string& file_name, int max_size);
 
     std::map<int, FontHandle> study_line_fonts_;
+    std::unique_ptr<FrameAdapter> frame_adapter_;
 };
 
 }  // namespace boramsol

@@ -1,6 +1,25 @@
-// Desktop entry: banner, the game, its frame loop, and a clean-up that always
-// finishes an open play session and shuts the display down.
+// The program's entry: the desktop program on Windows, macOS and Linux, the browser
+// build's entry under Emscripten.
+
+#include <cstdio>
+#include <exception>
 
 #include "engine/desktop_entry.h"
+#include "engine/web_entry.h"
 
+#ifdef __EMSCRIPTEN__
+int main(int, char**) {
+    // No exit call in the browser: a failure is shown on the console after the
+    // clean-up, and the page stays as it is.
+    try {
+        boramsol::run_web();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "boramsol: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "boramsol: unexpected failure\n");
+    }
+    return 0;
+}
+#else
 int main(int, char**) { return boramsol::run_desktop(); }
+#endif

@@ -1,17 +1,19 @@
 #pragma once
-// What the browser build uses of the web page that hosts it: the game-UI object's
-// three methods and the canvas metrics. The browser build talks to the real page;
-// native tests use a fake, so every browser rule runs on any machine. Outside the
-// browser build there is no page at all (a null BrowserPage*).
+// What the browser build uses of the web page that hosts it: the game-UI object
+// window.__pellamGameUi with its three methods, and the canvas metrics
+// window.__pellamCanvasMetrics. The browser build talks to the real page
+// (platform/web_page); native tests use a fake, so every browser rule runs on any
+// machine. Outside the browser build there is no page at all (a null BrowserPage*).
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace boramsol {
 
 // The page's canvas geometry, in the page's client coordinates. A field the page
-// did not define (or that is not a number) is nullopt.
+// did not define, or that is not a finite number, is nullopt.
 struct CanvasMetrics {
     std::optional<double> left;
     std::optional<double> top;
@@ -23,17 +25,26 @@ struct CanvasMetrics {
     std::optional<double> viewport_height;
 };
 
+// A value a page method gave back: a boolean, a number or a text.
+using PageValue = std::variant<bool, double, std::string>;
+
+// Every method looks the page's objects up anew; none throws for a missing object
+// or a failing call (the real page catches them; a fake may throw, and callers
+// treat that as a failed call).
 class BrowserPage {
 public:
     virtual ~BrowserPage() = default;
+    // Whether window.__pellamGameUi is there right now.
+    virtual bool has_game_ui() = 0;
     // The metrics object as the page holds it now; nullopt when it is missing or
-    // cannot be read. Read anew at every call.
+    // cannot be read.
     virtual std::optional<CanvasMetrics> canvas_metrics() = 0;
-    // Gives the canvas the keyboard focus; does nothing without a page.
+    // focusCanvas(); does nothing without the game-UI object.
     virtual void focus_canvas() = 0;
-    // Takes one pending action word; nullopt when none is pending or there is no page.
-    virtual std::optional<std::string> consume_action() = 0;
-    // Hands the page the JSON text of the state object; ignored without a page.
+    // What consumeAction() gave back, as it came; nullopt for undefined, null,
+    // another kind of value, a missing object or a failed call.
+    virtual std::optional<PageValue> consume_action() = 0;
+    // setState(json_text); does nothing without the game-UI object.
     virtual void set_state(std::string_view json_text) = 0;
 };
 

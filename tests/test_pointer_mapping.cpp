@@ -25,8 +25,9 @@ public:
         ++reads;
         return metrics;
     }
+    bool has_game_ui() override { return false; }
     void focus_canvas() override {}
-    std::optional<std::string> consume_action() override { return std::nullopt; }
+    std::optional<PageValue> consume_action() override { return std::nullopt; }
     void set_state(std::string_view) override {}
 
     std::optional<CanvasMetrics> metrics;

@@ -1,0 +1,33 @@
+#pragma once
+// The browser build's whole life: banner, game adapted to the page, a frame loop
+// that hands control back to the browser once per frame, clean-up.
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "engine/choice_engine.h"
+
+namespace boramsol {
+
+struct WebEntry {
+    // Makes the game object; may throw.
+    std::function<std::unique_ptr<ChoiceGame>()> make_game;
+    // Adapts the new game to the page (the overlay); may be empty.
+    std::function<void(ChoiceGame&)> adapt;
+    // Hands control back to the browser after each frame.
+    std::function<void()> yield;
+    // Shuts the display subsystem down at the end, whatever happened.
+    std::function<void()> shut_down_display;
+    std::ostream* out = nullptr;  // the banner
+};
+
+// Runs the game until its window is closed. Whichever way that ends, an open play
+// session is finished as "stopped" and the display is shut down; a failure is then
+// passed on (thrown again) to the caller. There is no exit call.
+void run_web(const WebEntry& entry);
+
+// The browser build: Game under the bundle "kelvory_28", the page of this build.
+void run_web();
+
+}  // namespace boramsol

@@ -1,0 +1,129 @@
+#include "platform/web_page.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+// Each function looks the page's objects up at every call and catches every
+// failure, so a page that is missing, late or broken never stops the game.
+// Kept in step with web/page/page.js, which defines the two globals.
+
+// clang-format off
+EM_JS(int, boramsol_page_has_game_ui, (), {
+  try { return (typeof window !== 'undefined' && window.__pellamGameUi) ? 1 : 0; } catch (e) { return 0; }
+});
+
+EM_JS(void, boramsol_page_focus_canvas, (), {
+  try {
+    var ui = window.__pellamGameUi;
+    if (ui && typeof ui.focusCanvas === 'function') ui.focusCanvas();
+  } catch (e) {}
+});
+
+// The result of consumeAction() as a kind code and a value: 0 none, 1 boolean,
+// 2 number, 3 text (written as UTF-8 into a fresh buffer the caller frees).
+EM_JS(int, boramsol_page_consume_action, (double* number, char** text), {
+  try {
+    var ui = window.__pellamGameUi;
+    if (!ui || typeof ui.consumeAction !== 'function') return 0;
+    var v = ui.consumeAction();
+    if (typeof v === 'boolean') { HEAPF64[number >> 3] = v ? 1 : 0; return 1; }
+    if (typeof v === 'number') { HEAPF64[number >> 3] = v; return 2; }
+    if (typeof v === 'string') {
+      var size = lengthBytesUTF8(v) + 1;
+      var buffer = _malloc(size);
+      stringToUTF8(v, buffer, size);
+      HEAP32[text >> 2] = buffer;
+      return 3;
+    }
+    return 0;
+  } catch (e) { return 0; }
+});
+
+EM_JS(void, boramsol_page_set_state, (const char* json), {
+  try {
+    var ui = window.__pellamGameUi;
+    if (ui && typeof ui.setState === 'function') ui.setState(UTF8ToString(json));
+  } catch (e) {}
+});
+
+// Fills out[0..7] with left, top, width, height, clientX, clientY, viewportWidth,
+// viewportHeight (NaN for a field that is missing or not a number); 0 without metrics.
+EM_JS(int, boramsol_page_canvas_metrics, (double* out), {
+  try {
+    var m = window.__pellamCanvasMetrics;
+    if (!m || typeof m !== 'object') return 0;
+    var names = ['left', 'top', 'width', 'height', 'clientX', 'clientY', 'viewportWidth', 'viewportHeight'];
+    for (var i = 0; i < names.length; i++) {
+      var v = m[names[i]];
+      HEAPF64[(out >> 3) + i] = (typeof v === 'number') ? v : NaN;
+    }
+    return 1;
+  } catch (e) { return 0; }
+});
+// clang-format on
+
+namespace boramsol {
+
+namespace {
+
+std::optional<double> finite(double v) {
+    if (std::isfinite(v)) return v;
+    return std::nullopt;
+}
+
+class EmscriptenPage final : public BrowserPage {
+public:
+    bool has_game_ui() override { return boramsol_page_has_game_ui() != 0; }
+    std::optional<CanvasMetrics> canvas_metrics() override {
+        double v[8];
+        if (!boramsol_page_canvas_metrics(v)) return std::nullopt;
+        return CanvasMetrics{finite(v[0]), finite(v[1]), finite(v[2]), finite(v[3]),
+                             finite(v[4]), finite(v[5]), finite(v[6]), finite(v[7])};
+    }
+    void focus_canvas() override { boramsol_page_focus_canvas(); }
+    std::optional<PageValue> consume_action() override {
+        double number = 0;
+        char* text = nullptr;
+        switch (boramsol_page_consume_action(&number, &text)) {
+            case 1: return PageValue(number != 0);
+            case 2: return PageValue(number);
+            case 3: {
+                std::string s(text ? text : "");
+                std::free(text);
+                return PageValue(std::move(s));
+            }
+            default: return std::nullopt;
+        }
+    }
+    void set_state(std::string_view json_text) override {
+        const std::string copy(json_text);
+        boramsol_page_set_state(copy.c_str());
+    }
+};
+
+}  // namespace
+
+BrowserPage* browser_page() {
+    static EmscriptenPage page;
+    return &page;
+}
+
+void yield_to_browser(int ms) { emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0)); }
+
+}  // namespace boramsol
+
+#else
+
+namespace boramsol {
+
+BrowserPage* browser_page() { return nullptr; }
+
+void yield_to_browser(int) {}
+
+}  // namespace boramsol
+
+#endif
