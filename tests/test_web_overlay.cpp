@@ -1,0 +1,422 @@
+// The browser overlay played natively against a fake page: the JSON text, the
+// payload of every screen, the calls the page receives, and the page's actions.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+
+#include "engine/web_entry.h"
+#include "tests/engine_test_support.h"
+#include "web/json_text.h"
+#include "web/web_dom_overlay.h"
+
+using namespace engine_test;
+
+namespace {
+
+class FakePage final : public BrowserPage {
+public:
+    bool present = true;
+    bool fail = false;  // every call throws
+    std::deque<std::optional<PageValue>> actions;
+    std::vector<std::string> states;
+    int focus_calls = 0;
+    int set_state_calls = 0;
+    std::optional<CanvasMetrics> metrics;
+
+    bool has_game_ui() override { return present; }
+    std::optional<CanvasMetrics> canvas_metrics() override { return metrics; }
+    void focus_canvas() override {
+        if (fail) throw std::runtime_error("focusCanvas failed");
+        ++focus_calls;
+    }
+    std::optional<PageValue> consume_action() override {
+        if (fail) throw std::runtime_error("consumeAction failed");
+        if (actions.empty()) return std::nullopt;
+        auto a = actions.front();
+        actions.pop_front();
+        return a;
+    }
+    void set_state(std::string_view json) override {
+        ++set_state_calls;
+        if (fail) throw std::runtime_error("setState failed");
+        states.emplace_back(json);
+    }
+};
+
+// A browser game on the fake page, adapted as the browser entry does.
+struct WebGame {
+    WebGame() : h(options(&page)) { overlay = apply_web_dom_overlay(*h.game, "kelvory_28"); }
+    static HarnessOptions options(FakePage* page) {
+        HarnessOptions o = HarnessOptions::browser();
+        o.page = page;
+        return o;
+    }
+    StatePayload payload() const { return overlay->_build_payload(); }
+    void act(const std::string& word) { page.actions.push_back(PageValue(word)); }
+    // Plays the current level to its end with right answers.
+    void finish_level() {
+        for (int q = 0; q < TRIALS_PER_LEVEL; ++q) {
+            for (int i = 0; i < h.correct_index(); ++i) h.press(SDLK_DOWN);
+            h.press(SDLK_SPACE);
+            h.frames(1);
+            h.finish_feedback();
+        }
+    }
+
+    FakePage page;
+    Harness<> h;
+    WebDomOverlay* overlay = nullptr;
+};
+
+const char* const MENU_JSON =
+    "{\"menuVisible\": true, \"hudVisible\": false, \"modalVisible\": false, \"blockPointer\": true, "
+    "\"leftLines\": [], \"rightLines\": [], \"centerLine\": \"\", \"contentBlocks\": [], \"toastText\": \"\", "
+    "\"modalKicker\": \"\", \"modalTitle\": \"\", \"modalBody\": \"\", \"modalLines\": [], "
+    "\"primaryAction\": \"\", \"primaryLabel\": \"\", \"secondaryAction\": \"\", \"secondaryLabel\": \"\"}";
+
+}  // namespace
+
+TEST(WebJson, TextsAreAsciiWithEscapesAndNumbersShortest) {
+    struct Case {
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"", "\"\""},
+        {"a/b \"q\" \\", "\"a/b \\\"q\\\" \\\\\""},
+        {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
+        {"단계", "\"\\ub2e8\\uacc4\""},
+        {"…", "\"\\u2026\""},
+        {"\U0001F600", "\"\\ud83d\\ude00\""},
+        {"\xff", "\"\\ufffd\""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        append_json_string(out, c.text);
+        EXPECT_EQ(out, c.json) << c.text;
+    }
+    EXPECT_EQ(json_fraction(1.25), "1.25");
+    EXPECT_EQ(json_fraction(1.15), "1.15");
+    EXPECT_EQ(json_fraction(0.1), "0.1");
+    EXPECT_EQ(json_fraction(2.0), "2.0");
+    EXPECT_EQ(json_fraction(1e-5), "1e-05");
+    EXPECT_EQ(json_fraction(1e16), "1e+16");
+}
+
+TEST(WebPayload, MenuTextIsExactAndSentOnce) {
+    WebGame w;
+    w.h.frames(3);
+    ASSERT_EQ(w.page.states.size(), 1u);
+    EXPECT_EQ(w.page.states[0], MENU_JSON);
+    EXPECT_EQ(w.overlay->bridge._cache(), std::optional<std::string>(MENU_JSON));
+}
+
+TEST(WebPayload, EveryScreenOfTheGame) {
+    WebGame w;
+    // Playing: the top bar, the question's five text blocks, no toast.
+    w.act("start");
+    w.h.frames(1);
+    StatePayload p = w.payload();
+    EXPECT_FALSE(p.menuVisible);
+    EXPECT_TRUE(p.hudVisible);
+    EXPECT_FALSE(p.modalVisible);
+    EXPECT_FALSE(p.blockPointer);
+    EXPECT_EQ(p.leftLines, (std::vector<std::string>{"단계 1", "문항 1 / 5"}));
+    EXPECT_EQ(p.centerLine, "이어질 뒷말을 골라 주세요.");
+    EXPECT_EQ(p.rightLines, std::vector<std::string>{"점수 0"});
+    ASSERT_EQ(p.contentBlocks.size(), 5u);
+    EXPECT_EQ(p.contentBlocks[0].text, w.h.game->level_manager->get_current_trial()->prompt);
+    EXPECT_EQ(p.toastText, "");
+    const std::string json = w.page.states.back();
+    EXPECT_NE(json.find("{\"x\": 188, \"y\": 158, \"w\": 1064, \"h\": 224, \"text\": "), std::string::npos);
+    EXPECT_NE(json.find("\"fontSize\": 49, \"fontWeight\": 800, \"color\": \"#36322c\", \"paddingX\": 14, "
+                        "\"paddingY\": 8, \"lineHeight\": 1.15}"),
+              std::string::npos);
+
+    // Feedback: the toast text.
+    w.h.press(SDLK_SPACE);
+    w.h.frames(1);
+    p = w.payload();
+    EXPECT_TRUE(p.hudVisible);
+    EXPECT_TRUE(p.toastText == "맞았습니다." || p.toastText == "앞부분을 다시 읽어 보세요.");
+    EXPECT_EQ(p.contentBlocks.size(), 5u);
+    w.h.finish_feedback();
+
+    // Level complete: the ROUND CLEAR dialog with the level's score.
+    for (int q = 1; q < TRIALS_PER_LEVEL; ++q) {
+        w.h.press(SDLK_SPACE);
+        w.h.frames(1);
+        w.h.finish_feedback();
+    }
+    ASSERT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    p = w.payload();
+    const int score = w.h.game->level_manager->get_level_info().score;
+    EXPECT_FALSE(p.hudVisible);
+    EXPECT_TRUE(p.modalVisible);
+    EXPECT_TRUE(p.blockPointer);
+    EXPECT_TRUE(p.contentBlocks.empty());
+    EXPECT_EQ(p.leftLines, std::vector<std::string>{});
+    EXPECT_EQ(p.modalKicker, "ROUND CLEAR");
+    EXPECT_EQ(p.modalTitle, "단계를 마쳤습니다");
+    EXPECT_EQ(p.modalBody, "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.");
+    EXPECT_EQ(p.modalLines, std::vector<std::string>{"이번 단계 점수 " + std::to_string(score) + " / 5"});
+    EXPECT_EQ(p.primaryAction, "next");
+    EXPECT_EQ(p.primaryLabel, "다음 단계");
+    EXPECT_EQ(p.secondaryAction, "menu");
+    EXPECT_EQ(p.secondaryLabel, "메인으로");
+
+    // Game complete: the COMPLETE dialog with the game's totals.
+    w.h.game->level_manager->next_level();
+    w.h.game->start_level(TOTAL_LEVELS - 1);
+    w.finish_level();
+    ASSERT_EQ(w.h.game->state, GAME_STATES.GAME_COMPLETE);
+    p = w.payload();
+    EXPECT_EQ(p.modalKicker, "COMPLETE");
+    EXPECT_EQ(p.modalTitle, "모든 단계를 마쳤습니다");
+    EXPECT_EQ(p.modalBody, "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.");
+    EXPECT_EQ(p.modalLines, std::vector<std::string>{"전체 점수 " + std::to_string(w.h.game->total_score) + " / " +
+                                                     std::to_string(w.h.game->total_trials)});
+    EXPECT_EQ(p.primaryAction, "menu");
+    EXPECT_EQ(p.secondaryAction, "");
+
+    // The guide: GUIDE, no lines.
+    w.act("menu");
+    w.h.frames(1);
+    w.h.press(SDLK_i);
+    w.h.frames(1);
+    p = w.payload();
+    EXPECT_EQ(p.modalKicker, "GUIDE");
+    EXPECT_EQ(p.modalTitle, "게임 안내");
+    EXPECT_EQ(p.modalBody, "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.");
+    EXPECT_TRUE(p.modalLines.empty());
+    EXPECT_EQ(p.primaryAction, "menu");
+    EXPECT_EQ(p.primaryLabel, "메인으로");
+    EXPECT_TRUE(p.blockPointer);
+}
+
+TEST(WebPayload, ScoreLineTravelsEscaped) {
+    WebGame w;
+    w.act("start");
+    w.h.frames(1);
+    w.h.game->level_manager->next_level();
+    w.h.game->level_manager->next_level();
+    w.h.game->start_level(2);
+    for (int q = 0; q < TRIALS_PER_LEVEL; ++q) {
+        const int target = q == 0 ? (w.h.correct_index() + 1) % 4 : w.h.correct_index();
+        for (int i = 0; i < target; ++i) w.h.press(SDLK_DOWN);
+        w.h.press(SDLK_SPACE);
+        w.h.frames(1);
+        w.h.finish_feedback();
+    }
+    EXPECT_NE(w.page.states.back().find("\"modalLines\": [\"\\uc774\\ubc88 \\ub2e8\\uacc4 \\uc810\\uc218 4 / 5\"]"),
+              std::string::npos);
+}
+
+TEST(WebPayload, AToastCostsTwoCallsAndLasts59Frames) {
+    WebGame w;
+    w.act("start");
+    w.h.frames(1);
+    const std::size_t before = w.page.states.size();
+    w.h.press(SDLK_SPACE);
+    int toast_frames = 0;
+    for (int frame = 1; frame <= 60; ++frame) {
+        w.h.frames(1);
+        toast_frames += w.payload().toastText.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(toast_frames, 59);
+    EXPECT_EQ(w.page.states.size(), before + 2);  // shown, then taken away with the next question
+    EXPECT_EQ(w.payload().leftLines.at(1), "문항 2 / 5");
+}
+
+TEST(WebBridge, LatePageFailingCallsAndNoPage) {
+    WebGame w;
+    w.page.present = false;
+    w.h.frames(3);
+    EXPECT_EQ(w.page.set_state_calls, 0);
+    EXPECT_FALSE(w.overlay->bridge._cache().has_value());
+    w.page.present = true;
+    w.h.frames(1);
+    ASSERT_EQ(w.page.states.size(), 1u);
+    EXPECT_EQ(w.page.states[0], MENU_JSON);
+
+    // Failing calls: the text is not handed over again; the game goes on.
+    w.page.fail = true;
+    w.h.press(SDLK_SPACE);
+    w.h.frames(3);
+    EXPECT_EQ(w.page.set_state_calls, 2);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.PLAYING);
+    w.page.fail = false;
+    w.h.press(SDLK_SPACE);  // the answer changes the text
+    w.h.frames(1);
+    EXPECT_EQ(w.page.set_state_calls, 3);
+    EXPECT_EQ(w.page.states.size(), 2u);
+
+    BrowserOverlayBridge none(nullptr);
+    EXPECT_EQ(none.consume_action(), std::nullopt);
+    none.focus();
+    none.sync(StatePayload{});
+    EXPECT_FALSE(none._cache().has_value());
+}
+
+TEST(WebBridge, ActionWordsAreNormalised) {
+    struct Case {
+        std::optional<PageValue> value;
+        std::optional<std::string> word;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {PageValue(std::string()), std::nullopt},
+        {PageValue(false), std::nullopt},
+        {PageValue(0.0), std::nullopt},
+        {PageValue(std::string("menu")), std::string("menu")},
+        {PageValue(3.0), std::string("3")},
+        {PageValue(1.5), std::string("1.5")},
+        {PageValue(true), std::string("true")},
+    };
+    for (const Case& c : cases) {
+        FakePage page;
+        page.actions.push_back(c.value);
+        BrowserOverlayBridge bridge(&page);
+        EXPECT_EQ(bridge.consume_action(), c.word);
+    }
+}
+
+TEST(WebActions, OneWordPerFrameAndOnlyWhereItCounts) {
+    WebGame w;
+    // "start" then "next": the game starts, then "next" does nothing.
+    w.act("start");
+    w.act("next");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.PLAYING);
+    EXPECT_EQ(w.page.focus_calls, 1);
+    w.h.frames(1);
+    EXPECT_TRUE(w.page.actions.empty());
+    EXPECT_EQ(w.page.focus_calls, 1);
+    // While playing or in feedback, "start", "menu" and "restart" do nothing.
+    for (const char* word : {"start", "menu", "restart", "bogus"}) {
+        w.act(word);
+        w.h.frames(1);
+        EXPECT_EQ(w.h.game->state, GAME_STATES.PLAYING) << word;
+    }
+    w.h.press(SDLK_SPACE);
+    w.h.frames(1);
+    w.act("menu");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.FEEDBACK);
+    EXPECT_EQ(w.page.focus_calls, 1);
+    EXPECT_TRUE(w.h.rows().empty());
+}
+
+TEST(WebActions, NextAndMenuFromTheDialogs) {
+    WebGame w;
+    w.act("start");
+    w.h.frames(1);
+    w.h.game->total_score = 7;  // counted in the last game
+    w.h.game->level_manager->next_level();
+    w.h.game->level_manager->next_level();
+    w.h.game->start_level(2);
+    w.finish_level();
+    ASSERT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    // "next" after level 3: level 4 at question 1, score 0, the session goes on.
+    w.act("next");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->level_manager->get_level_info(), (LevelInfo{4, 1, 5, 0}));
+    EXPECT_TRUE(w.h.rows().empty());
+    // "menu" on level complete: the session's row, stopped; empty summary lines.
+    w.finish_level();
+    w.act("menu");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
+    EXPECT_TRUE(w.h.game->summary_lines.empty());
+    ASSERT_EQ(w.h.rows().size(), 1u);
+    EXPECT_EQ(status_of(w.h.rows()[0]), "stopped");
+    // A new game from "start" counts from zero; "menu" on game complete adds no row.
+    w.act("start");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->total_score, 0);
+    EXPECT_EQ(w.h.game->total_trials, 0);
+    w.h.game->level_manager->next_level();
+    w.h.game->start_level(TOTAL_LEVELS - 1);
+    w.finish_level();
+    ASSERT_EQ(w.h.game->state, GAME_STATES.GAME_COMPLETE);
+    EXPECT_EQ(w.payload().modalLines, std::vector<std::string>{"전체 점수 5 / 5"});
+    ASSERT_EQ(w.h.rows().size(), 2u);
+    EXPECT_EQ(status_of(w.h.rows()[1]), "completed");
+    w.act("menu");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
+    EXPECT_EQ(w.h.rows().size(), 2u);
+    // The guide's "menu": back to the menu, no row.
+    w.h.press(SDLK_i);
+    w.h.frames(1);
+    w.h.game->license_scroll_offset = 4;
+    w.act("menu");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
+    EXPECT_EQ(w.h.game->license_scroll_offset, 0);
+    EXPECT_EQ(w.h.rows().size(), 2u);
+}
+
+TEST(WebActions, FingerPressesGoThroughThePagesCanvasBox) {
+    WebGame w;
+    w.act("start");
+    w.h.frames(1);
+    // The canvas shown at half size at (100, 50); the page's pointer over option 2.
+    const Rect& r = w.h.game->option_rects[2];
+    w.page.metrics = CanvasMetrics{100, 50, 720, 450, 100 + r.centerx() / 2.0, 50 + r.centery() / 2.0, 1280, 800};
+    w.h.push(finger_event(0.01f, 0.01f));  // where SDL thinks the finger is does not matter
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.FEEDBACK);
+    EXPECT_EQ(w.h.game->level_manager->get_level_info().score, w.h.correct_index() == 2 ? 1 : 0);
+}
+
+TEST(WebOverlay, OutsideTheBrowserTheGameStaysAsItIs) {
+    FakePage page;
+    HarnessOptions o;
+    o.page = &page;
+    Harness<> h(o);
+    EXPECT_EQ(apply_web_dom_overlay(*h.game, "kelvory_28"), nullptr);
+    EXPECT_EQ(h.game->frame_adapter(), nullptr);
+    h.frames(2);
+    EXPECT_EQ(page.set_state_calls, 0);
+    ASSERT_FALSE(h.calls.empty());
+    EXPECT_EQ(h.calls.back().name, "menu");  // the renderer still draws its own menu
+}
+
+TEST(WebEntryLoop, CloseEndsAfterThatFrameAndFailuresPassOnAfterTheCleanUp) {
+    {
+        WebGame w;
+        w.act("start");
+        w.h.push(quit_event());
+        int yields = 0, shutdowns = 0;
+        WebEntry entry;
+        entry.make_game = [&] { return std::unique_ptr<ChoiceGame>(std::move(w.h.game)); };
+        entry.yield = [&] { ++yields; };
+        entry.shut_down_display = [&] { ++shutdowns; };
+        run_web(entry);
+        EXPECT_EQ(yields, 1);
+        EXPECT_EQ(shutdowns, 1);
+        // The page's "start" of that frame opened a game; the clean-up finished it.
+        ASSERT_EQ(w.h.rows().size(), 1u);
+        EXPECT_EQ(status_of(w.h.rows()[0]), "stopped");
+    }
+    {
+        WebGame w;
+        w.act("start");
+        int shutdowns = 0;
+        WebEntry entry;
+        entry.make_game = [&] { return std::unique_ptr<ChoiceGame>(std::move(w.h.game)); };
+        int frames = 0;
+        entry.yield = [&] {
+            if (++frames == 3) throw std::runtime_error("the page went away");
+        };
+        entry.shut_down_display = [&] { ++shutdowns; };
+        EXPECT_THROW(run_web(entry), std::runtime_error);
+        EXPECT_EQ(shutdowns, 1);
+        ASSERT_EQ(w.h.rows().size(), 1u);
+        EXPECT_EQ(status_of(w.h.rows()[0]), "stopped");
+    }
+}
