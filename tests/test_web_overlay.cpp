@@ -262,26 +262,21 @@ TEST(WebBridge, LatePageFailingCallsAndNoPage) {
 }
 
 TEST(WebBridge, ActionWordsAreNormalised) {
-    struct Case {
-        std::optional<PageValue> value;
-        std::optional<std::string> word;
-    };
-    const Case cases[] = {
-        {std::nullopt, std::nullopt},
-        {PageValue(std::string()), std::nullopt},
-        {PageValue(false), std::nullopt},
-        {PageValue(0.0), std::nullopt},
-        {PageValue(std::string("menu")), std::string("menu")},
-        {PageValue(3.0), std::string("3")},
-        {PageValue(1.5), std::string("1.5")},
-        {PageValue(true), std::string("true")},
-    };
-    for (const Case& c : cases) {
+    auto word_for = [](std::optional<PageValue> value) {
         FakePage page;
-        page.actions.push_back(c.value);
+        page.actions.push_back(std::move(value));
         BrowserOverlayBridge bridge(&page);
-        EXPECT_EQ(bridge.consume_action(), c.word);
-    }
+        return bridge.consume_action();
+    };
+    const std::optional<std::string> none;
+    EXPECT_EQ(word_for(std::nullopt), none);
+    EXPECT_EQ(word_for(PageValue(std::string())), none);
+    EXPECT_EQ(word_for(PageValue(false)), none);
+    EXPECT_EQ(word_for(PageValue(0.0)), none);
+    EXPECT_EQ(word_for(PageValue(std::string("menu"))), "menu");
+    EXPECT_EQ(word_for(PageValue(3.0)), "3");
+    EXPECT_EQ(word_for(PageValue(1.5)), "1.5");
+    EXPECT_EQ(word_for(PageValue(true)), "true");
 }
 
 TEST(WebActions, OneWordPerFrameAndOnlyWhereItCounts) {
