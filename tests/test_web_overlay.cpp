@@ -104,6 +104,13 @@ TEST(WebJson, TextsAreAsciiWithEscapesAndNumbersShortest) {
     EXPECT_EQ(json_fraction(2.0), "2.0");
     EXPECT_EQ(json_fraction(1e-5), "1e-05");
     EXPECT_EQ(json_fraction(1e16), "1e+16");
+    EXPECT_EQ(json_fraction(100.0), "100.0");
+    EXPECT_EQ(json_fraction(-0.5), "-0.5");
+    EXPECT_EQ(json_fraction(123.456), "123.456");
+    EXPECT_EQ(json_fraction(0.0001), "0.0001");
+    EXPECT_EQ(json_fraction(1.0 / 3), "0.3333333333333333");
+    EXPECT_EQ(json_fraction(1.5e300), "1.5e+300");
+    EXPECT_EQ(json_fraction(0.0), "0.0");
 }
 
 TEST(WebPayload, MenuTextIsExactAndSentOnce) {

@@ -1,8 +1,9 @@
 #include "web/json_text.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/utf8.h"
 
@@ -46,11 +47,39 @@ void append_json_string(std::string& out, std::string_view text) {
 
 std::string json_fraction(double value) {
     if (!std::isfinite(value)) return "null";
+    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+    // The fewest significant digits that read back to the same value.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, result.ptr);
-    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-    return text;
+    int digits = 1;
+    for (; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    // buffer holds "[-]d.ddde[+-]xx": take the digits and the exponent apart.
+    const std::string text(buffer);
+    const std::size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    std::string mantissa = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+    mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+    const int exponent = std::atoi(text.c_str() + e + 1);
+
+    std::string out = negative ? "-" : "";
+    if (exponent < -4 || exponent >= 16) {
+        out += mantissa.substr(0, 1);
+        if (mantissa.size() > 1) out += "." + mantissa.substr(1);
+        char exp_text[16];
+        std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        return out + exp_text;
+    }
+    if (exponent < 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+    } else if (static_cast<std::size_t>(exponent) + 1 >= mantissa.size()) {
+        out += mantissa + std::string(static_cast<std::size_t>(exponent) + 1 - mantissa.size(), '0') + ".0";
+    } else {
+        out += mantissa.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+               mantissa.substr(static_cast<std::size_t>(exponent) + 1);
+    }
+    return out;
 }
 
 }  // namespace boramsol

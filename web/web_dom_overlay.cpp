@@ -1,6 +1,5 @@
 #include "web/web_dom_overlay.h"
 
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <utility>
