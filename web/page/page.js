@@ -1,0 +1,484 @@
+// The page around the browser build of Boramsol.
+//
+// The game (boramsol.js + boramsol.wasm) draws the question board, the option
+// buttons and the focus ring on the canvas. This page draws everything else from
+// the state object the game hands over: the start menu, the top bar, the answer
+// message, the dialogs and every piece of question text. What the game expects of
+// the page (kept in step with platform/web_page.cpp):
+//
+//   window.__pellamGameUi.consumeAction()  -> one action word ("start", "next",
+//                                             "menu"), or '' when none is waiting;
+//                                             the game asks once per frame
+//   window.__pellamGameUi.focusCanvas()    -> the canvas takes the keyboard focus
+//   window.__pellamGameUi.setState(json)   -> show this state until the next call
+//   window.__pellamCanvasMetrics           -> {left, top, width, height, clientX,
+//                                             clientY, viewportWidth, viewportHeight}
+//                                             in client coordinates, used to map
+//                                             touches onto the 1440 × 900 screen
+//
+// Keys: the game reads the keyboard on the whole window. While a button of this
+// page has the focus, Space and Return belong to that button and never reach the
+// game, so one press is handled once. Tab always stays with the page.
+
+/* exported Module */
+var Module = (function () {
+  'use strict';
+
+  var GAME_WIDTH = 1440;
+  var GAME_HEIGHT = 900;
+
+  // Copies of the game's own texts (content/language.h). The browser tests check
+  // that every entry still equals the game's text; keep this a plain JSON object.
+  var CATALOGUE = {
+    "title": "보람솔",
+    "subtitle": "속담의 앞부분을 보고 뒷말을 이어 보세요.",
+    "press_i": "I: 게임 안내",
+    "paper_basis": "의미기억·회상 훈련 · 관련 연구를 참고했습니다",
+    "correct": "맞았습니다.",
+    "guide": [
+      "보람솔 안내",
+      "",
+      "연구 힌트",
+      "- 속담처럼 오래 익힌 지식은 나이가 들어도 비교적 잘 남아 있는 영역입니다.",
+      "- 회상요법 연구는 익숙한 옛 소재가 기억을 자극하고 기분에도 도움이 된다고 봅니다.",
+      "- 잘 아는 말을 떠올리는 성공 경험은 부담 없이 이어 가기에 좋습니다.",
+      "",
+      "조작 방법",
+      "- 위쪽에 속담의 앞부분이 나옵니다.",
+      "- 아래 보기 중에서 이어질 뒷말을 골라 누르세요.",
+      "- 방향키로 옮기고 스페이스로 고를 수도 있습니다.",
+      "- 뒤 단계로 갈수록 덜 흔한 속담도 함께 나옵니다.",
+      "",
+      "",
+      "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.",
+      "특정 기관의 검사나 프로그램과는 관련이 없습니다.",
+      "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다."
+    ]
+  };
+
+  // The guide dialog is the one whose kicker is this; it also shows the guide text.
+  var GUIDE_KICKER = 'GUIDE';
+
+  // The state object carries the answer message but not its colour: the message
+  // for a right answer is shown in the success colour, every other one as an error.
+  function toastTone(text) {
+    return text === CATALOGUE.correct ? 'success' : 'error';
+  }
+
+  // The top bar's centre line drops to the smaller size when it is wider than this
+  // (the same limit the game's own top bar uses at 1440 pixels).
+  var CENTER_LINE_MAX_WIDTH = GAME_WIDTH - 420;
+
+  var $ = function (id) { return document.getElementById(id); };
+  var canvas = $('canvas');
+  var stage = $('stage');
+  var overlay = $('overlay');
+  var blocksLayer = $('blocks');
+  var hud = $('hud');
+  var hudLeft = $('hud-left');
+  var hudCenter = $('hud-center');
+  var hudRight = $('hud-right');
+  var toast = $('toast');
+  var menu = $('menu');
+  var startButton = $('start-button');
+  var veil = $('veil');
+  var dialog = $('dialog');
+  var dialogKicker = $('dialog-kicker');
+  var dialogTitle = $('dialog-title');
+  var dialogBody = $('dialog-body');
+  var dialogLines = $('dialog-lines');
+  var guide = $('guide');
+  var primaryButton = $('dialog-primary');
+  var secondaryButton = $('dialog-secondary');
+  var loading = $('loading');
+  var loadingText = $('loading-text');
+
+  // ---- Action words, first in first out; the game takes one per frame.
+
+  var pendingActions = [];
+
+  function queueAction(word) {
+    if (!word) return;
+    // A second press of the same button before the game took the first adds nothing.
+    if (pendingActions[pendingActions.length - 1] === word) return;
+    pendingActions.push(word);
+  }
+
+  function consumeAction() {
+    return pendingActions.length ? pendingActions.shift() : '';
+  }
+
+  function focusCanvas() {
+    try {
+      canvas.focus({ preventScroll: true });
+    } catch (e) {
+      canvas.focus();
+    }
+  }
+
+  // ---- Fitting the 1440 × 900 picture into the viewport.
+
+  var pointer = { x: undefined, y: undefined };
+
+  function viewportSize() {
+    var root = document.documentElement;
+    return {
+      width: root.clientWidth || window.innerWidth || GAME_WIDTH,
+      height: root.clientHeight || window.innerHeight || GAME_HEIGHT
+    };
+  }
+
+  function updateMetrics() {
+    var box = canvas.getBoundingClientRect();
+    var view = viewportSize();
+    var metrics = {
+      left: box.left,
+      top: box.top,
+      width: box.width,
+      height: box.height,
+      viewportWidth: view.width,
+      viewportHeight: view.height
+    };
+    if (typeof pointer.x === 'number') {
+      metrics.clientX = pointer.x;
+      metrics.clientY = pointer.y;
+    }
+    window.__pellamCanvasMetrics = metrics;
+  }
+
+  function fit() {
+    var view = viewportSize();
+    var scale = Math.min(view.width / GAME_WIDTH, view.height / GAME_HEIGHT);
+    if (!(scale > 0)) scale = 1;
+    stage.style.width = GAME_WIDTH * scale + 'px';
+    stage.style.height = GAME_HEIGHT * scale + 'px';
+    overlay.style.transform = 'scale(' + scale + ')';
+    updateMetrics();
+  }
+
+  function notePointer(event) {
+    pointer.x = event.clientX;
+    pointer.y = event.clientY;
+    updateMetrics();
+  }
+
+  // The game takes a mouse press at the last position it saw the mouse move to on
+  // the canvas. After a menu or a dialog (which catch the pointer) the mouse may
+  // not have moved over the canvas yet, so tell it where the press is first.
+  function syncMouseBeforePress(event) {
+    if (event.target !== canvas || event.pointerType === 'touch') return;
+    canvas.dispatchEvent(new MouseEvent('mousemove', {
+      bubbles: true,
+      cancelable: true,
+      view: window,
+      clientX: event.clientX,
+      clientY: event.clientY,
+      screenX: event.screenX,
+      screenY: event.screenY
+    }));
+  }
+
+  window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
+  window.addEventListener('scroll', updateMetrics, true);
+  window.addEventListener('pointermove', notePointer, true);
+  window.addEventListener('pointerdown', function (event) {
+    notePointer(event);
+    syncMouseBeforePress(event);
+  }, true);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+  if (window.ResizeObserver) new ResizeObserver(updateMetrics).observe(canvas);
+
+  // ---- Keyboard.
+
+  var PAGE_KEYS = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End'];
+
+  function isActivationKey(event) {
+    return event.key === ' ' || event.key === 'Enter';
+  }
+
+  function modalOpen() { return !veil.hidden; }
+
+  function focusables(root) {
+    return Array.prototype.filter.call(
+      root.querySelectorAll('button, [tabindex="0"]'),
+      function (el) { return !el.hidden && el.offsetParent !== null; });
+  }
+
+  function keepTabInDialog(event) {
+    var items = focusables(dialog);
+    if (!items.length) return;
+    var first = items[0];
+    var last = items[items.length - 1];
+    var inside = dialog.contains(document.activeElement);
+    if (event.shiftKey && (!inside || document.activeElement === first)) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && (!inside || document.activeElement === last)) {
+      event.preventDefault();
+      first.focus();
+    }
+  }
+
+  // Space and Return that this page took, until they are released: their key
+  // repeats must not reach the game either.
+  var heldByPage = {};
+
+  // Runs before the game's own key handler (capture phase on the window).
+  window.addEventListener('keydown', function (event) {
+    var target = event.target;
+    var onPageControl = target !== canvas && target !== document.body &&
+                        target !== document.documentElement && overlay.contains(target);
+    if (event.key === 'Tab') {
+      event.stopPropagation();
+      if (modalOpen()) keepTabInDialog(event);
+      return;
+    }
+    if (isActivationKey(event)) {
+      if (event.repeat) {
+        // A held key presses a button once: repeats never activate one, and they go
+        // on to the game only when the game had the first press.
+        if (onPageControl) event.preventDefault();
+        if (heldByPage[event.key]) event.stopPropagation();
+        return;
+      }
+      if (onPageControl) {
+        // The focused button takes it the ordinary way.
+        heldByPage[event.key] = true;
+        event.stopPropagation();
+      } else if (modalOpen()) {
+        // On a dialog, Space and Return mean its main button.
+        heldByPage[event.key] = true;
+        event.stopPropagation();
+        event.preventDefault();
+        primaryButton.click();
+      }
+      return;
+    }
+    if (onPageControl && PAGE_KEYS.indexOf(event.key) >= 0) {
+      // Arrows and page keys scroll the guide text instead of reaching the game.
+      event.stopPropagation();
+    }
+  }, true);
+
+  // The game's handler also cancels the keypress and keyup events of every key,
+  // which would stop a button's activation (Return acts on keypress, Space on
+  // keyup); the keys this page took stay with it to the end.
+  window.addEventListener('keypress', function (event) {
+    if (heldByPage[event.key]) event.stopPropagation();
+  }, true);
+
+  window.addEventListener('keyup', function (event) {
+    if (!heldByPage[event.key]) return;
+    delete heldByPage[event.key];
+    event.stopPropagation();
+  }, true);
+
+  window.addEventListener('blur', function () { heldByPage = {}; });
+
+  // ---- Drawing the state.
+
+  var current = null;
+  var toastShown = '';
+
+  function text(value) {
+    if (value === undefined || value === null) return '';
+    return String(value);
+  }
+
+  function lines(value) {
+    return Array.isArray(value) ? value.map(text) : [];
+  }
+
+  function fillLines(container, items, tag) {
+    while (container.firstChild) container.removeChild(container.firstChild);
+    items.forEach(function (item) {
+      var el = document.createElement(tag);
+      el.textContent = item;
+      container.appendChild(el);
+    });
+  }
+
+  function renderHud(state) {
+    hud.hidden = !state.hudVisible;
+    if (hud.hidden) return;
+    fillLines(hudLeft, lines(state.leftLines), 'p');
+    fillLines(hudRight, lines(state.rightLines), 'p');
+    hudCenter.textContent = text(state.centerLine);
+    hudCenter.classList.remove('compact');
+    if (hudCenter.scrollWidth > CENTER_LINE_MAX_WIDTH) hudCenter.classList.add('compact');
+  }
+
+  function number(value, fallback) {
+    return typeof value === 'number' && isFinite(value) ? value : fallback;
+  }
+
+  function renderBlock(el, block) {
+    var s = el.style;
+    s.left = number(block.x, 0) + 'px';
+    s.top = number(block.y, 0) + 'px';
+    s.width = Math.max(0, number(block.w, 0)) + 'px';
+    s.height = Math.max(0, number(block.h, 0)) + 'px';
+    s.padding = number(block.paddingY, 0) + 'px ' + number(block.paddingX, 0) + 'px';
+    s.fontSize = number(block.fontSize, 34) + 'px';
+    s.fontWeight = String(number(block.fontWeight, 700));
+    s.lineHeight = String(number(block.lineHeight, 1.25));
+    s.color = text(block.color);
+    s.backgroundColor = text(block.bgColor);
+    s.borderColor = text(block.borderColor);
+    el.classList.toggle('has-border', !!block.borderColor);
+    el.textContent = text(block.text);
+  }
+
+  function renderBlocks(state) {
+    var blocks = Array.isArray(state.contentBlocks) ? state.contentBlocks : [];
+    while (blocksLayer.children.length > blocks.length) blocksLayer.removeChild(blocksLayer.lastChild);
+    while (blocksLayer.children.length < blocks.length) {
+      var el = document.createElement('div');
+      el.className = 'block';
+      blocksLayer.appendChild(el);
+    }
+    blocks.forEach(function (block, i) {
+      renderBlock(blocksLayer.children[i], block && typeof block === 'object' ? block : {});
+    });
+  }
+
+  function renderToast(state) {
+    var message = text(state.toastText);
+    if (message === toastShown) return;
+    toastShown = message;
+    toast.hidden = message === '';
+    toast.textContent = message;
+    toast.dataset.tone = message ? toastTone(message) : '';
+  }
+
+  function renderMenu(state) {
+    var wasHidden = menu.hidden;
+    menu.hidden = !state.menuVisible;
+    if (!menu.hidden && wasHidden && !modalOpenIn(state)) startButton.focus({ preventScroll: true });
+  }
+
+  function modalOpenIn(state) { return !!state.modalVisible; }
+
+  // The guide text, line by line: "- " lines become the items of a list, the line
+  // just before a list is its heading, empty lines are gaps.
+  function renderGuide(show) {
+    guide.hidden = !show;
+    if (!show || guide.childNodes.length) return;
+    var isBullet = function (line) { return typeof line === 'string' && line.indexOf('- ') === 0; };
+    var list = null;
+    CATALOGUE.guide.forEach(function (line, i, all) {
+      if (isBullet(line)) {
+        if (!list) {
+          list = document.createElement('ul');
+          list.className = 'guide-list';
+          guide.appendChild(list);
+        }
+        var item = document.createElement('li');
+        item.textContent = line.slice(2);
+        list.appendChild(item);
+        return;
+      }
+      list = null;
+      var el = document.createElement('p');
+      if (line.trim() === '') {
+        el.className = 'guide-gap';
+        el.setAttribute('aria-hidden', 'true');
+      } else {
+        if (isBullet(all[i + 1])) el.className = 'guide-heading';
+        el.textContent = line;
+      }
+      guide.appendChild(el);
+    });
+  }
+
+  function renderDialog(state) {
+    var wasOpen = modalOpen();
+    var previousTitle = dialogTitle.textContent;
+    var open = modalOpenIn(state);
+    veil.hidden = !open;
+    document.documentElement.classList.toggle('dialog-open', open);
+    if (!open) return;
+    var kicker = text(state.modalKicker);
+    var isGuide = kicker === GUIDE_KICKER;
+    dialogKicker.textContent = kicker;
+    dialogKicker.hidden = kicker === '';
+    dialogTitle.textContent = text(state.modalTitle);
+    dialogBody.textContent = text(state.modalBody);
+    fillLines(dialogLines, lines(state.modalLines), 'li');
+    dialogLines.hidden = dialogLines.children.length === 0;
+    dialog.classList.toggle('dialog-guide', isGuide);
+    renderGuide(isGuide);
+
+    primaryButton.textContent = text(state.primaryLabel) || text(state.primaryAction);
+    primaryButton.dataset.action = text(state.primaryAction);
+    var secondary = text(state.secondaryAction);
+    secondaryButton.hidden = secondary === '';
+    secondaryButton.textContent = text(state.secondaryLabel) || secondary;
+    secondaryButton.dataset.action = secondary;
+
+    if (!wasOpen || previousTitle !== dialogTitle.textContent) {
+      guide.scrollTop = 0;
+      primaryButton.focus({ preventScroll: true });
+    }
+  }
+
+  function setState(json) {
+    var state;
+    try {
+      state = typeof json === 'string' ? JSON.parse(json) : json;
+    } catch (e) {
+      return;
+    }
+    if (!state || typeof state !== 'object') return;
+    current = state;
+    loading.hidden = true;
+    overlay.classList.toggle('blocking', !!state.blockPointer);
+    renderBlocks(state);
+    renderHud(state);
+    renderToast(state);
+    renderDialog(state);
+    renderMenu(state);
+  }
+
+  function onButton(event) {
+    var word = event.currentTarget.dataset.action;
+    if (word) queueAction(word);
+  }
+  startButton.addEventListener('click', onButton);
+  primaryButton.addEventListener('click', onButton);
+  secondaryButton.addEventListener('click', onButton);
+
+  // ---- Start.
+
+  $('menu-title').textContent = CATALOGUE.title;
+  $('menu-subtitle').textContent = CATALOGUE.subtitle;
+  $('menu-hint').textContent = CATALOGUE.press_i;
+  $('menu-basis').textContent = CATALOGUE.paper_basis;
+  fit();
+
+  window.__pellamGameUi = {
+    focusCanvas: focusCanvas,
+    consumeAction: consumeAction,
+    setState: setState
+  };
+
+  function showFailure() {
+    if (current) return;
+    loading.hidden = false;
+    loading.classList.add('failed');
+    loadingText.textContent = '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.';
+  }
+
+  // boramsol.js or boramsol.wasm missing or broken.
+  window.addEventListener('error', function (event) {
+    if (event.target && event.target.tagName === 'SCRIPT') showFailure();
+  }, true);
+
+  return {
+    canvas: canvas,
+    print: function (line) { console.log(line); },
+    printErr: function (line) { console.warn(line); },
+    onAbort: showFailure
+  };
+}());
