@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test (build tree: build-tests/). Ends with ctest's summary.
+# Sets up, builds and runs every test: the native suite (build tree build-tests/,
+# ctest, including the desktop program played under Xvfb), then the browser build
+# (build-web/) played in headless Chromium (tests/browser/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh --test
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DBORAMSOL_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-tests
-cd build-tests
-ctest --output-on-failure -j "$(nproc)"
+(cd build-tests && ctest --output-on-failure -j "$(nproc)")
+
+echo "== browser build"
+scripts/web.sh --build-only
+cd tests/browser
+npm ci --no-audit --no-fund --loglevel=error >/dev/null
+BORAMSOL_SITE="$PWD/../../build-web/site" npm test

@@ -1,0 +1,58 @@
+# The browser build (included under Emscripten): boramsol.js, boramsol.wasm and
+# the page files of web/page/, together in one folder that any static web server
+# can serve as it is:  <build>/site/
+#
+# SDL2, SDL2_ttf, SDL2_image and FreeType come as static libraries from the prefix
+# that scripts/wasm_deps.sh builds (CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH);
+# none of Emscripten's ports is used, since they download their sources.
+
+set(BORAMSOL_SITE_DIR "${CMAKE_BINARY_DIR}/site")
+set_target_properties(boramsol PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${BORAMSOL_SITE_DIR}")
+
+target_link_options(boramsol PRIVATE
+  # The frame loop stays a plain loop: each frame ends in emscripten_sleep (and the
+  # frame clock's SDL_Delay), which Asyncify turns into a return to the browser.
+  -sASYNCIFY=1
+  # Room for the call stack saved at each of those returns.
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0
+  # The page bridge (platform/web_page.cpp) allocates and frees from JavaScript.
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
+  # Our own SDL2 build, never a port or the JavaScript SDL.
+  -sUSE_SDL=0 -sUSE_SDL_TTF=0 -sUSE_SDL_IMAGE=0)
+# No files are preloaded (the only font is compiled in), so there is no .data
+# package; the session log writes to Emscripten's in-memory file system.
+
+# Emscripten's JavaScript optimiser runs on the machine's Node.js, which does not
+# look in Debian's module folder (acorn) by itself.
+if(EXISTS "/usr/share/nodejs/acorn")
+  set(node_path "/usr/share/nodejs")
+  set(inherited "$ENV{NODE_PATH}")
+  string(REPLACE ":" ";" inherited_list "${inherited}")
+  list(REMOVE_ITEM inherited_list "/usr/share/nodejs" "")
+  foreach(dir IN LISTS inherited_list)
+    string(APPEND node_path ":${dir}")
+  endforeach()
+  set_property(TARGET boramsol PROPERTY CXX_LINKER_LAUNCHER
+               "${CMAKE_COMMAND}" -E env "NODE_PATH=${node_path}")
+endif()
+
+# Every file of web/page/ (subfolders too), copied when it changes.
+file(GLOB_RECURSE page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false
+     RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/web/page" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/*")
+set(site_files)
+foreach(name IN LISTS page_files)
+  add_custom_command(
+    OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+            "${CMAKE_CURRENT_SOURCE_DIR}/web/page/${name}" "${BORAMSOL_SITE_DIR}/${name}"
+    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/page/${name}"
+    COMMENT "Copying web/page/${name} to the site"
+    VERBATIM)
+  list(APPEND site_files "${BORAMSOL_SITE_DIR}/${name}")
+endforeach()
+file(MAKE_DIRECTORY "${BORAMSOL_SITE_DIR}")
+add_custom_target(boramsol_site ALL DEPENDS ${site_files})
+add_dependencies(boramsol boramsol_site)

@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# Prepares what the browser build needs: installs Emscripten and the packaging tools
+# with apt, then builds SDL2, FreeType, SDL2_ttf and SDL2_image from Debian's own
+# source packages as static WebAssembly libraries into one prefix outside the
+# repository. Emscripten's ports would download their sources at build time, which
+# these machines cannot do.
+#
+# The prefix is kept in a cache folder named after the package versions and the
+# Emscripten version, and reused while it matches:
+#   ${BORAMSOL_WASM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/boramsol-wasm}/<key>
+# Its path is the only thing written to standard output (progress goes to standard
+# error), so callers can write:
+#   prefix=$(scripts/wasm_deps.sh)
+# Quiet when the prefix is already there. Run as root or as a user with sudo.
+set -euo pipefail
+shopt -s inherit_errexit
+
+log() { echo "wasm_deps: $*" >&2; }
+die() { log "$*"; exit 1; }
+
+# Bump when the build recipe below changes, so that older prefixes are not reused.
+recipe=3
+
+# Source package, a binary package built from it (to read its version from the
+# ordinary package lists), and the name used in the cache key.
+sources=(libsdl2 freetype libsdl2-ttf libsdl2-image)
+declare -A binary_of=(
+  [libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
+  [libsdl2-ttf]=libsdl2-ttf-dev [libsdl2-image]=libsdl2-image-dev)
+declare -A short_of=(
+  [libsdl2]=sdl2 [freetype]=freetype [libsdl2-ttf]=ttf [libsdl2-image]=image)
+
+tools=(emscripten dpkg-dev cmake ninja-build)
+
+sudo=()
+as_root() {
+  if [[ $(id -u) -ne 0 && ${#sudo[@]} -eq 0 ]]; then
+    command -v sudo >/dev/null 2>&1 || die "run as root (or install sudo) to $1"
+    sudo=(sudo)
+  fi
+}
+
+is_installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+have_deb_src() {
+  grep -qsE '^[[:space:]]*Types:.*\bdeb-src\b' /etc/apt/sources.list.d/*.sources ||
+    grep -qsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list
+}
+
+# Adds source entries mirroring the binary ones already configured, whatever host
+# they point at.
+enable_deb_src() {
+  local deb822=/etc/apt/sources.list.d/debian.sources one_line=/etc/apt/sources.list
+  if [[ -f $deb822 ]] && grep -qE '^Types:.*\bdeb\b' "$deb822"; then
+    as_root "enable Debian's source packages"
+    log "enabling source entries (boramsol-deb-src.sources, copied from debian.sources)"
+    sed -E 's/^Types:.*/Types: deb-src/' "$deb822" |
+      "${sudo[@]}" tee /etc/apt/sources.list.d/boramsol-deb-src.sources >/dev/null
+  elif [[ -f $one_line ]] && grep -qE '^[[:space:]]*deb[[:space:]]' "$one_line"; then
+    as_root "enable Debian's source packages"
+    log "enabling source entries (boramsol-deb-src.list, copied from sources.list)"
+    sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$one_line" |
+      "${sudo[@]}" tee /etc/apt/sources.list.d/boramsol-deb-src.list >/dev/null
+  else
+    die "no Debian package source found to copy; add a deb-src entry by hand"
+  fi
+}
+
+# The versions of the source packages that apt would fetch today, read from the
+# ordinary binary lists, one "binary-package version" line each (a binary-only
+# rebuild names its source version in the Source field).
+source_versions() {
+  apt-cache show --no-all-versions "${binary_of[@]}" 2>/dev/null | awk '
+    /^Package: / { pkg = $2 }
+    /^Source: / && $3 ~ /^\(/ { src[pkg] = substr($3, 2, length($3) - 2) }
+    /^Version: / { ver[pkg] = $2 }
+    END { for (p in ver) print p, ((p in src) ? src[p] : ver[p]) }'
+}
+
+updated=0
+apt_update_once() {
+  [[ $updated -eq 1 ]] && return
+  as_root "update the package lists"
+  log "updating the package lists"
+  "${sudo[@]}" apt-get update -qq
+  updated=1
+}
+
+# 1. Tools.
+command -v apt-get >/dev/null 2>&1 || die "apt-get is not available"
+missing=()
+for p in "${tools[@]}"; do is_installed "$p" || missing+=("$p"); done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  as_root "install ${missing[*]}"
+  have_deb_src || enable_deb_src   # so that the one update below covers both
+  apt_update_once
+  log "installing ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+    -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# 2. The cache key: every input of the build.
+declare -A version_of=() binary_version=()
+while read -r b v; do binary_version[$b]=$v; done < <(source_versions)
+key="emscripten-$(dpkg-query -W -f='${Version}' emscripten)"
+for s in "${sources[@]}"; do
+  v=${binary_version[${binary_of[$s]}]:-}
+  [[ -n $v ]] || die "apt knows no version of ${binary_of[$s]} (source $s)"
+  version_of[$s]=$v
+  key+="_${short_of[$s]}-$v"
+done
+key="${key//:/_}-r$recipe"
+cache_root=${BORAMSOL_WASM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/boramsol-wasm}
+prefix="$cache_root/$key"
+if [[ -f $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+# 3. Sources: enable source entries and refresh the lists only when apt cannot
+# find the exact versions yet.
+sources_known() {
+  local s
+  for s in "${sources[@]}"; do
+    grep -qxF "Version: ${version_of[$s]}" \
+      <<<"$(apt-cache showsrc --only-source "$s" 2>/dev/null)" || return 1
+  done
+}
+if ! sources_known; then
+  have_deb_src || enable_deb_src
+  apt_update_once
+  sources_known || die "apt cannot find the source packages ${sources[*]} at the versions of the binary lists"
+fi
+
+# 4. Build in a scratch folder beside the cache. The libraries are configured for
+# their final prefix and installed under a staging root (DESTDIR), so the paths
+# written into their pkg-config and CMake files are already right; the finished
+# prefix is then moved into place in one rename, so an interrupted run leaves
+# nothing that looks complete.
+mkdir -p "$cache_root"
+work=$(mktemp -d "$cache_root/.build-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+stage="$work/stage$prefix"
+mkdir -p "$work/src" "$stage"
+jobs=$(nproc 2>/dev/null || echo 2)
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"   # emcc's JS optimiser needs acorn
+started=$SECONDS
+log "building static WebAssembly libraries into $prefix (${jobs} jobs; about 3 minutes)"
+
+run_logged() {   # name, command...: the command's output goes to a log shown on failure
+  local name=$1; shift
+  if ! "$@" >>"$work/$name.log" 2>&1; then
+    tail -n 40 "$work/$name.log" >&2
+    die "$name failed: $*"
+  fi
+}
+
+fetch() {   # source package: downloaded and unpacked to $work/src/<package>
+  local s=$1 v=${version_of[$1]}
+  (cd "$work/src" && run_logged "$s" apt-get source --download-only -qq "$s=$v")
+  local dsc="$work/src/${s}_${v#*:}.dsc"
+  [[ -f $dsc ]] || die "$s: no .dsc after the download"
+  run_logged "$s" dpkg-source -x "$dsc" "$work/src/$s"
+}
+
+build() {   # source package, CMake options...
+  local s=$1; shift
+  local t0=$SECONDS
+  run_logged "$s" emcmake cmake -S "$work/src/$s" -B "$work/build-$s" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG -ffile-prefix-map=$work/src/=" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_FIND_ROOT_PATH="$stage" "$@"
+  run_logged "$s" cmake --build "$work/build-$s" -j "$jobs"
+  DESTDIR="$work/stage" run_logged "$s" cmake --install "$work/build-$s"
+  log "  $s ${version_of[$s]}: $((SECONDS - t0)) s"
+}
+
+# The game draws on the window surface and reads keyboard, mouse and touch only:
+# no OpenGL (WebGL), joystick, haptic, sensor or power support.
+build_sdl2() {
+  build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+    -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
+}
+build_freetype() {
+  build freetype -DBUILD_SHARED_LIBS=OFF \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+build_ttf() {
+  build libsdl2-ttf -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_VENDORED=OFF \
+    -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+}
+# Pictures are PNG only, decoded by the bundled stb_image.
+build_image() {
+  build libsdl2-image -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_VENDORED=OFF \
+    -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF \
+    -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+    -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
+    -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
+    -DSDL2IMAGE_XV=OFF
+  # SDL2_image 2.6's package file asks for libpng whenever PNG is on, even when
+  # stb_image decodes it and nothing links libpng.
+  local config="$stage/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
+  sed -i 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' "$config"
+  grep -q 'SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB' "$config" ||
+    die "SDL2_image: could not drop the libpng lookup from $config"
+}
+
+for s in "${sources[@]}"; do fetch "$s"; done
+# Nearly all of the time goes into SDL2's configure checks, which CMake runs one
+# at a time (each one a full Emscripten compile and link).
+build_sdl2
+build_freetype
+build_ttf
+build_image
+
+printf '%s\n' "$key" >"$stage/.complete"
+[[ -e $prefix && ! -f $prefix/.complete ]] && rm -rf "$prefix"   # left over by hand
+if ! mv -T "$stage" "$prefix" 2>/dev/null; then
+  # Another run finished the same prefix first; keep that one.
+  [[ -f $prefix/.complete ]] || die "cannot move the new prefix to $prefix"
+fi
+log "done in $((SECONDS - started)) s"
+echo "$prefix"

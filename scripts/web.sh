@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Sets up, builds and serves the browser build (build tree: build-web/, site:
+# build-web/site/ with boramsol.js, boramsol.wasm and the page files).
+#   scripts/web.sh [PORT]        build, then serve it at http://localhost:PORT/
+#                                (PORT: the argument, else $PORT, else 8000)
+#   scripts/web.sh --build-only  build only
+# The first run builds the WebAssembly libraries (scripts/wasm_deps.sh, a few
+# minutes); later runs reuse them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_only=0
+port=${PORT:-8000}
+for arg in "$@"; do
+  case $arg in
+    --build-only) build_only=1 ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *[!0-9]*|'') echo "web: unknown argument: $arg (see --help)" >&2; exit 2 ;;
+    *) port=$arg ;;
+  esac
+done
+
+prefix=$(scripts/wasm_deps.sh | tail -n 1)
+[[ -n $prefix && -d $prefix ]] || { echo "web: no WebAssembly libraries" >&2; exit 1; }
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"   # emcc's JS optimiser needs acorn
+
+# A build tree made against other libraries is configured afresh, so that no
+# cached path into the old prefix survives.
+fresh=()
+if [[ -f build-web/CMakeCache.txt ]] &&
+   ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" build-web/CMakeCache.txt; then
+  fresh=(--fresh)
+fi
+emcmake cmake "${fresh[@]}" -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+cmake --build build-web
+
+[[ $build_only -eq 1 ]] && exit 0
+[[ -f build-web/site/index.html ]] ||
+  echo "web: build-web/site/ has no index.html yet (web/page/ holds no page)" >&2
+exec node tests/browser/serve.mjs build-web/site "$port"

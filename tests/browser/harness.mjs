@@ -1,0 +1,229 @@
+// Shared pieces of the browser tests: the site to serve, Debian's Chromium, a page
+// with its console watched, a readable summary of what the page shows, polling,
+// screenshots and the accessibility scan.
+//
+// Environment:
+//   BORAMSOL_SITE         folder of the browser build (default: build-web/site of
+//                         this repository)
+//   CHROMIUM              the browser to run (default: chromium found on PATH)
+//   BORAMSOL_SCREENSHOTS  folder for the screenshots (default: a new temp folder)
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import AxeBuilderModule from '@axe-core/playwright';
+import { startServer } from './serve.mjs';
+
+const AxeBuilder = AxeBuilderModule.default || AxeBuilderModule;
+
+export const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const REPO = path.resolve(HERE, '..', '..');
+export const GAME_WIDTH = 1440;
+export const GAME_HEIGHT = 900;
+
+export function siteFolder() {
+  return path.resolve(process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
+}
+
+function findOnPath(name) {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, name);
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch {
+      // not in this folder
+    }
+  }
+  return null;
+}
+
+let shotFolder = null;
+export function screenshotFolder() {
+  if (!shotFolder) {
+    shotFolder = process.env.BORAMSOL_SCREENSHOTS
+      ? path.resolve(process.env.BORAMSOL_SCREENSHOTS)
+      : fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-shots-'));
+    fs.mkdirSync(shotFolder, { recursive: true });
+    console.log(`# screenshots: ${shotFolder}`);
+  }
+  return shotFolder;
+}
+
+// Starts the server and the browser; close() stops both.
+export async function startBrowser() {
+  const root = siteFolder();
+  for (const file of ['index.html', 'page.js', 'page.css', 'boramsol.js', 'boramsol.wasm']) {
+    if (!fs.existsSync(path.join(root, file))) {
+      throw new Error(`${path.join(root, file)} is missing: build the browser build first, ` +
+        'or point BORAMSOL_SITE at its site folder');
+    }
+  }
+  const executablePath = process.env.CHROMIUM || findOnPath('chromium');
+  if (!executablePath) throw new Error('chromium not found: apt-get install chromium, or set CHROMIUM');
+
+  const server = startServer(root, 0);
+  await new Promise((resolve, reject) => {
+    server.once('listening', resolve);
+    server.once('error', reject);
+  });
+  const baseUrl = `http://127.0.0.1:${server.address().port}/`;
+  let browser;
+  try {
+    browser = await chromium.launch({
+      executablePath,
+      headless: true,
+      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+  } catch (err) {
+    server.close();
+    throw err;
+  }
+  return {
+    browser,
+    baseUrl,
+    async close() {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// What each open page reported, for the messages of failed waits.
+const consoleOf = new WeakMap();
+
+// A fresh page on the game. `problems` collects console errors, page errors and
+// failed requests; `printed` what the game wrote to the console.
+export async function openGame(env, { viewport, hasTouch = false } = {}) {
+  const context = await env.browser.newContext({
+    viewport: viewport || { width: GAME_WIDTH, height: GAME_HEIGHT },
+    hasTouch,
+    deviceScaleFactor: 1,
+    locale: 'ko-KR',
+  });
+  const page = await context.newPage();
+  const problems = [];
+  const printed = [];
+  consoleOf.set(page, { problems, printed });
+  page.on('console', (msg) => {
+    if (msg.type() === 'error') problems.push(`console error: ${msg.text()} (${msg.location().url || 'no address'})`);
+    else printed.push(`${msg.type()}: ${msg.text()}`);
+  });
+  page.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
+  page.on('requestfailed', (req) => problems.push(`request failed: ${req.url()}`));
+  page.on('response', (res) => {
+    if (res.status() >= 400) problems.push(`HTTP ${res.status()}: ${res.url()}`);
+  });
+  await page.goto(env.baseUrl);
+  // Record every action word the game takes, to see that one press is one action.
+  await page.waitForFunction(() => window.__pellamGameUi);
+  await page.evaluate(() => {
+    const ui = window.__pellamGameUi;
+    const take = ui.consumeAction;
+    window.__takenActions = [];
+    ui.consumeAction = () => {
+      const word = take();
+      if (word) window.__takenActions.push(word);
+      return word;
+    };
+  });
+  return {
+    page,
+    problems,
+    printed,
+    close: () => context.close(),
+  };
+}
+
+// What the page shows now, in plain data.
+export function readScreen(page) {
+  return page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const shown = (el) => !!el && !el.hidden && el.getClientRects().length > 0;
+    const texts = (sel) => [...document.querySelectorAll(sel)].map((el) => el.textContent);
+    const box = (el) => {
+      const r = el.getBoundingClientRect();
+      return { x: r.x, y: r.y, w: r.width, h: r.height };
+    };
+    const active = document.activeElement;
+    return {
+      loading: shown($('loading')),
+      menu: shown($('menu')),
+      hud: shown($('hud'))
+        ? { left: texts('#hud-left p'), center: $('hud-center').textContent, right: texts('#hud-right p') }
+        : null,
+      toast: shown($('toast')) ? { text: $('toast').textContent, tone: $('toast').dataset.tone } : null,
+      dialog: shown($('veil'))
+        ? {
+            kicker: $('dialog-kicker').textContent,
+            title: $('dialog-title').textContent,
+            body: $('dialog-body').textContent,
+            lines: texts('#dialog-lines li'),
+            primary: $('dialog-primary').textContent,
+            secondary: shown($('dialog-secondary')) ? $('dialog-secondary').textContent : null,
+            guide: shown($('guide')) ? $('guide').innerText : null,
+          }
+        : null,
+      blocks: [...document.querySelectorAll('#blocks .block')].map((el) => ({ text: el.textContent, box: box(el) })),
+      canvas: box($('canvas')),
+      focus: active && active !== document.body ? active.id || active.tagName : null,
+      blocking: $('overlay').classList.contains('blocking'),
+      taken: window.__takenActions ? [...window.__takenActions] : [],
+    };
+  });
+}
+
+// Polls readScreen until `check` holds; on time-out the error shows the last screen.
+export async function waitForScreen(page, what, check, timeout = 10000) {
+  const end = Date.now() + timeout;
+  let screen;
+  for (;;) {
+    screen = await readScreen(page);
+    if (check(screen)) return screen;
+    if (Date.now() > end) {
+      const { problems = [], printed = [] } = consoleOf.get(page) || {};
+      throw new Error(`timed out waiting for ${what}; the page shows:\n${JSON.stringify(screen, null, 2)}` +
+        `\nconsole problems: ${JSON.stringify(problems)}\nconsole output: ${JSON.stringify(printed.slice(-20))}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 40));
+  }
+}
+
+export async function screenshot(page, name) {
+  await page.screenshot({ path: path.join(screenshotFolder(), `${name}.png`) });
+}
+
+// Accessibility scan against WCAG 2.2 A and AA; returns readable violations.
+export async function accessibilityViolations(page) {
+  const result = await new AxeBuilder({ page })
+    .withTags(['wcag2a', 'wcag2aa', 'wcag21aa', 'wcag22aa'])
+    .analyze();
+  return result.violations.map((v) =>
+    `${v.id} (${v.impact}): ${v.help}\n` +
+    v.nodes.map((n) => `    ${n.target.join(' ')}: ${n.failureSummary}`).join('\n'));
+}
+
+// The proverb bank of the game (content/constants.h): head -> ending.
+export function proverbEndings() {
+  const source = fs.readFileSync(path.join(REPO, 'content', 'constants.h'), 'utf8');
+  const endings = new Map();
+  for (const m of source.matchAll(/\{\s*"([^"]+)"\s*,\s*"([^"]+)"\s*\}/g)) endings.set(m[1], m[2]);
+  return endings;
+}
+
+// The ending that completes the prompt "head …".
+export function answerFor(prompt, endings) {
+  const head = prompt.replace(/\s*…\s*$/, '');
+  if (!endings.has(head)) throw new Error(`no proverb in the bank begins "${head}"`);
+  return endings.get(head);
+}
+
+// Where a point of the game's 1440 × 900 screen lies on the page.
+export function toClient(canvasBox, x, y) {
+  return {
+    x: canvasBox.x + (x * canvasBox.w) / GAME_WIDTH,
+    y: canvasBox.y + (y * canvasBox.h) / GAME_HEIGHT,
+  };
+}
