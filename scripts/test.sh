@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the native suite (build tree build-tests/,
-# ctest, including the desktop program played under Xvfb), then the browser build
-# (build-web/) played in headless Chromium (tests/browser/).
+# ctest, including the desktop program played under Xvfb), the same suite built
+# with the address and undefined-behaviour sanitizers (build-sanitize/; any report
+# fails its test), then the browser build (build-web/) played in headless Chromium
+# (tests/browser/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh --test
@@ -9,6 +11,12 @@ cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DBORAMSOL_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-tests
 (cd build-tests && ctest --output-on-failure -j "$(nproc)")
+
+echo "== the same suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DBORAMSOL_WARNINGS_AS_ERRORS=ON -DBORAMSOL_SANITIZE=ON >/dev/null
+cmake --build build-sanitize
+(cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
 
 echo "== browser build"
 scripts/web.sh --build-only

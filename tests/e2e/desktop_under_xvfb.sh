@@ -29,32 +29,32 @@ cp "$program" "$work/boramsol"
 cp -r "$(dirname "$program")/assets" "$work/assets"
 mkdir -p "$work/home"
 
-# A free display number.
-display=""
-for n in $(seq 71 120); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
-done
-[[ -n "$display" ]] || fail "no free X display"
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# A virtual screen on a display number that Xvfb picks itself (several tests may
+# start screens at the same time).
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.05; done
+for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+display=$(tr -dc '0-9' <"$work/display")
+[[ -n "$display" ]] || fail "Xvfb did not start"
 export DISPLAY=":$display"
 
 HOME="$work/home" SDL_AUDIODRIVER=dummy "$work/boramsol" >"$work/stdout" 2>"$work/stderr" &
 game_pid=$!
 
+# The game's window: the one of its process that bears the caption (SDL may make
+# and drop a helper window first).
 wid=""
 for _ in $(seq 200); do
-  wid=$(xdotool search --pid "$game_pid" 2>/dev/null | head -n1 || true)
+  for w in $(xdotool search --pid "$game_pid" 2>/dev/null || true); do
+    if [[ "$(xdotool getwindowname "$w" 2>/dev/null)" == "보람솔" ]]; then wid=$w; break; fi
+  done
   [[ -n "$wid" ]] && break
   kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window opened"
   sleep 0.05
 done
-[[ -n "$wid" ]] || fail "no window"
-[[ "$(xdotool getwindowname "$wid")" == "보람솔" ]] || fail "caption is '$(xdotool getwindowname "$wid")'"
+[[ -n "$wid" ]] || fail "no window captioned 보람솔"
 
 shot() {  # shot NAME: the window's picture as $work/NAME.png
-  sleep 0.4
   timeout 10 import -silent -window "$wid" "png:$work/$1.png" || fail "no screenshot $1"
   [[ -n "$shots" ]] && cp "$work/$1.png" "$shots/$1.png"
   return 0
@@ -64,37 +64,49 @@ pixel() {  # pixel NAME X Y -> "r,g,b"
 }
 size_of() { convert "$work/$1.png" -format '%w x %h' info:; }
 key() { xdotool key --window "$wid" "$1"; }
+# until NAME CHECK...: takes screenshots until the check holds (a busy machine may
+# take a while to show the next frame); fails after about ten seconds.
+until_shot() {
+  local name=$1; shift
+  for _ in $(seq 40); do
+    shot "$name"
+    if "$@"; then return 0; fi
+    sleep 0.25
+  done
+  return 1
+}
+is_pixel() { [[ "$(pixel "$1" "$2" "$3")" == "$4" ]]; }
+is_size() { [[ "$(size_of "$1")" == "$2" ]]; }
+has_rows() { [[ -f "$log" && $(wc -l <"$log") -eq $1 ]]; }
 
 BACKGROUND="252,248,240"
 BORDER="198,172,132"
 
-shot menu
-[[ "$(size_of menu)" == "1440 x 900" ]] || fail "window is $(size_of menu)"
-[[ "$(pixel menu 5 5)" == "$BACKGROUND" ]] || fail "menu background is $(pixel menu 5 5)"
+log="$work/session_logs/kelvory_28_boramsol_sessions.csv"
+
+until_shot menu is_pixel menu 5 5 "$BACKGROUND" || fail "menu background is $(pixel menu 5 5)"
+is_size menu "1440 x 900" || fail "window is $(size_of menu)"
 
 key space
-shot playing
 # The board's left border at the height of its middle.
-[[ "$(pixel playing 160 270)" == "$BORDER" ]] || fail "no board on the question screen ($(pixel playing 160 270))"
+until_shot playing is_pixel playing 160 270 "$BORDER" ||
+  fail "no board on the question screen ($(pixel playing 160 270))"
 
 # A bigger window: the layout keeps its size, the new area shows the background.
 xdotool windowsize "$wid" 1600 960
-shot resized
-[[ "$(size_of resized)" == "1600 x 960" ]] || fail "resized window is $(size_of resized)"
-[[ "$(pixel resized 160 270)" == "$BORDER" ]] || fail "board gone after the resize ($(pixel resized 160 270))"
-[[ "$(pixel resized 1550 940)" == "$BACKGROUND" ]] || fail "new area is $(pixel resized 1550 940)"
+until_shot resized is_size resized "1600 x 960" || fail "resized window is $(size_of resized)"
+until_shot resized is_pixel resized 1550 940 "$BACKGROUND" || fail "new area is $(pixel resized 1550 940)"
+is_pixel resized 160 270 "$BORDER" || fail "board gone after the resize ($(pixel resized 160 270))"
 
 key Escape
-shot menu_again
-log="$work/session_logs/kelvory_28_boramsol_sessions.csv"
-[[ -f "$log" ]] || fail "no session log after Escape"
-[[ $(wc -l <"$log") -eq 2 ]] || fail "expected header and one row, got: $(cat "$log")"
+until_shot menu_again is_pixel menu_again 160 270 "$BACKGROUND" || fail "no menu after Escape"
+has_rows 2 || fail "expected header and one row, got: $(cat "$log" 2>/dev/null)"
 
 key i
-shot guide
+until_shot guide is_pixel guide 160 270 "$BACKGROUND"
 key Escape
 key Return
-shot playing_again
+until_shot playing_again is_pixel playing_again 160 270 "$BORDER" || fail "no second game"
 
 kill -TERM "$game_pid"
 status=0
