@@ -1,8 +1,27 @@
 #include "platform/display.h"
 
+#include <cctype>
 #include <stdexcept>
+#include <string>
 
 namespace boramsol {
+
+namespace {
+
+// SDL falls back on its offscreen driver by itself when no screen answers (no
+// DISPLAY, say). A window there is never seen: the game would run on invisibly until
+// killed. That driver is fine only when SDL_VIDEODRIVER asks for it by name.
+bool fell_back_on_offscreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string(driver) != "offscreen") return false;
+    const char* asked = SDL_GetHint("SDL_VIDEODRIVER");
+    if (asked == nullptr) return true;
+    std::string names(asked);
+    for (char& c : names) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return names.find("offscreen") == std::string::npos;
+}
+
+}  // namespace
 
 SdlWindowDisplay::SdlWindowDisplay(const DisplayRequest& request) {
     const Uint32 flags = request.resizable ? SDL_WINDOW_RESIZABLE : 0;
@@ -52,6 +71,7 @@ void start_display_subsystems() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
     }
+    if (fell_back_on_offscreen()) throw std::runtime_error("cannot start the display: no screen to show the window on");
     // Optional: the game makes no sound yet, and a machine without a sound server
     // must still be able to play.
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) SDL_InitSubSystem(SDL_INIT_AUDIO);

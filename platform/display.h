@@ -99,8 +99,9 @@ private:
 };
 
 // Starts what the game needs of SDL: video, events and timers (throws
-// std::runtime_error naming the failure when they cannot start), and sound when
-// it can; a missing sound server does not stop the game.
+// std::runtime_error naming the failure when they cannot start, or when SDL found
+// no screen and settled on its offscreen driver unasked), and sound when it can; a
+// missing sound server does not stop the game.
 void start_display_subsystems();
 
 }  // namespace boramsol

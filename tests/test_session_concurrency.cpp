@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@ using namespace session_test;
 
 TEST(SessionLogConcurrency, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
     constexpr int CHILDREN = 8;
-    constexpr int ROWS_EACH = 200;
+    constexpr int ROWS_EACH = 500;
     TempFolder tmp;
     const fs::path dir = tmp.path() / "session_logs";
     const std::string key = "kelvory_28_boramsol";
@@ -73,6 +74,55 @@ TEST(SessionLogConcurrency, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
         EXPECT_EQ(std::stoi(fields[11]), next_score[child]++) << (*lines)[i];
     }
     for (int child = 0; child < CHILDREN; ++child) EXPECT_EQ(next_score[child], ROWS_EACH);
+}
+
+// A program killed outright while it appends leaves whole rows behind: each kill lands
+// before or after a row's one write, never inside it, and the next program's rows
+// follow on cleanly.
+TEST(SessionLogConcurrency, ProgramsKilledWhileAppendingLeaveOnlyWholeRows) {
+    TempFolder tmp;
+    const fs::path dir = tmp.path() / "session_logs";
+    const std::string key = "kelvory_28_boramsol";
+    constexpr int ROUNDS = 12;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ManualClock clock;
+            SessionLogger log(key, options(dir, std::nullopt, clock, nullptr));
+            for (long long i = 0;; ++i) {
+                log.start();
+                log.set_metric("correct_actions", round);
+                log.set_metric("score", i);
+                log.finish("stopped");
+            }
+        }
+        ASSERT_GT(pid, 0);
+        ::usleep(static_cast<useconds_t>(3000 + 1700 * round));  // a different moment each round
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+
+    const auto lines = crlf_lines(read_file(dir / (key + "_sessions.csv")));
+    ASSERT_TRUE(lines.has_value()) << "a partial line";
+    ASSERT_GT(lines->size(), 1u);
+    EXPECT_EQ((*lines)[0] + "\r\n", HEADER);
+    int round = 0;
+    long long next_score = 0;
+    for (std::size_t i = 1; i < lines->size(); ++i) {
+        const std::vector<std::string> fields = split_fields((*lines)[i]);
+        ASSERT_EQ(fields.size(), 12u) << (*lines)[i];
+        ASSERT_EQ(fields[0], key) << (*lines)[i];
+        // The rounds' rows come one after another, each round's counting up from 0.
+        const int row_round = std::stoi(fields[7]);
+        if (row_round != round) {
+            ASSERT_GT(row_round, round) << (*lines)[i];
+            round = row_round;
+            next_score = 0;
+        }
+        ASSERT_EQ(std::stoll(fields[11]), next_score++) << (*lines)[i];
+    }
 }
 
 #endif
