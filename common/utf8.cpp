@@ -9,39 +9,43 @@ struct Step {
     char32_t code_point;
 };
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Reads the character at text[pos]; an ill-formed sequence yields one byte of U+FFFD.
+// Reads the character at text[pos]. An ill-formed sequence yields one U+FFFD for
+// its longest start that could have begun a character (its "maximal subpart", the
+// Unicode practice that browsers follow too): a lead byte with the continuation
+// bytes it allows, cut short; a byte that starts nothing is one U+FFFD by itself.
 Step read_one(std::string_view text, std::size_t pos) {
-    constexpr Step INVALID{1, U'\uFFFD'};
+    constexpr char32_t REPLACEMENT = U'\uFFFD';
     const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80) return Step{1, lead};
     std::size_t length = 0;
     char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) return Step{1, lead};
+    // The range of the second byte; it rules out overlong forms, surrogates and
+    // values above U+10FFFF, so no decoded value needs checking afterwards.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         value = lead & 0x1F;
-        minimum = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         value = lead & 0x0F;
-        minimum = 0x800;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         value = lead & 0x07;
-        minimum = 0x10000;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
     } else {
-        return INVALID;
+        return Step{1, REPLACEMENT};
     }
-    if (text.size() - pos < length) return INVALID;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[pos + i]);
-        if (!is_continuation(byte)) return INVALID;
+    for (std::size_t taken = 1; taken < length; ++taken) {
+        if (pos + taken >= text.size()) return Step{taken, REPLACEMENT};
+        const auto byte = static_cast<unsigned char>(text[pos + taken]);
+        if (byte < low || byte > high) return Step{taken, REPLACEMENT};
         value = (value << 6) | (byte & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return INVALID;
+        low = 0x80;
+        high = 0xBF;
     }
     return Step{length, value};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Counting characters (Unicode code points) in UTF-8 text, never bytes.
-// A byte that does not start a well-formed sequence counts as one character.
+// An ill-formed stretch counts as one character (U+FFFD) per maximal subpart: a
+// sequence cut short counts once, a byte that can start no sequence once by itself.
 
 #include <cstddef>
 #include <string>
@@ -15,7 +16,7 @@ std::string_view utf8_prefix(std::string_view text, std::size_t code_points);
 // The number of characters in `text`.
 std::size_t utf8_length(std::string_view text);
 
-// The characters of `text`; each ill-formed byte becomes U+FFFD.
+// The characters of `text`; each maximal subpart of an ill-formed stretch becomes U+FFFD.
 std::u32string utf8_decode(std::string_view text);
 
 }  // namespace boramsol

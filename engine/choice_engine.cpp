@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -133,9 +134,12 @@ bool ChoiceGame::handle_events() {
                 break;
             case SDL_MOUSEWHEEL:
                 if (state == GAME_STATES.LICENSE) {
-                    int steps = e.wheel.y;
+                    // Wide arithmetic: a wild step count (INT_MIN, or turned over by
+                    // a flipped wheel) neither overflows nor wraps the offset around.
+                    long long steps = e.wheel.y;
                     if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-                    license_scroll_offset = std::max(0, license_scroll_offset - steps);
+                    const long long offset = license_scroll_offset - steps;
+                    license_scroll_offset = static_cast<int>(std::clamp(offset, 0LL, static_cast<long long>(INT_MAX)));
                 }
                 break;
             default:

@@ -26,7 +26,9 @@ TEST(LevelsUtf8Prefix, CountsCodePointsNotBytes) {
         {"abc", 0, ""},
         {"\U0001F600x", 1, "\U0001F600"},   // a 4-byte character stays whole
         {"\U0001F600x", 2, "\U0001F600x"},
-        {"\xED\x95", 1, "\xED"},            // a cut-off sequence: each byte counts as one
+        {"\xED\x95", 1, "\xED\x95"},        // a cut-off sequence counts as one character
+        {"\xE3\x81" "A", 1, "\xE3\x81"},     // ... also when another character cuts it off
+        {"\xED\xA0\x80", 1, "\xED"},        // a surrogate's bytes: ED cannot go on with A0
         {"\xFF\xEA\xB0\x80", 1, "\xFF"},    // a stray byte, then "가"
         {"\xFF\xEA\xB0\x80", 2, "\xFF\xEA\xB0\x80"},
         {"\x80\x80", 1, "\x80"},            // lone continuation bytes

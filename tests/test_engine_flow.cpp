@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -397,4 +398,34 @@ TEST(EngineInput, WheelScrollsTheGuideAndTheOffsetIsKeptForTheNextVisit) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "license");
     EXPECT_EQ(calls[0].number, 41);
+}
+
+TEST(EngineInput, WildWheelStepsStopAtTheEndsOfTheOffset) {
+    // Step counts at the limits of an int (and turned over by a flipped wheel) once
+    // overflowed the offset arithmetic.
+    Harness<> h;
+    reach(h, GAME_STATES.LICENSE);
+    SDL_Event flipped_min = wheel_event(INT_MIN);
+    flipped_min.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    SDL_Event flipped_max = wheel_event(INT_MAX);
+    flipped_max.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    struct Step {
+        SDL_Event wheel;
+        int offset;
+    };
+    const Step steps[] = {
+        {wheel_event(INT_MIN), INT_MAX},  // as far toward the player as can be: held at the largest offset
+        {wheel_event(-1), INT_MAX},
+        {wheel_event(1), INT_MAX - 1},
+        {flipped_min, 0},  // the same wheel turned the other way: back to the top
+        {flipped_max, INT_MAX},
+        {wheel_event(INT_MAX), 0},
+        {wheel_event(INT_MAX), 0},
+    };
+    for (const Step& s : steps) {
+        const auto calls = h.frame_with({s.wheel});
+        EXPECT_EQ(h.game->license_scroll_offset, s.offset);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].number, s.offset);
+    }
 }

@@ -48,20 +48,42 @@ void append_json_string(std::string& out, std::string_view text) {
 std::string json_fraction(double value) {
     if (!std::isfinite(value)) return "null";
     if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-    // The fewest significant digits that read back to the same value.
-    char buffer[64];
-    int digits = 1;
-    for (; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
-        if (std::strtod(buffer, nullptr) == value) break;
+    // The fewest significant digits that read back to the same value. The nearest
+    // decimal of n digits is tried first; at a power of two the values below lie
+    // closer together than those above, so when the nearest one (below the value)
+    // misses, the next one up may still read back.
+    const bool negative = std::signbit(value);
+    std::string mantissa;
+    int exponent = 0;
+    for (int digits = 1; digits <= 17; ++digits) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(value));
+        // buffer holds "d.ddde[+-]xx": take the digits and the exponent apart.
+        const std::string text(buffer);
+        const std::size_t e = text.find('e');
+        mantissa = text.substr(0, e);
+        mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+        exponent = std::atoi(text.c_str() + e + 1);
+        if (std::strtod(buffer, nullptr) == std::fabs(value)) break;
+        std::string up = mantissa;
+        int up_exponent = exponent;
+        std::size_t i = up.size();
+        while (i > 0 && up[i - 1] == '9') up[--i] = '0';
+        if (i == 0) {
+            up = "1" + up.substr(1);  // 9.99 -> 10.0: one digit fewer is 1.00 with a larger exponent
+            up_exponent += 1;
+        } else {
+            up[i - 1] = static_cast<char>(up[i - 1] + 1);
+        }
+        const std::string up_text = up.substr(0, 1) + "." + up.substr(1) + "e" + std::to_string(up_exponent);
+        if (std::strtod(up_text.c_str(), nullptr) == std::fabs(value)) {
+            mantissa = up;
+            exponent = up_exponent;
+            break;
+        }
     }
-    // buffer holds "[-]d.ddde[+-]xx": take the digits and the exponent apart.
-    const std::string text(buffer);
-    const std::size_t e = text.find('e');
-    const bool negative = text[0] == '-';
-    std::string mantissa = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
-    mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
-    const int exponent = std::atoi(text.c_str() + e + 1);
+    // Trailing zeros carry no digits.
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
 
     std::string out = negative ? "-" : "";
     if (exponent < -4 || exponent >= 16) {

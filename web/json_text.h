@@ -9,7 +9,8 @@
 
 namespace boramsol {
 
-// Appends `text` (UTF-8; ill-formed bytes read as U+FFFD) as a quoted JSON string.
+// Appends `text` (UTF-8; each maximal subpart of an ill-formed stretch reads as
+// U+FFFD) as a quoted JSON string.
 void append_json_string(std::string& out, std::string_view text);
 
 // A fractional number: shortest decimal that reads back to the same value, with a
