@@ -53,6 +53,14 @@ foreach(name IN LISTS page_files)
     VERBATIM)
   list(APPEND site_files "${BORAMSOL_SITE_DIR}/${name}")
 endforeach()
+# The research document the guide points to, beside the page.
+add_custom_command(
+  OUTPUT "${BORAMSOL_SITE_DIR}/RESEARCH_BASIS.md"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different
+          "${CMAKE_CURRENT_SOURCE_DIR}/RESEARCH_BASIS.md" "${BORAMSOL_SITE_DIR}/RESEARCH_BASIS.md"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/RESEARCH_BASIS.md"
+  VERBATIM)
+list(APPEND site_files "${BORAMSOL_SITE_DIR}/RESEARCH_BASIS.md")
 file(MAKE_DIRECTORY "${BORAMSOL_SITE_DIR}")
 add_custom_target(boramsol_site ALL DEPENDS ${site_files})
 add_dependencies(boramsol boramsol_site)
