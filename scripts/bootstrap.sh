@@ -14,6 +14,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
     chromium                   # the browser build played in headless Chromium
+    desktop-file-utils         # checks the applications-menu entry
   )
   # Node.js and npm for the browser tests, when the machine has none of its own.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)

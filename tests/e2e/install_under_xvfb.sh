@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the built program into a fresh prefix, checks the installed layout
+# (program, assets, research document, menu entry and icon), then plays the
+# installed program in a virtual X screen: it must find its assets, start a game
+# and log it in its installed resource folder.
+#   install_under_xvfb.sh PROGRAM    (PROGRAM lies in the build tree to install)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build_dir=$(cd "$(dirname "$1")" && pwd)
+source "$here/real_program_lib.sh" "$1"
+need_tools
+
+prefix="$work/prefix"
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+for f in bin/boramsol share/boramsol/assets/fonts/BoramsolFallbackSans.ttf share/boramsol/RESEARCH_BASIS.md \
+         share/applications/boramsol.desktop share/icons/hicolor/256x256/apps/boramsol.png; do
+  [[ -f "$prefix/$f" ]] || fail "the install has no $f"
+done
+[[ -x "$prefix/bin/boramsol" ]] || fail "the installed program is not executable"
+grep -qx 'Exec=boramsol' "$prefix/share/applications/boramsol.desktop" || fail "the menu entry does not start boramsol"
+grep -qx 'Icon=boramsol' "$prefix/share/applications/boramsol.desktop" || fail "the menu entry has no icon"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/boramsol.desktop" || fail "the menu entry is not valid"
+fi
+
+start_xvfb
+# The installed program, started through a link as a menu or PATH would: it finds
+# its resource folder from where it really lies.
+case_name=installed
+dir="$work/installed"
+mkdir -p "$dir/home" "$dir/run"
+chmod 700 "$dir/run"
+ln -s "$prefix/bin/boramsol" "$dir/boramsol"
+launch
+start_game
+end_with TERM
+[[ $status -eq 0 ]] || fail "exit status $status"
+[[ ! -s "$dir/stderr" ]] || fail "the program wrote to stderr: $(cat "$dir/stderr")"
+expect_log "$prefix/share/boramsol/session_logs/$LOG_NAME" stopped
+echo "installed program under Xvfb: ok"
