@@ -12,7 +12,7 @@ need_tools
 
 prefix="$work/prefix"
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
-for f in bin/boramsol share/boramsol/assets/fonts/BoramsolFallbackSans.ttf share/boramsol/RESEARCH_BASIS.md \
+for f in bin/boramsol bin/boramsol-report share/boramsol/assets/fonts/BoramsolFallbackSans.ttf share/boramsol/RESEARCH_BASIS.md \
          share/applications/boramsol.desktop share/icons/hicolor/256x256/apps/boramsol.png; do
   [[ -f "$prefix/$f" ]] || fail "the install has no $f"
 done

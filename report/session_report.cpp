@@ -1,0 +1,575 @@
+#include "report/session_report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "platform/platform_utils.h"
+#include "session/csv.h"
+#include "session/shared_session_logger.h"
+
+namespace boramsol {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One logical CSV record; `broken` when its quoting is not valid.
+struct CsvRecord {
+    std::vector<std::string> fields;
+    bool broken = false;
+};
+
+std::vector<CsvRecord> split_records(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::vector<CsvRecord> records;
+    CsvRecord current;
+    std::string field;
+    bool in_quotes = false;
+    bool after_quote = false;   // a quoted field has closed; only , or a line end may follow
+    bool field_quoted = false;  // the current field began with a quote
+    bool any = false;           // the record holds at least one character
+    const auto end_record = [&] {
+        current.fields.push_back(std::move(field));
+        field.clear();
+        const bool blank = !any;
+        if (!blank) records.push_back(std::move(current));
+        current = CsvRecord{};
+        in_quotes = after_quote = field_quoted = any = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_quotes) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    in_quotes = false;
+                    after_quote = true;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (c == '\n') {
+            end_record();
+            continue;
+        }
+        any = true;
+        if (c == ',') {
+            current.fields.push_back(std::move(field));
+            field.clear();
+            after_quote = field_quoted = false;
+        } else if (after_quote) {
+            current.broken = true;
+        } else if (c == '"') {
+            if (field.empty() && !field_quoted) {
+                in_quotes = field_quoted = true;
+            } else {
+                current.broken = true;
+            }
+        } else {
+            field += c;
+        }
+    }
+    if (in_quotes) current.broken = true;  // the text ended inside a quoted field
+    if (any || in_quotes || !field.empty()) {
+        any = true;
+        end_record();
+    }
+    return records;
+}
+
+bool parse_integer(std::string_view text, long long& out) {
+    if (text.empty()) return false;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last;
+}
+
+bool parse_digits(std::string_view text, int& out) {
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    long long value = 0;
+    if (!parse_integer(text, value)) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int year, int month) {
+    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
+}
+
+bool is_header(const std::vector<std::string>& fields) {
+    if (fields.size() != SESSION_LOG_COLUMNS.size()) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] != SESSION_LOG_COLUMNS[i]) return false;
+    return true;
+}
+
+std::optional<SessionRecord> to_record(const std::vector<std::string>& f) {
+    if (f.size() != SESSION_LOG_COLUMNS.size()) return std::nullopt;
+    SessionRecord r;
+    r.game = f[0];
+    if (f[1] == "completed") {
+        r.completed = true;
+    } else if (f[1] != "stopped") {
+        return std::nullopt;
+    }
+    if (!parse_local_time(f[2], r.started_at) || !parse_local_time(f[3], r.ended_at))
+        return std::nullopt;
+    r.language = f[5];
+    long long* numbers[] = {&r.duration_seconds, nullptr,          &r.levels_cleared,
+                            &r.correct_actions,  &r.wrong_actions, &r.hints_used,
+                            &r.restarts,         &r.score};
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        if (numbers[i] == nullptr) continue;  // the language column
+        if (!parse_integer(f[4 + i], *numbers[i])) return std::nullopt;
+    }
+    return r;
+}
+
+// The row as the game would write it, to tell repeats apart.
+std::string row_key(const SessionRecord& r) {
+    return csv_line({r.game, r.completed ? "completed" : "stopped", to_iso_string(r.started_at),
+                     to_iso_string(r.ended_at), std::to_string(r.duration_seconds), r.language,
+                     std::to_string(r.levels_cleared), std::to_string(r.correct_actions),
+                     std::to_string(r.wrong_actions), std::to_string(r.hints_used),
+                     std::to_string(r.restarts), std::to_string(r.score)});
+}
+
+std::string path_text(const fs::path& p) {
+    try {
+        const std::u8string u = p.u8string();
+        return std::string(u.begin(), u.end());
+    } catch (...) {
+        return "?";
+    }
+}
+
+long long floor_div(long long a, long long b) {
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+LocalDateTime from_days(long long days) {
+    // Inverse of days_from_civil (H. Hinnant's civil_from_days).
+    days += 719468;
+    const long long era = floor_div(days, 146097);
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    LocalDateTime t;
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+    return t;
+}
+
+// Days since 1970-01-01 of the Monday that begins the week of `days`.
+long long week_start_day(long long days) {
+    // 1970-01-01 was a Thursday: (days + 3) mod 7 is 0 on Mondays.
+    return days - (((days + 3) % 7) + 7) % 7;
+}
+
+long long day_number(const LocalDateTime& t) { return days_from_civil(t.year, t.month, t.day); }
+
+std::string two(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string date_text(const LocalDateTime& t) {
+    return std::to_string(t.year) + "-" + two(t.month) + "-" + two(t.day);
+}
+
+std::string time_text(const LocalDateTime& t) { return two(t.hour) + ":" + two(t.minute); }
+
+std::string date_time_text(const LocalDateTime& t) { return date_text(t) + " " + time_text(t); }
+
+std::string fixed1(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+std::string duration_text(long long seconds) {
+    if (seconds < 0) seconds = 0;
+    if (seconds < 60) return std::to_string(seconds) + "초";
+    return std::to_string(seconds / 60) + "분";
+}
+
+const char* const PAGE_STYLE = R"(
+:root { color-scheme: light; }
+body { margin: 0; background: #fcf8f0; color: #36322c; font-size: 22px; line-height: 1.5;
+       font-family: "Noto Sans KR", "Noto Sans CJK KR", "Malgun Gothic", "Apple SD Gothic Neo", sans-serif; }
+main { max-width: 1180px; margin: 0 auto; padding: 32px 24px 64px; }
+h1 { font-size: 40px; margin: 0 0 8px; }
+h2 { font-size: 30px; margin: 40px 0 12px; border-bottom: 3px solid #c6ac84; padding-bottom: 4px; }
+p.made { margin: 0 0 16px; }
+.cards { display: flex; flex-wrap: wrap; gap: 16px; }
+.card { flex: 1 1 150px; border: 2px solid #c6ac84; border-radius: 12px; padding: 12px 18px; background: #fff; }
+.card .label { display: block; font-size: 20px; }
+.card .value { display: block; font-size: 34px; font-weight: bold; }
+.ok { color: #4f7335; } .bad { color: #a94a39; }
+.weeks { border-collapse: collapse; }
+.weeks td { padding: 4px 12px 4px 0; vertical-align: middle; }
+.bar { display: inline-block; height: 22px; background: #e9b052; border-radius: 4px; vertical-align: middle; }
+svg { display: block; width: 100%; height: auto; background: #fff; border: 2px solid #c6ac84; border-radius: 12px; }
+svg text { font-size: 18px; fill: #36322c; font-family: inherit; }
+.legend { margin: 8px 0 0; }
+.legend span { margin-right: 28px; white-space: nowrap; }
+table.rows { border-collapse: collapse; width: 100%; font-size: 20px; background: #fff; }
+.scroll { overflow-x: auto; }
+table.rows th, table.rows td { border: 1px solid #c6ac84; padding: 6px 8px; text-align: left; white-space: nowrap; }
+table.rows td.game { white-space: normal; word-break: break-all; }
+table.rows th { background: #f3e8d4; }
+table.rows td.num { text-align: right; }
+.empty { font-size: 30px; font-weight: bold; margin: 32px 0 8px; }
+code { font-size: 20px; word-break: break-all; }
+.note { margin-top: 24px; }
+)";
+
+void render_summary(std::ostringstream& out, const ReportSummary& s) {
+    out << "<h2>요약</h2>\n<div class=\"cards\">\n";
+    const auto card = [&](const std::string& label, const std::string& value,
+                          const char* cls = "") {
+        out << "<div class=\"card\"><span class=\"label\">" << html_escape(label)
+            << "</span><span class=\"value " << cls << "\">" << html_escape(value)
+            << "</span></div>\n";
+    };
+    card("연습 횟수", std::to_string(s.sessions) + "회");
+    card("끝까지 마침", std::to_string(s.completed) + "회", "ok");
+    card("중간에 그만둠", std::to_string(s.stopped) + "회", "bad");
+    card("마친 비율", std::to_string(s.completion_percent) + "%");
+    card("연습한 시간", format_hours_minutes(s.total_seconds));
+    out << "</div>\n";
+
+    out << "<h2>주별 연습 횟수 (최근 " << s.weeks.size() << "주)</h2>\n<table class=\"weeks\">\n";
+    std::size_t most = 1;
+    for (const WeekCount& w : s.weeks) most = std::max(most, w.sessions);
+    for (const WeekCount& w : s.weeks) {
+        const int width = static_cast<int>(w.sessions * 400 / most);
+        out << "<tr><td>" << w.week_start.month << "월 " << w.week_start.day
+            << "일부터</td><td><span class=\"bar\" style=\"width:" << width
+            << "px\"></span> " << w.sessions << "회</td></tr>\n";
+    }
+    out << "</table>\n";
+}
+
+void render_chart(std::ostringstream& out, const std::vector<SessionRecord>& rows) {
+    constexpr double W = 1100, H = 420, LEFT = 80, RIGHT = 30, TOP = 24, BOTTOM = 60;
+    const double plot_w = W - LEFT - RIGHT, plot_h = H - TOP - BOTTOM;
+    long long first = 0, last = 0;
+    bool any = false;
+    for (const SessionRecord& r : rows) {
+        const long long t = seconds_since_epoch(r.started_at);
+        if (!any || t < first) first = t;
+        if (!any || t > last) last = t;
+        any = true;
+    }
+    const auto x_of = [&](const LocalDateTime& t) {
+        if (last == first) return LEFT + plot_w / 2;
+        return LEFT + plot_w * static_cast<double>(seconds_since_epoch(t) - first) /
+                          static_cast<double>(last - first);
+    };
+    const auto y_of = [&](double percent) { return TOP + plot_h * (1.0 - percent / 100.0); };
+
+    out << "<h2>정답률 변화</h2>\n"
+        << "<svg viewBox=\"0 0 " << W << " " << H
+        << "\" role=\"img\" aria-label=\"게임마다 맞힌 비율(%)을 날짜 순서로 보여 주는 그림\">\n";
+    for (int p = 0; p <= 100; p += 25) {
+        const std::string y = fixed1(y_of(p));
+        out << "<line x1=\"" << LEFT << "\" y1=\"" << y << "\" x2=\"" << W - RIGHT << "\" y2=\""
+            << y << "\" stroke=\"#c6ac84\" stroke-width=\"" << (p == 0 ? 2 : 1) << "\""
+            << (p == 0 ? "" : " stroke-dasharray=\"4 6\"") << "/>\n"
+            << "<text x=\"" << LEFT - 12 << "\" y=\"" << fixed1(y_of(p) + 6)
+            << "\" text-anchor=\"end\">" << p << "%</text>\n";
+    }
+    // Date labels: the first and last day, and the middle one when they differ.
+    std::vector<std::pair<double, std::string>> labels;
+    if (any) {
+        const LocalDateTime a = from_days(floor_div(first, 86400));
+        const LocalDateTime b = from_days(floor_div(last, 86400));
+        if (first == last) {
+            labels.push_back({LEFT + plot_w / 2, date_text(a)});
+        } else {
+            labels.push_back({LEFT, date_text(a)});
+            labels.push_back({W - RIGHT, date_text(b)});
+            const long long mid = first + (last - first) / 2;
+            const LocalDateTime m = from_days(floor_div(mid, 86400));
+            if (date_text(m) != date_text(a) && date_text(m) != date_text(b))
+                labels.push_back({LEFT + plot_w / 2, date_text(m)});
+        }
+    }
+    for (const auto& [x, text] : labels) {
+        const char* anchor = x <= LEFT ? "start" : (x >= W - RIGHT ? "end" : "middle");
+        out << "<text x=\"" << fixed1(x) << "\" y=\"" << H - BOTTOM + 34 << "\" text-anchor=\""
+            << anchor << "\">" << html_escape(text) << "</text>\n";
+    }
+
+    // Oldest first, so that the line runs left to right.
+    std::vector<const SessionRecord*> ordered;
+    for (const SessionRecord& r : rows) ordered.push_back(&r);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+        return seconds_since_epoch(a->started_at) < seconds_since_epoch(b->started_at);
+    });
+    std::string line;
+    for (const SessionRecord* r : ordered) {
+        if (!r->completed) continue;
+        line += fixed1(x_of(r->started_at)) + "," + fixed1(y_of(score_percent(*r))) + " ";
+    }
+    if (!line.empty())
+        out << "<polyline points=\"" << line
+            << "\" fill=\"none\" stroke=\"#e9b052\" stroke-width=\"3\"/>\n";
+    for (const SessionRecord* r : ordered) {
+        const std::string x = fixed1(x_of(r->started_at));
+        const double percent = score_percent(*r);
+        const std::string y = fixed1(y_of(percent));
+        const std::string tip = date_time_text(r->started_at) + " " + r->game + " - " +
+                                (r->completed ? "마침" : "그만둠") + ", 정답률 " +
+                                std::to_string(static_cast<int>(std::lround(percent))) + "%";
+        if (r->completed) {
+            out << "<circle class=\"pt-done\" cx=\"" << x << "\" cy=\"" << y
+                << "\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\" stroke-width=\"1.5\">";
+        } else {
+            out << "<circle class=\"pt-stopped\" cx=\"" << x << "\" cy=\"" << y
+                << "\" r=\"9\" fill=\"#fff\" stroke=\"#c8604e\" stroke-width=\"4\">";
+        }
+        out << "<title>" << html_escape(tip) << "</title></circle>\n";
+    }
+    out << "</svg>\n"
+        << "<p class=\"legend\"><span><svg style=\"display:inline;width:24px;height:24px;"
+           "border:0;vertical-align:middle;background:none\" viewBox=\"0 0 24 24\"><circle cx=\"12\" "
+           "cy=\"12\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\"/></svg> 끝까지 마친 게임</span>"
+        << "<span><svg style=\"display:inline;width:24px;height:24px;border:0;"
+           "vertical-align:middle;background:none\" viewBox=\"0 0 24 24\"><circle cx=\"12\" cy=\"12\" "
+           "r=\"8\" fill=\"#fff\" stroke=\"#c8604e\" stroke-width=\"4\"/></svg> 중간에 그만둔 "
+           "게임</span>"
+        << "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n";
+}
+
+void render_table(std::ostringstream& out, const std::vector<SessionRecord>& rows) {
+    out << "<h2>모든 기록 (최근 것부터)</h2>\n<div class=\"scroll\"><table class=\"rows\">\n"
+           "<thead><tr>";
+    for (const char* label : {"시작", "끝", "결과", "걸린 시간", "게임", "언어", "단계",
+                              "맞힘", "틀림", "힌트", "재시작", "점수", "정답률"})
+        out << "<th scope=\"col\">" << label << "</th>";
+    out << "</tr></thead>\n<tbody>\n";
+    for (const SessionRecord& r : rows) {
+        const auto num = [&](long long v) {
+            out << "<td class=\"num\">" << v << "</td>";
+        };
+        const bool same_day = date_text(r.started_at) == date_text(r.ended_at);
+        out << "<tr><td>" << html_escape(date_time_text(r.started_at)) << "</td><td>"
+            << html_escape(same_day ? time_text(r.ended_at) : date_time_text(r.ended_at)) << "</td>"
+            << (r.completed ? "<td class=\"ok\">마침</td>" : "<td class=\"bad\">그만둠</td>")
+            << "<td>" << html_escape(duration_text(r.duration_seconds)) << "</td><td class=\"game\">"
+            << html_escape(r.game) << "</td><td>" << html_escape(r.language) << "</td>";
+        num(r.levels_cleared);
+        num(r.correct_actions);
+        num(r.wrong_actions);
+        num(r.hints_used);
+        num(r.restarts);
+        num(r.score);
+        out << "<td class=\"num\">" << std::lround(score_percent(r)) << "%</td></tr>\n";
+    }
+    out << "</tbody>\n</table></div>\n";
+}
+
+void render_sources(std::ostringstream& out, const SessionReport& report) {
+    out << "<ul>\n";
+    for (const fs::path& p : report.looked_at) {
+        const bool found = std::find(report.found.begin(), report.found.end(), p) !=
+                           report.found.end();
+        out << "<li><code>" << html_escape(path_text(p)) << "</code>"
+            << (found ? "" : " (파일 없음)") << "</li>\n";
+    }
+    out << "</ul>\n";
+}
+
+}  // namespace
+
+bool parse_local_time(std::string_view s, LocalDateTime& out) {
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' ||
+        s[16] != ':')
+        return false;
+    LocalDateTime t;
+    if (!parse_digits(s.substr(0, 4), t.year) || !parse_digits(s.substr(5, 2), t.month) ||
+        !parse_digits(s.substr(8, 2), t.day) || !parse_digits(s.substr(11, 2), t.hour) ||
+        !parse_digits(s.substr(14, 2), t.minute) || !parse_digits(s.substr(17, 2), t.second))
+        return false;
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) ||
+        t.hour > 23 || t.minute > 59 || t.second > 59)
+        return false;
+    out = t;
+    return true;
+}
+
+long long seconds_since_epoch(const LocalDateTime& t) {
+    return day_number(t) * 86400 + t.hour * 3600LL + t.minute * 60LL + t.second;
+}
+
+ParsedLog parse_session_log(std::string_view text) {
+    ParsedLog log;
+    for (const CsvRecord& record : split_records(text)) {
+        if (record.broken) {
+            ++log.skipped_lines;
+            continue;
+        }
+        if (is_header(record.fields)) continue;
+        if (std::optional<SessionRecord> row = to_record(record.fields)) {
+            log.rows.push_back(std::move(*row));
+        } else {
+            ++log.skipped_lines;
+        }
+    }
+    return log;
+}
+
+SessionReport load_session_logs(const std::vector<fs::path>& files) {
+    SessionReport report;
+    std::vector<std::string> seen;
+    for (const fs::path& file : files) {
+        report.looked_at.push_back(file);
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) continue;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) continue;
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (in.bad()) continue;
+        report.found.push_back(file);
+        ParsedLog log = parse_session_log(text);
+        report.skipped_lines += log.skipped_lines;
+        for (SessionRecord& row : log.rows) {
+            std::string key = row_key(row);
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.push_back(std::move(key));
+            report.rows.push_back(std::move(row));
+        }
+    }
+    std::stable_sort(report.rows.begin(), report.rows.end(),
+                     [](const SessionRecord& a, const SessionRecord& b) {
+                         const long long sa = seconds_since_epoch(a.started_at);
+                         const long long sb = seconds_since_epoch(b.started_at);
+                         if (sa != sb) return sa > sb;
+                         return seconds_since_epoch(a.ended_at) > seconds_since_epoch(b.ended_at);
+                     });
+    return report;
+}
+
+std::vector<fs::path> default_log_files() {
+    std::vector<fs::path> files;
+    try {
+        files.push_back(resource_folder() / "session_logs" / SESSION_LOG_FILE_NAME);
+    } catch (...) {
+        files.push_back(fs::path("session_logs") / SESSION_LOG_FILE_NAME);
+    }
+    if (std::optional<fs::path> data = user_data_folder()) {
+        fs::path fallback = *data / "session_logs" / SESSION_LOG_FILE_NAME;
+        std::error_code ec;
+        const bool same = fs::exists(fallback, ec) && fs::equivalent(fallback, files.front(), ec);
+        if (!same) files.push_back(std::move(fallback));
+    }
+    return files;
+}
+
+ReportSummary summarize(const std::vector<SessionRecord>& rows, const LocalDateTime& today,
+                        int week_count) {
+    ReportSummary s;
+    s.sessions = rows.size();
+    for (const SessionRecord& r : rows) {
+        (r.completed ? s.completed : s.stopped) += 1;
+        if (r.duration_seconds > 0) s.total_seconds += r.duration_seconds;
+    }
+    if (s.sessions > 0)
+        s.completion_percent = static_cast<int>((s.completed * 200 + s.sessions) / (2 * s.sessions));
+    const long long this_week = week_start_day(day_number(today));
+    for (int i = week_count - 1; i >= 0; --i) {
+        WeekCount w;
+        const long long start = this_week - 7LL * i;
+        w.week_start = from_days(start);
+        for (const SessionRecord& r : rows) {
+            const long long d = day_number(r.started_at);
+            if (d >= start && d < start + 7) ++w.sessions;
+        }
+        s.weeks.push_back(w);
+    }
+    return s;
+}
+
+double score_percent(const SessionRecord& row) {
+    const long long answers = row.correct_actions + row.wrong_actions;
+    if (answers <= 0) return 0.0;
+    const double percent = 100.0 * static_cast<double>(row.score) / static_cast<double>(answers);
+    return std::clamp(percent, 0.0, 100.0);
+}
+
+std::string format_hours_minutes(long long seconds) {
+    if (seconds < 0) seconds = 0;
+    const long long minutes = seconds / 60;
+    const long long hours = minutes / 60;
+    if (hours == 0) return std::to_string(minutes) + "분";
+    return std::to_string(hours) + "시간 " + std::to_string(minutes % 60) + "분";
+}
+
+std::string html_escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string render_report_html(const SessionReport& report, const LocalDateTime& today) {
+    std::ostringstream out;
+    out << "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
+        << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        << "<title>보람솔 연습 기록</title>\n<style>" << PAGE_STYLE << "</style>\n</head>\n"
+        << "<body>\n<main>\n<h1>보람솔 연습 기록</h1>\n<p class=\"made\">"
+        << html_escape(date_time_text(today)) << "에 만든 보고서</p>\n";
+    if (report.rows.empty()) {
+        out << "<p class=\"empty\">아직 기록이 없습니다.</p>\n<p>찾아본 곳:</p>\n";
+        render_sources(out, report);
+        if (report.skipped_lines > 0)
+            out << "<p>읽을 수 없는 줄 " << report.skipped_lines << "개는 건너뛰었습니다.</p>\n";
+    } else {
+        render_summary(out, summarize(report.rows, today));
+        render_chart(out, report.rows);
+        render_table(out, report.rows);
+        out << "<div class=\"note\"><p>읽은 파일:</p>\n";
+        render_sources(out, report);
+        if (report.skipped_lines > 0)
+            out << "<p>읽을 수 없는 줄 " << report.skipped_lines << "개는 건너뛰었습니다.</p>\n";
+        out << "</div>\n";
+    }
+    out << "</main>\n</body>\n</html>\n";
+    return out.str();
+}
+
+}  // namespace boramsol

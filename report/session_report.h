@@ -1,0 +1,96 @@
+#pragma once
+// The caregivers' report: reads the practice logs the game writes, merges them and
+// turns them into one self-contained HTML page (no scripts, fonts or images from
+// elsewhere).
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/local_time.h"
+
+namespace boramsol {
+
+// The name of the game's log file inside a session_logs folder.
+inline constexpr std::string_view SESSION_LOG_FILE_NAME = "kelvory_28_boramsol_sessions.csv";
+
+// One row of the log.
+struct SessionRecord {
+    std::string game;
+    bool completed = false;  // "completed", else "stopped"
+    LocalDateTime started_at;
+    LocalDateTime ended_at;
+    long long duration_seconds = 0;
+    std::string language;
+    long long levels_cleared = 0;
+    long long correct_actions = 0;
+    long long wrong_actions = 0;
+    long long hints_used = 0;
+    long long restarts = 0;
+    long long score = 0;
+
+    friend bool operator==(const SessionRecord&, const SessionRecord&) = default;
+};
+
+// The records of a CSV text (RFC 4180 quoting, CR LF or LF line ends). Header lines
+// and blank lines are passed over; every other line that is not a valid row (wrong
+// number of fields, broken quoting, a number or time that does not parse, an unknown
+// status) is counted in `skipped_lines` and left out.
+struct ParsedLog {
+    std::vector<SessionRecord> rows;
+    std::size_t skipped_lines = 0;
+};
+ParsedLog parse_session_log(std::string_view text);
+
+// "YYYY-MM-DDTHH:MM:SS" with a real calendar date and clock time; false otherwise.
+bool parse_local_time(std::string_view text, LocalDateTime& out);
+
+// Seconds since 1970-01-01T00:00:00 of the same (naive local) clock.
+long long seconds_since_epoch(const LocalDateTime& t);
+
+// Several log files together.
+struct SessionReport {
+    std::vector<SessionRecord> rows;  // without repeats, newest first
+    std::size_t skipped_lines = 0;
+    std::vector<std::filesystem::path> looked_at;  // every file asked for, in order
+    std::vector<std::filesystem::path> found;      // those that could be read
+};
+// Reads each file (a missing or unreadable one contributes nothing), drops rows that
+// appear more than once and sorts the rest newest first.
+SessionReport load_session_logs(const std::vector<std::filesystem::path>& files);
+
+// The resource folder's log, then the per-user data folder's.
+std::vector<std::filesystem::path> default_log_files();
+
+struct WeekCount {
+    LocalDateTime week_start;  // a Monday, 00:00
+    std::size_t sessions = 0;
+};
+
+struct ReportSummary {
+    std::size_t sessions = 0;
+    std::size_t completed = 0;
+    std::size_t stopped = 0;
+    int completion_percent = 0;  // rounded; 0 without sessions
+    long long total_seconds = 0;  // negative durations (a clock set back) count as 0
+    std::vector<WeekCount> weeks;  // oldest first, the last one holds `today`
+};
+// Sessions are placed in weeks by their start time.
+ReportSummary summarize(const std::vector<SessionRecord>& rows, const LocalDateTime& today,
+                        int week_count = 8);
+
+// The share of right answers, 0..100; 0 when there were none.
+double score_percent(const SessionRecord& row);
+
+// "3시간 5분", "12분", "0분".
+std::string format_hours_minutes(long long seconds);
+
+// & < > " ' as character references.
+std::string html_escape(std::string_view text);
+
+// The whole page. `today` decides the weeks of the summary.
+std::string render_report_html(const SessionReport& report, const LocalDateTime& today);
+
+}  // namespace boramsol
