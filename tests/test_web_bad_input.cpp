@@ -15,6 +15,7 @@
 #include "platform/pointer_mapping.h"
 #include "tests/engine_test_support.h"
 #include "web/web_dom_overlay.h"
+#include "tests/web_test_support.h"
 
 using namespace engine_test;
 
@@ -23,51 +24,8 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-// Each method can be made to throw on its own.
-class BadPage final : public BrowserPage {
-public:
-    bool throw_has_ui = false;
-    bool throw_focus = false;
-    bool throw_consume = false;
-    bool throw_set_state = false;
-    std::deque<std::optional<PageValue>> actions;
-    std::optional<CanvasMetrics> metrics;
-    int focus_calls = 0;
-    int set_state_calls = 0;
-    std::vector<std::string> states;
-
-    bool has_game_ui() override {
-        if (throw_has_ui) throw std::runtime_error("the page object went away");
-        return true;
-    }
-    std::optional<CanvasMetrics> canvas_metrics() override { return metrics; }
-    void focus_canvas() override {
-        ++focus_calls;
-        if (throw_focus) throw std::runtime_error("focusCanvas failed");
-    }
-    std::optional<PageValue> consume_action() override {
-        if (throw_consume) throw std::runtime_error("consumeAction failed");
-        if (actions.empty()) return std::nullopt;
-        auto a = actions.front();
-        actions.pop_front();
-        return a;
-    }
-    void set_state(std::string_view json) override {
-        ++set_state_calls;
-        if (throw_set_state) throw std::runtime_error("setState failed");
-        states.emplace_back(json);
-    }
-};
-
-struct WebGame {
-    WebGame() : h(options(&page)) { overlay = apply_web_dom_overlay(*h.game, "kelvory_28"); }
-    static HarnessOptions options(BadPage* page) {
-        HarnessOptions o = HarnessOptions::browser();
-        o.page = page;
-        return o;
-    }
-    void act(std::optional<PageValue> value) { page.actions.push_back(std::move(value)); }
-    void word(const std::string& w) { act(PageValue(w)); }
+// The fake page's game, with ways into every state.
+struct BadInputGame : WebGame {
     void answer_level() {
         for (int q = 0; q < TRIALS_PER_LEVEL; ++q) {
             h.press(SDLK_SPACE);
@@ -96,9 +54,6 @@ struct WebGame {
         }
     }
 
-    BadPage page;
-    Harness<> h;
-    WebDomOverlay* overlay = nullptr;
 };
 
 // What a page word could change.
@@ -162,7 +117,7 @@ TEST(WebBadInput, NoOddActionValueIsTakenForAWordInAnyState) {
     };
     for (const WordsThatDoNotCount& c : cases) {
         SCOPED_TRACE(std::string(c.state));
-        WebGame w;
+        BadInputGame w;
         w.reach(c.state);
         ASSERT_EQ(w.h.game->state, c.state);
         std::vector<std::optional<PageValue>> values = odd;
@@ -204,21 +159,21 @@ TEST(WebBadInput, AThrowingPageMethodIsIgnoredAndTheGameGoesOn) {
     // Frame 1: the page holds "start"; frame 2: Space; frame 3: Escape.
     struct Case {
         const char* name;
-        bool BadPage::*method;
+        bool FakePage::*method;
         std::string_view after_frame_1, after_frame_2;
         bool word_still_held;  // "start" was never taken
         bool pages_states;     // the page received texts
         int answers;
     };
     const Case cases[] = {
-        {"has_game_ui", &BadPage::throw_has_ui, GAME_STATES.MENU, GAME_STATES.PLAYING, true, false, 0},
-        {"consumeAction", &BadPage::throw_consume, GAME_STATES.MENU, GAME_STATES.PLAYING, true, true, 0},
-        {"focusCanvas", &BadPage::throw_focus, GAME_STATES.PLAYING, GAME_STATES.FEEDBACK, false, true, 1},
-        {"setState", &BadPage::throw_set_state, GAME_STATES.PLAYING, GAME_STATES.FEEDBACK, false, false, 1},
+        {"has_game_ui", &FakePage::throw_has_ui, GAME_STATES.MENU, GAME_STATES.PLAYING, true, false, 0},
+        {"consumeAction", &FakePage::throw_consume, GAME_STATES.MENU, GAME_STATES.PLAYING, true, true, 0},
+        {"focusCanvas", &FakePage::throw_focus, GAME_STATES.PLAYING, GAME_STATES.FEEDBACK, false, true, 1},
+        {"setState", &FakePage::throw_set_state, GAME_STATES.PLAYING, GAME_STATES.FEEDBACK, false, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WebGame w;
+        BadInputGame w;
         w.page.*c.method = true;
         w.word("start");
         ASSERT_NO_THROW(w.h.frames(1));
@@ -276,7 +231,7 @@ TEST(WebBadInput, NonsenseCanvasMetricsNeverPlaceAPressWrongly) {
         {"nan_client_then_viewport", CanvasMetrics{0, 0, 720, 450, NaN, NaN, 1440, 900}, Point{720, 900}},
         {"nan_viewport", CanvasMetrics{0, 0, 720, 450, std::nullopt, std::nullopt, NaN, 900}, own},
     };
-    WebGame w;
+    BadInputGame w;
     w.reach(GAME_STATES.PLAYING);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,51 +10,14 @@
 #include "tests/engine_test_support.h"
 #include "web/json_text.h"
 #include "web/web_dom_overlay.h"
+#include "tests/web_test_support.h"
 
 using namespace engine_test;
 
 namespace {
 
-class FakePage final : public BrowserPage {
-public:
-    bool present = true;
-    bool fail = false;  // every call throws
-    std::deque<std::optional<PageValue>> actions;
-    std::vector<std::string> states;
-    int focus_calls = 0;
-    int set_state_calls = 0;
-    std::optional<CanvasMetrics> metrics;
-
-    bool has_game_ui() override { return present; }
-    std::optional<CanvasMetrics> canvas_metrics() override { return metrics; }
-    void focus_canvas() override {
-        if (fail) throw std::runtime_error("focusCanvas failed");
-        ++focus_calls;
-    }
-    std::optional<PageValue> consume_action() override {
-        if (fail) throw std::runtime_error("consumeAction failed");
-        if (actions.empty()) return std::nullopt;
-        auto a = actions.front();
-        actions.pop_front();
-        return a;
-    }
-    void set_state(std::string_view json) override {
-        ++set_state_calls;
-        if (fail) throw std::runtime_error("setState failed");
-        states.emplace_back(json);
-    }
-};
-
-// A browser game on the fake page, adapted as the browser entry does.
-struct WebGame {
-    WebGame() : h(options(&page)) { overlay = apply_web_dom_overlay(*h.game, "kelvory_28"); }
-    static HarnessOptions options(FakePage* page) {
-        HarnessOptions o = HarnessOptions::browser();
-        o.page = page;
-        return o;
-    }
-    StatePayload payload() const { return overlay->_build_payload(); }
-    void act(const std::string& word) { page.actions.push_back(PageValue(word)); }
+// The fake page's game, with a level played through by right answers.
+struct OverlayGame : WebGame {
     // Plays the current level to its end with right answers.
     void finish_level() {
         for (int q = 0; q < TRIALS_PER_LEVEL; ++q) {
@@ -65,9 +28,6 @@ struct WebGame {
         }
     }
 
-    FakePage page;
-    Harness<> h;
-    WebDomOverlay* overlay = nullptr;
 };
 
 const char* const MENU_JSON =
@@ -114,7 +74,7 @@ TEST(WebJson, TextsAreAsciiWithEscapesAndNumbersShortest) {
 }
 
 TEST(WebPayload, MenuTextIsExactAndSentOnce) {
-    WebGame w;
+    OverlayGame w;
     w.h.frames(3);
     ASSERT_EQ(w.page.states.size(), 1u);
     EXPECT_EQ(w.page.states[0], MENU_JSON);
@@ -122,9 +82,9 @@ TEST(WebPayload, MenuTextIsExactAndSentOnce) {
 }
 
 TEST(WebPayload, EveryScreenOfTheGame) {
-    WebGame w;
+    OverlayGame w;
     // Playing: the top bar, the question's five text blocks, no toast.
-    w.act("start");
+    w.word("start");
     w.h.frames(1);
     StatePayload p = w.payload();
     EXPECT_FALSE(p.menuVisible);
@@ -190,7 +150,7 @@ TEST(WebPayload, EveryScreenOfTheGame) {
     EXPECT_EQ(p.secondaryAction, "");
 
     // The guide: GUIDE, no lines.
-    w.act("menu");
+    w.word("menu");
     w.h.frames(1);
     w.h.press(SDLK_i);
     w.h.frames(1);
@@ -205,8 +165,8 @@ TEST(WebPayload, EveryScreenOfTheGame) {
 }
 
 TEST(WebPayload, ScoreLineTravelsEscaped) {
-    WebGame w;
-    w.act("start");
+    OverlayGame w;
+    w.word("start");
     w.h.frames(1);
     w.h.game->level_manager->next_level();
     w.h.game->level_manager->next_level();
@@ -223,8 +183,8 @@ TEST(WebPayload, ScoreLineTravelsEscaped) {
 }
 
 TEST(WebPayload, AToastCostsTwoCallsAndLasts59Frames) {
-    WebGame w;
-    w.act("start");
+    OverlayGame w;
+    w.word("start");
     w.h.frames(1);
     const std::size_t before = w.page.states.size();
     w.h.press(SDLK_SPACE);
@@ -239,7 +199,7 @@ TEST(WebPayload, AToastCostsTwoCallsAndLasts59Frames) {
 }
 
 TEST(WebBridge, LatePageFailingCallsAndNoPage) {
-    WebGame w;
+    OverlayGame w;
     w.page.present = false;
     w.h.frames(3);
     EXPECT_EQ(w.page.set_state_calls, 0);
@@ -250,12 +210,12 @@ TEST(WebBridge, LatePageFailingCallsAndNoPage) {
     EXPECT_EQ(w.page.states[0], MENU_JSON);
 
     // Failing calls: the text is not handed over again; the game goes on.
-    w.page.fail = true;
+    w.page.fail_calls(true);
     w.h.press(SDLK_SPACE);
     w.h.frames(3);
     EXPECT_EQ(w.page.set_state_calls, 2);
     EXPECT_EQ(w.h.game->state, GAME_STATES.PLAYING);
-    w.page.fail = false;
+    w.page.fail_calls(false);
     w.h.press(SDLK_SPACE);  // the answer changes the text
     w.h.frames(1);
     EXPECT_EQ(w.page.set_state_calls, 3);
@@ -287,10 +247,10 @@ TEST(WebBridge, ActionWordsAreNormalised) {
 }
 
 TEST(WebActions, OneWordPerFrameAndOnlyWhereItCounts) {
-    WebGame w;
+    OverlayGame w;
     // "start" then "next": the game starts, then "next" does nothing.
-    w.act("start");
-    w.act("next");
+    w.word("start");
+    w.word("next");
     w.h.frames(1);
     EXPECT_EQ(w.h.game->state, GAME_STATES.PLAYING);
     EXPECT_EQ(w.page.focus_calls, 1);
@@ -305,7 +265,7 @@ TEST(WebActions, OneWordPerFrameAndOnlyWhereItCounts) {
     }
     w.h.press(SDLK_SPACE);
     w.h.frames(1);
-    w.act("menu");
+    w.word("menu");
     w.h.frames(1);
     EXPECT_EQ(w.h.game->state, GAME_STATES.FEEDBACK);
     EXPECT_EQ(w.page.focus_calls, 1);
@@ -313,8 +273,8 @@ TEST(WebActions, OneWordPerFrameAndOnlyWhereItCounts) {
 }
 
 TEST(WebActions, NextAndMenuFromTheDialogs) {
-    WebGame w;
-    w.act("start");
+    OverlayGame w;
+    w.word("start");
     w.h.frames(1);
     w.h.game->total_score = 7;  // counted in the last game
     w.h.game->level_manager->next_level();
@@ -323,20 +283,20 @@ TEST(WebActions, NextAndMenuFromTheDialogs) {
     w.finish_level();
     ASSERT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
     // "next" after level 3: level 4 at question 1, score 0, the session goes on.
-    w.act("next");
+    w.word("next");
     w.h.frames(1);
     EXPECT_EQ(w.h.game->level_manager->get_level_info(), (LevelInfo{4, 1, 5, 0}));
     EXPECT_TRUE(w.h.rows().empty());
     // "menu" on level complete: the session's row, stopped; empty summary lines.
     w.finish_level();
-    w.act("menu");
+    w.word("menu");
     w.h.frames(1);
     EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
     EXPECT_TRUE(w.h.game->summary_lines.empty());
     ASSERT_EQ(w.h.rows().size(), 1u);
     EXPECT_EQ(status_of(w.h.rows()[0]), "stopped");
     // A new game from "start" counts from zero; "menu" on game complete adds no row.
-    w.act("start");
+    w.word("start");
     w.h.frames(1);
     EXPECT_EQ(w.h.game->total_score, 0);
     EXPECT_EQ(w.h.game->total_trials, 0);
@@ -347,7 +307,7 @@ TEST(WebActions, NextAndMenuFromTheDialogs) {
     EXPECT_EQ(w.payload().modalLines, std::vector<std::string>{"전체 점수 5 / 5"});
     ASSERT_EQ(w.h.rows().size(), 2u);
     EXPECT_EQ(status_of(w.h.rows()[1]), "completed");
-    w.act("menu");
+    w.word("menu");
     w.h.frames(1);
     EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
     EXPECT_EQ(w.h.rows().size(), 2u);
@@ -355,7 +315,7 @@ TEST(WebActions, NextAndMenuFromTheDialogs) {
     w.h.press(SDLK_i);
     w.h.frames(1);
     w.h.game->license_scroll_offset = 4;
-    w.act("menu");
+    w.word("menu");
     w.h.frames(1);
     EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
     EXPECT_EQ(w.h.game->license_scroll_offset, 0);
@@ -363,8 +323,8 @@ TEST(WebActions, NextAndMenuFromTheDialogs) {
 }
 
 TEST(WebActions, FingerPressesGoThroughThePagesCanvasBox) {
-    WebGame w;
-    w.act("start");
+    OverlayGame w;
+    w.word("start");
     w.h.frames(1);
     // The canvas shown at half size at (100, 50); the page's pointer over option 2.
     const Rect& r = w.h.game->option_rects[2];
@@ -390,8 +350,8 @@ TEST(WebOverlay, OutsideTheBrowserTheGameStaysAsItIs) {
 
 TEST(WebEntryLoop, CloseEndsAfterThatFrameAndFailuresPassOnAfterTheCleanUp) {
     {
-        WebGame w;
-        w.act("start");
+        OverlayGame w;
+        w.word("start");
         w.h.push(quit_event());
         int yields = 0, shutdowns = 0;
         WebEntry entry;
@@ -406,8 +366,8 @@ TEST(WebEntryLoop, CloseEndsAfterThatFrameAndFailuresPassOnAfterTheCleanUp) {
         EXPECT_EQ(status_of(w.h.rows()[0]), "stopped");
     }
     {
-        WebGame w;
-        w.act("start");
+        OverlayGame w;
+        w.word("start");
         int shutdowns = 0;
         WebEntry entry;
         entry.make_game = [&] { return std::unique_ptr<ChoiceGame>(std::move(w.h.game)); };
