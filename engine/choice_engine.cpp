@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -362,6 +363,11 @@ void ChoiceGame::_own_draw() {
     screen = display_ ? display_->surface() : nullptr;
     ui_renderer->screen = screen;
     if (!screen) return;
+    if (_reuse_last_frame()) {
+        ++frames_reused_;
+        display_->present();
+        return;
+    }
     const Color bg = COLORS.BACKGROUND;
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, bg.r, bg.g, bg.b));
 
@@ -378,7 +384,136 @@ void ChoiceGame::_own_draw() {
     } else if (state == GAME_STATES.LICENSE) {
         ui_renderer->draw_license(license_scroll_offset);
     }
+    _keep_last_frame();
     display_->present();
+}
+
+void ChoiceGame::set_frame_reuse(bool on) {
+    frame_reuse_ = on;
+    last_frame_.reset();
+    last_frame_signature_.clear();
+}
+
+namespace {
+
+// Appends values to a signature text; every value ends with a separator byte
+// that no text of the game contains, so different field lists never run together.
+struct SignatureWriter {
+    std::string& out;
+    void text(std::string_view v) {
+        out += v;
+        out += '\x1f';
+    }
+    void number(long long v) { text(std::to_string(v)); }
+    void rect(const Rect& r) {
+        number(r.x);
+        number(r.y);
+        number(r.width);
+        number(r.height);
+    }
+    void color(Color c) { number((c.r << 16) | (c.g << 8) | c.b); }
+    void texts(const std::vector<std::string>& v) {
+        number(static_cast<long long>(v.size()));
+        for (const std::string& t : v) text(t);
+    }
+};
+
+}  // namespace
+
+std::string ChoiceGame::_frame_signature() const {
+    std::string out;
+    out.reserve(512);
+    SignatureWriter w{out};
+    w.number(reinterpret_cast<std::uintptr_t>(screen));
+    if (screen) {
+        w.number(screen->w);
+        w.number(screen->h);
+        w.number(screen->format ? screen->format->format : 0);
+    }
+    w.text(state);
+    if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
+        w.number(level_study_active());
+        w.number(study_phase);
+        w.number(study_index);
+        if (level_study_active()) {
+            const StudyScreen& study = study_screens[static_cast<std::size_t>(study_index)];
+            w.text(study.title);
+            w.text(study.image);
+            w.texts(study.lines);
+            w.number(static_cast<long long>(study_screens.size()));
+        }
+        const Trial* trial = level_manager ? level_manager->get_current_trial() : nullptr;
+        w.number(trial != nullptr);
+        if (trial) {
+            w.text(trial->prompt);
+            w.text(trial->image);
+            w.text(trial->study_text);
+            w.texts(trial->options);
+            w.texts(trial->option_images);
+        }
+        if (level_manager) {
+            const LevelInfo info = level_manager->get_level_info();
+            w.number(info.level);
+            w.number(info.question);
+            w.number(info.total_questions);
+            w.number(info.score);
+        }
+        w.rect(board_rect);
+        w.rect(prompt_rect);
+        w.number(static_cast<long long>(option_rects.size()));
+        for (const Rect& r : option_rects) w.rect(r);
+        w.number(keyboard_focus_index);
+        w.number(feedback_timer > 0);
+        if (feedback_timer > 0) {
+            w.text(feedback_text);
+            w.color(feedback_color);
+        }
+    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
+        w.texts(summary_lines);
+    } else if (state == GAME_STATES.GAME_COMPLETE) {
+        w.number(total_score);
+        w.number(total_trials);
+    } else if (state == GAME_STATES.LICENSE) {
+        w.number(license_scroll_offset);
+    }
+    return out;
+}
+
+bool ChoiceGame::_reuse_last_frame() {
+    // Only the game's own drawing on its own surface is known well enough to be
+    // copied: the browser rules add texts for the page and replaced drawings may
+    // record what they are asked to draw.
+    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced()) {
+        last_frame_signature_.clear();
+        return false;
+    }
+    if (!last_frame_ || last_frame_signature_.empty()) return false;
+    if (_frame_signature() != last_frame_signature_) return false;
+    SDL_Rect all{0, 0, screen->w, screen->h};
+    if (SDL_BlitSurface(last_frame_.get(), nullptr, screen, &all) != 0) {
+        last_frame_signature_.clear();
+        return false;
+    }
+    return true;
+}
+
+void ChoiceGame::_keep_last_frame() {
+    last_frame_signature_.clear();
+    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced() || !screen || !screen->format) return;
+    if (!last_frame_ || last_frame_->w != screen->w || last_frame_->h != screen->h ||
+        last_frame_->format->format != screen->format->format) {
+        last_frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, screen->format->format));
+        if (!last_frame_) return;
+        SDL_SetSurfaceBlendMode(last_frame_.get(), SDL_BLENDMODE_NONE);
+    }
+    // A plain copy, also from a window surface with an alpha channel.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(screen, &mode);
+    SDL_SetSurfaceBlendMode(screen, SDL_BLENDMODE_NONE);
+    SDL_Rect all{0, 0, screen->w, screen->h};
+    const bool copied = SDL_BlitSurface(screen, nullptr, last_frame_.get(), &all) == 0;
+    SDL_SetSurfaceBlendMode(screen, mode);
+    if (copied) last_frame_signature_ = _frame_signature();
 }
 
 SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {

@@ -8,7 +8,9 @@
 #include <SDL_ttf.h>
 
 #include <climits>
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace boramsol {
@@ -65,6 +67,59 @@ FontHandle FontHandle::open_static_memory(const unsigned char* data, std::size_t
     return FontHandle(font, pixel_size, 0, origin, std::move(source_name));
 }
 
+// The rendered texts of one handle, least recently used first out.
+class FontHandle::TextImages {
+public:
+    SDL_Surface* find(const std::string& key) {
+        const auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        entries_.splice(entries_.end(), entries_, it->second);  // now the most recent
+        return it->second->image.get();
+    }
+    SDL_Surface* add(std::string key, SurfacePtr image) {
+        SDL_Surface* kept = image.get();
+        const std::size_t bytes = static_cast<std::size_t>(image->h) * static_cast<std::size_t>(image->pitch);
+        // Make room first; the newest image stays even when it alone is over budget.
+        while (!entries_.empty() && bytes_ + bytes > TEXT_IMAGE_BUDGET) {
+            bytes_ -= entries_.front().bytes;
+            index_.erase(entries_.front().key);
+            entries_.pop_front();
+        }
+        entries_.push_back(Entry{key, std::move(image), bytes});
+        index_.emplace(std::move(key), std::prev(entries_.end()));
+        bytes_ += bytes;
+        return kept;
+    }
+
+private:
+    struct Entry {
+        std::string key;
+        SurfacePtr image;
+        std::size_t bytes = 0;
+    };
+    std::list<Entry> entries_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    std::size_t bytes_ = 0;
+};
+
+SDL_Surface* FontHandle::text_image(std::string_view text, Color color) const {
+    if (font_ == nullptr) return nullptr;
+    const std::string_view line = text.substr(0, text.find('\0'));
+    if (line.empty()) return nullptr;
+    // The colour first, then the text (which holds no NUL).
+    std::string key;
+    key.reserve(line.size() + 3);
+    key += static_cast<char>(color.r);
+    key += static_cast<char>(color.g);
+    key += static_cast<char>(color.b);
+    key += line;
+    if (!text_images_) text_images_ = std::make_unique<TextImages>();
+    if (SDL_Surface* kept = text_images_->find(key)) return kept;
+    SurfacePtr image = render(line, color);
+    if (!image) return nullptr;
+    return text_images_->add(std::move(key), std::move(image));
+}
+
 FontHandle::FontHandle(TTF_Font* font, int pixel_size, long face_index, FontOrigin origin,
                        std::string source)
     : font_(font),
@@ -73,12 +128,15 @@ FontHandle::FontHandle(TTF_Font* font, int pixel_size, long face_index, FontOrig
       origin_(origin),
       source_(std::move(source)) {}
 
+FontHandle::FontHandle() = default;
+
 FontHandle::FontHandle(FontHandle&& other) noexcept
     : font_(std::exchange(other.font_, nullptr)),
       pixel_size_(std::exchange(other.pixel_size_, 0)),
       face_index_(std::exchange(other.face_index_, 0)),
       origin_(other.origin_),
-      source_(std::move(other.source_)) {
+      source_(std::move(other.source_)),
+      text_images_(std::move(other.text_images_)) {
     other.source_.clear();
 }
 
@@ -91,6 +149,7 @@ FontHandle& FontHandle::operator=(FontHandle&& other) noexcept {
         origin_ = other.origin_;
         source_ = std::move(other.source_);
         other.source_.clear();
+        text_images_ = std::move(other.text_images_);
     }
     return *this;
 }
@@ -98,6 +157,7 @@ FontHandle& FontHandle::operator=(FontHandle&& other) noexcept {
 FontHandle::~FontHandle() { reset(); }
 
 void FontHandle::reset() noexcept {
+    text_images_.reset();
     if (font_ != nullptr) {
         TTF_CloseFont(font_);
         font_ = nullptr;

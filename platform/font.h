@@ -1,6 +1,8 @@
 #pragma once
 // A TrueType face loaded at one pixel size, and the text images it renders.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,7 +34,7 @@ public:
     static FontHandle open_static_memory(const unsigned char* data, std::size_t size, int pixel_size,
                                          FontOrigin origin, std::string source_name);
 
-    FontHandle() = default;
+    FontHandle();
     FontHandle(FontHandle&& other) noexcept;
     FontHandle& operator=(FontHandle&& other) noexcept;
     FontHandle(const FontHandle&) = delete;
@@ -50,6 +52,12 @@ public:
     // Renders a one-line text, anti-aliased, in one colour on a transparent
     // background. An empty text is never rendered: the result is then null.
     SurfacePtr render(std::string_view text, Color color) const;
+    // The same image, kept by the handle for later calls with the same text and
+    // colour (the most recently used ones, within TEXT_IMAGE_BUDGET bytes). The
+    // handle owns it; it stays valid until this handle renders TEXT_IMAGE_BUDGET
+    // bytes of other texts, or is moved from or destroyed. Null for an empty text.
+    SDL_Surface* text_image(std::string_view text, Color color) const;
+    static constexpr std::size_t TEXT_IMAGE_BUDGET = 8u << 20;
 
     int pixel_size() const { return pixel_size_; }
     FontOrigin origin() const { return origin_; }
@@ -69,6 +77,8 @@ private:
     long face_index_ = 0;
     FontOrigin origin_ = FontOrigin::default_font;
     std::string source_;
+    class TextImages;
+    mutable std::unique_ptr<TextImages> text_images_;
 };
 
 }  // namespace boramsol

@@ -85,11 +85,11 @@ void draw_button(SDL_Surface* screen, const Rect& rect, std::string_view label, 
     if (!_usable(screen)) return;
     draw_panel(screen, rect, fill_color, border_color, 18, 3);
     if (label.empty()) return;
-    const SurfacePtr image = font.render(label, text_color);
+    SDL_Surface* image = font.text_image(label, text_color);
     if (!image) return;
     const Wide left = Wide{rect.x} + _floor_half(rect.width) - image->w / 2;
     const Wide top = Wide{rect.y} + _floor_half(rect.height) - image->h / 2;
-    _blit_image(screen, image.get(), left, top);
+    _blit_image(screen, image, left, top);
 }
 
 std::vector<std::string> wrap_text(std::string_view text, const FontHandle& font, int max_width) {
@@ -122,9 +122,9 @@ void draw_wrapped_text(SDL_Surface* screen, std::string_view text, const FontHan
     Wide y = Wide{rect.y} + std::max<Wide>(0, _floor_half(Wide{rect.height} - total_height));
     const Wide centerx = Wide{rect.x} + _floor_half(rect.width);
     for (const std::string& line : lines) {
-        if (const SurfacePtr image = font.render(line, color)) {
+        if (SDL_Surface* image = font.text_image(line, color)) {
             const Wide left = align == TextAlign::left ? Wide{rect.x} : centerx - image->w / 2;
-            _blit_image(screen, image.get(), left, y);
+            _blit_image(screen, image, left, y);
         }
         y += line_height;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "common/utf8.h"
@@ -17,15 +18,22 @@ int half(int v) { return Rect::floor_half(v); }
 
 // A rendered one-line text and its size. The image is null for an empty text (never
 // rendered); the size is then the measured one, zero wide and one font height high.
+// A cached image is kept by its font; an image rendered afresh is owned here.
 struct TextImage {
-    SurfacePtr image;
+    SDL_Surface* image = nullptr;
+    SurfacePtr owned;
     int width = 0;
     int height = 0;
 };
 
-TextImage make_text_image(const FontHandle& font, std::string_view text, Color color) {
+TextImage make_text_image(const FontHandle& font, std::string_view text, Color color, bool cached) {
     TextImage t;
-    t.image = font.render(text, color);
+    if (cached) {
+        t.image = font.text_image(text, color);
+    } else {
+        t.owned = font.render(text, color);
+        t.image = t.owned.get();
+    }
     if (t.image) {
         t.width = t.image->w;
         t.height = t.image->h;
@@ -41,7 +49,32 @@ TextImage make_text_image(const FontHandle& font, std::string_view text, Color c
 void blit_at(SDL_Surface* screen, const TextImage& text, int x, int y) {
     if (screen == nullptr || !text.image) return;
     SDL_Rect where{x, y, text.width, text.height};
-    SDL_BlitSurface(text.image.get(), nullptr, screen, &where);
+    SDL_BlitSurface(text.image, nullptr, screen, &where);
+}
+
+// The pixel value that every pixel of `area` holds, if they all hold the same one
+// (32-bit surfaces only; nullopt otherwise).
+std::optional<Uint32> uniform_pixel(SDL_Surface* screen, const SDL_Rect& area) {
+    if (screen->format->BytesPerPixel != 4 || area.w <= 0 || area.h <= 0) return std::nullopt;
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return std::nullopt;
+    const auto* base = static_cast<const unsigned char*>(screen->pixels);
+    std::optional<Uint32> value;
+    if (base != nullptr) {
+        const auto row_at = [&](int y) {
+            return reinterpret_cast<const Uint32*>(base + static_cast<std::size_t>(y) * screen->pitch) + area.x;
+        };
+        const Uint32 first = row_at(area.y)[0];
+        bool same = true;
+        for (int y = area.y; same && y < area.y + area.h; ++y) {
+            const Uint32* row = row_at(y);
+            Uint32 differs = 0;
+            for (int x = 0; x < area.w; ++x) differs |= row[x] ^ first;
+            same = differs == 0;
+        }
+        if (same) value = first;
+    }
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    return value;
 }
 
 // Whitespace as the guide sees it: ASCII and the Unicode space characters.
@@ -182,7 +215,7 @@ void UIRenderer::replace_drawings(std::unique_ptr<ScreenDrawings> drawings) { re
 ScreenDrawings& UIRenderer::surface_drawings() { return *surface_drawings_; }
 
 Rect UIRenderer::_center_text(const FontHandle& font, std::string_view text, int center_y, Color color) {
-    const TextImage image = make_text_image(font, text, color);
+    const TextImage image = make_text_image(font, text, color, caching);
     const Rect rect = Rect::from_center({half(width_), center_y}, image.width, image.height);
     blit_at(screen, image, rect.x, rect.y);
     return rect;
@@ -200,10 +233,7 @@ void UIRenderer::_draw_overlay_summary(const std::string& title, Color title_col
             SDL_SetSurfaceBlendMode(veil_.get(), SDL_BLENDMODE_BLEND);
         }
     }
-    if (veil_) {
-        SDL_Rect origin{0, 0, width_, height_};
-        SDL_BlitSurface(veil_.get(), nullptr, screen, &origin);
-    }
+    if (veil_) _draw_veil();
 
     const int L = large_line;
     const int M = medium_line;
@@ -223,10 +253,40 @@ void UIRenderer::_draw_overlay_summary(const std::string& title, Color title_col
     _center_text(font_small, lang.get_text(footer_key), y, COLORS.DARK_GRAY);
 }
 
+void UIRenderer::_draw_veil() {
+    SDL_Rect origin{0, 0, width_, height_};
+    // Under the summaries the screen is usually one plain colour. The veil over one
+    // colour is one colour again, found by letting SDL blend a single row of it, so
+    // the whole area is filled with that instead of blending every pixel, with the
+    // very same result.
+    SDL_Rect area{0, 0, std::min(width_, screen->w), std::min(height_, screen->h)};
+    const std::optional<Uint32> under = caching ? uniform_pixel(screen, area) : std::nullopt;
+    if (under && (!veiled_ || veiled_->under != *under || veiled_->format != screen->format->format ||
+                  veiled_->width != area.w)) {
+        veiled_.reset();
+        SurfacePtr row(SDL_CreateRGBSurfaceWithFormat(0, area.w, 1, 32, screen->format->format));
+        if (row && SDL_FillRect(row.get(), nullptr, *under) == 0) {
+            SDL_Rect at{0, 0, area.w, 1};
+            if (SDL_BlitSurface(veil_.get(), nullptr, row.get(), &at) == 0) {
+                SDL_Rect whole{0, 0, area.w, 1};
+                if (const auto blended = uniform_pixel(row.get(), whole)) {
+                    veiled_ = VeiledColour{*under, screen->format->format, area.w, *blended};
+                }
+            }
+        }
+    }
+    if (under && veiled_ && SDL_FillRect(screen, &area, veiled_->result) == 0) return;
+    SDL_BlitSurface(veil_.get(), nullptr, screen, &origin);
+}
+
 TextLines UIRenderer::_license_display_lines() const {
+    // The guide's text and the window width are fixed for a run, so the lines are
+    // measured once and kept for as long as the text stays the same.
+    const std::string text = lang.get_license_text();
+    if (caching && license_lines_ && text == license_text_) return *license_lines_;
     const int max_width = width_ - 96;
     TextLines display;
-    for (const std::string& line : split_lines(lang.get_license_text())) {
+    for (const std::string& line : split_lines(text)) {
         if (is_blank(line)) {
             display.emplace_back();
         } else if (font_small.measure(line).width <= max_width) {
@@ -235,6 +295,8 @@ TextLines UIRenderer::_license_display_lines() const {
             wrap_guide_line(line, font_small, max_width, display);
         }
     }
+    license_text_ = text;
+    license_lines_ = display;
     return display;
 }
 
@@ -266,7 +328,7 @@ void UIRenderer::SurfaceDrawings::draw_menu() {
     // the text hands back the bare key.
     const std::string basis = r.lang.get_text("paper_basis");
     if (basis.empty() || basis == "paper_basis") return;
-    const TextImage image = make_text_image(r.font_small, basis, COLORS.HEADER);
+    const TextImage image = make_text_image(r.font_small, basis, COLORS.HEADER, r.caching);
     const Rect text_rect = Rect::from_center({half(r.width_), y6}, image.width, image.height);
     const Rect plate = text_rect.inflate(48, 26);
     fill_rounded_rect(r.screen, plate, COLORS.WHITE, 16);
@@ -296,7 +358,7 @@ void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, cons
     auto draw_side_line = [&](const std::string& line, std::size_t i, bool flush_right) {
         const std::int64_t y = 29 + static_cast<std::int64_t>(i) * line_step;
         if (y >= r.screen->h) return false;
-        const TextImage image = make_text_image(r.font_small, line, COLORS.BLACK);
+        const TextImage image = make_text_image(r.font_small, line, COLORS.BLACK, r.caching);
         blit_at(r.screen, image, flush_right ? r.width_ - 44 - image.width : 44, static_cast<int>(y));
         return true;
     };
@@ -311,8 +373,8 @@ void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, cons
 
     if (center_line && !center_line->empty()) {
         // Too wide for the room between the side lines: once more in the small font.
-        TextImage image = make_text_image(r.font_medium, *center_line, COLORS.HEADER);
-        if (image.width > r.width_ - 420) image = make_text_image(r.font_small, *center_line, COLORS.HEADER);
+        TextImage image = make_text_image(r.font_medium, *center_line, COLORS.HEADER, r.caching);
+        if (image.width > r.width_ - 420) image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
         const Rect rect = Rect::from_center({half(r.width_), 16 + half(header_height)}, image.width, image.height);
         blit_at(r.screen, image, rect.x, rect.y);
     }
@@ -321,7 +383,7 @@ void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, cons
 void UIRenderer::SurfaceDrawings::draw_feedback(const std::string& text, Color color) {
     UIRenderer& r = r_;
     if (r.screen == nullptr) return;
-    const TextImage image = make_text_image(r.font_medium, text, color);
+    const TextImage image = make_text_image(r.font_medium, text, color, r.caching);
     const Rect text_rect = Rect::from_center({half(r.width_), r.height_ - half(r.medium_line) - 24}, image.width,
                                              image.height);
     // The plate's outline takes the message's colour.
@@ -356,7 +418,7 @@ void UIRenderer::SurfaceDrawings::draw_license(int scroll_offset) {
     for (const std::string& line : r._license_display_lines()) {
         if (top <= y && y <= bottom_limit) {
             const TextImage image = make_text_image(r.font_small, line.empty() ? std::string_view(" ") : line,
-                                                    COLORS.BLACK);
+                                                    COLORS.BLACK, r.caching);
             blit_at(r.screen, image, 48, static_cast<int>(y));
         }
         y += line_step;

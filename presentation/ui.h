@@ -70,6 +70,7 @@ public:
     void replace_drawings(std::unique_ptr<ScreenDrawings> drawings);
     // The drawings on the surface, whether or not they are replaced.
     ScreenDrawings& surface_drawings();
+    bool drawings_replaced() const { return replaced_ != nullptr; }
 
     // ---- Internal steps, public for the drawings and for tests.
     // Draws `text` centred at (W/2, center_y) and returns the text image's rectangle,
@@ -91,6 +92,9 @@ public:
     int medium_line = 0;
     int small_line = 0;
     int header_bottom = 0;  // bottom edge of the last top bar drawn
+    // Whether text images, the guide's lines and the veil over a plain screen are
+    // kept and reused (the pixels are the same either way).
+    bool caching = true;
 
     int screen_width() const { return width_; }
     int screen_height() const { return height_; }
@@ -105,7 +109,19 @@ private:
     int height_ = 0;
     std::unique_ptr<SurfaceDrawings> surface_drawings_;
     std::unique_ptr<ScreenDrawings> replaced_;
+    void _draw_veil();
     SurfacePtr veil_;  // the summaries' translucent white layer, made once
+    // The veil over one plain colour, as SDL blends it.
+    struct VeiledColour {
+        Uint32 under = 0;
+        Uint32 format = 0;
+        int width = 0;
+        Uint32 result = 0;
+    };
+    std::optional<VeiledColour> veiled_;
+    // The guide's display lines and the text they were made from.
+    mutable std::string license_text_;
+    mutable std::optional<TextLines> license_lines_;
 };
 
 }  // namespace boramsol
