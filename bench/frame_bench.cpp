@@ -19,8 +19,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "content/constants.h"
 #include "engine/choice_engine.h"
@@ -117,6 +122,17 @@ struct BenchGame {
 
     QueuedEvents* events = nullptr;
     std::unique_ptr<Game> game;
+};
+
+// A page that takes every state text and gives no action.
+class CountingPage final : public BrowserPage {
+public:
+    bool has_game_ui() override { return true; }
+    std::optional<CanvasMetrics> canvas_metrics() override { return std::nullopt; }
+    void focus_canvas() override {}
+    std::optional<PageValue> consume_action() override { return std::nullopt; }
+    void set_state(std::string_view) override { ++set_state_calls; }
+    long long set_state_calls = 0;
 };
 
 struct Row {
@@ -286,6 +302,69 @@ int main(int argc, char** argv) {
         std::printf("\n  frame cost goals: %s\n", met ? "met" : "NOT met");
         std::fflush(stdout);
         bench.game.reset();
+
+        // The browser overlay: the state payload built, encoded and compared with the
+        // last one handed to the page, once per frame, in each state of the page.
+        CountingPage page;
+        BenchGame web(scratch / "web_logs", true, &page);
+        WebDomOverlay* overlay = apply_web_dom_overlay(*web.game, "kelvory_28");
+        if (overlay == nullptr) throw std::runtime_error("the browser overlay did not install");
+        Game& wg = *web.game;
+        const auto payload_cost = [&] {
+            std::vector<double> samples;
+            for (int r = 0; r < rounds; ++r) {
+                const double t0 = thread_cpu_seconds();
+                for (int i = 0; i < frames; ++i) overlay->bridge.sync(overlay->_build_payload());
+                samples.push_back((thread_cpu_seconds() - t0) / frames);
+            }
+            return median(samples);
+        };
+        struct PayloadRow {
+            std::string name;
+            double seconds = 0;
+            long long calls = 0;  // setState calls over the steady frames
+        };
+        std::vector<PayloadRow> payload_rows;
+        const auto measure_state = [&](const std::string& name) {
+            web.frames(2);
+            const long long before = page.set_state_calls;
+            web.frames(frames);
+            const long long calls = page.set_state_calls - before;
+            payload_rows.push_back({name, payload_cost(), calls});
+        };
+        measure_state("menu");
+        web.frame_with(SDLK_SPACE);
+        while (wg.level_study_active() || wg.study_phase) web.frame_with(SDLK_SPACE);
+        measure_state("playing");
+        wg.feedback_timer = 1000000;  // a toast that stays while it is measured
+        wg.feedback_text = "정답입니다";
+        wg.state = GAME_STATES.FEEDBACK;
+        measure_state("feedback");
+        wg.feedback_timer = 0;
+        wg.summary_lines = {"이번 단계 점수 4 / 5"};
+        wg.state = GAME_STATES.LEVEL_COMPLETE;
+        measure_state("level_complete");
+        wg.total_score = 87;
+        wg.total_trials = 100;
+        wg.state = GAME_STATES.GAME_COMPLETE;
+        measure_state("game_complete");
+        wg.state = GAME_STATES.LICENSE;
+        measure_state("guide");
+
+        constexpr double FRAME_BUDGET = 1.0 / 60.0;
+        std::printf("\nBrowser state payload per frame (built, encoded as JSON, compared with the last\n");
+        std::printf("one handed over), as a share of the 16.7 ms frame budget. Goal: <= 2%%.\n");
+        std::printf("setState calls over %d frames with nothing changing. Goal: 0.\n\n", frames);
+        std::printf("  %-16s %8s %9s\n", "state", "budget", "setState");
+        bool payload_met = true;
+        for (const PayloadRow& r : payload_rows) {
+            const double share = 100.0 * r.seconds / FRAME_BUDGET;
+            const bool ok = share <= 2.0 && r.calls == 0;
+            payload_met = payload_met && ok;
+            std::printf("  %-16s %7.3f%% %9lld%s\n", r.name.c_str(), share, r.calls, ok ? "" : "  (over)");
+        }
+        std::printf("\n  payload goals: %s\n", payload_met ? "met" : "NOT met");
+        web.game.reset();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "boramsol-bench: %s\n", e.what());
         std::filesystem::remove_all(scratch);

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the game optimised (build-bench/) and prints its benchmarks, each as a
+# ratio to a floor measured in the same run: frame cost per state and the browser
+# state payload (boramsol-bench), then pacing, start-up, memory and the size of
+# the browser download (bench/process_bench.sh). Installs what it needs first.
+#   scripts/bench.sh [--quick]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh --test >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORAMSOL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench >/dev/null
+echo "== $(uname -m), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^ *//')"
+echo
+if [[ "${1:-}" == "--quick" ]]; then
+  build-bench/boramsol-bench --rounds 5 --frames 30
+else
+  build-bench/boramsol-bench
+fi
+if [[ -f bench/process_bench.sh ]]; then
+  echo
+  bash bench/process_bench.sh build-bench
+fi
