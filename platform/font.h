@@ -57,7 +57,7 @@ public:
     // handle owns it; it stays valid until this handle renders TEXT_IMAGE_BUDGET
     // bytes of other texts, or is moved from or destroyed. Null for an empty text.
     SDL_Surface* text_image(std::string_view text, Color color) const;
-    static constexpr std::size_t TEXT_IMAGE_BUDGET = 8u << 20;
+    static constexpr std::size_t TEXT_IMAGE_BUDGET = 4u << 20;
 
     int pixel_size() const { return pixel_size_; }
     FontOrigin origin() const { return origin_; }
