@@ -18,12 +18,18 @@ target_link_options(boramsol PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
-  # The page bridge (platform/web_page.cpp) allocates and frees from JavaScript.
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
+  # The page bridge (platform/web_page.cpp) allocates and frees from JavaScript;
+  # the page's practice log buttons (engine/web_entry.cpp) ask for the log's file,
+  # which they read through FS, and for its chart.
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html"
+  "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString"
+  # The practice log folder is kept in IndexedDB (platform/web_storage.cpp).
+  -lidbfs.js
   # Our own SDL2 build, never a port or the JavaScript SDL.
   -sUSE_SDL=0 -sUSE_SDL_TTF=0 -sUSE_SDL_IMAGE=0)
 # No files are preloaded (the only font is compiled in), so there is no .data
-# package; the session log writes to Emscripten's in-memory file system.
+# package. The session log writes to Emscripten's in-memory file system, whose
+# session_logs folder is loaded from and saved to IndexedDB when the browser allows.
 
 # Emscripten's JavaScript optimiser runs on the machine's Node.js, which does not
 # look in Debian's module folder (acorn) by itself.

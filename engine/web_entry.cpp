@@ -10,7 +10,38 @@
 #include "platform/web_page.h"
 #include "web/web_dom_overlay.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "report/session_report.h"
+#endif
+
 namespace boramsol {
+
+namespace {
+
+// Loads the log folder from the storage and, when that worked, saves it after every
+// row. A storage that fails leaves the game as it is, with its log in memory.
+void keep_log_in_storage(ChoiceGame& game, BrowserStorage& storage) {
+    bool kept = false;
+    try {
+        kept = storage.load(game.session_logger.log_dir);
+    } catch (...) {
+    }
+    if (!kept) return;
+    game.session_logger.set_after_rows_written([&storage] {
+        try {
+            storage.save();
+        } catch (...) {
+        }
+    });
+}
+
+}  // namespace
 
 void run_web(const WebEntry& entry) {
     std::unique_ptr<ChoiceGame> game;
@@ -18,6 +49,7 @@ void run_web(const WebEntry& entry) {
     try {
         if (entry.out) print_banner(*entry.out, get_platform());
         game = entry.make_game();
+        if (entry.storage) keep_log_in_storage(*game, *entry.storage);
         if (entry.adapt) entry.adapt(*game);
         bool keep_running = true;
         while (keep_running) {
@@ -44,6 +76,7 @@ void run_web() {
         env.page = browser_page();
         return std::make_unique<Game>(std::move(env));
     };
+    entry.storage = browser_storage();
     entry.adapt = [](ChoiceGame& game) { apply_web_dom_overlay(game, "kelvory_28"); };
     entry.yield = [] { yield_to_browser(0); };
     entry.shut_down_display = [] { SDL_Quit(); };
@@ -52,3 +85,41 @@ void run_web() {
 }
 
 }  // namespace boramsol
+
+#ifdef __EMSCRIPTEN__
+// What the page's start menu asks of the game for its practice log buttons. They
+// run between frames, while the frame loop sleeps.
+extern "C" {
+
+// The practice log's file in the virtual file system, for the page to read and
+// offer as a download; the same folder and name the game writes to.
+EMSCRIPTEN_KEEPALIVE const char* boramsol_practice_log_file() {
+    static const std::string path = [] {
+        try {
+            return (boramsol::SessionLogger::default_options().log_dir /
+                    std::string(boramsol::SESSION_LOG_FILE_NAME))
+                .generic_string();
+        } catch (...) {
+            return std::string();
+        }
+    }();
+    return path.c_str();
+}
+
+// The practice log's cards and chart as HTML, "" when it holds no rows, in a
+// buffer the page frees (Module._free); null when even that cannot be had.
+EMSCRIPTEN_KEEPALIVE char* boramsol_practice_view_html() {
+    std::string html;
+    try {
+        html = boramsol::render_practice_view_html(
+            boramsol::load_session_logs({boramsol_practice_log_file()}));
+    } catch (...) {
+        html.clear();
+    }
+    char* buffer = static_cast<char*>(std::malloc(html.size() + 1));
+    if (buffer) std::memcpy(buffer, html.c_str(), html.size() + 1);
+    return buffer;
+}
+
+}  // extern "C"
+#endif

@@ -7,12 +7,16 @@
 #include <ostream>
 
 #include "engine/choice_engine.h"
+#include "platform/browser_storage.h"
 
 namespace boramsol {
 
 struct WebEntry {
     // Makes the game object; may throw.
     std::function<std::unique_ptr<ChoiceGame>()> make_game;
+    // Keeps the game's practice log folder in the browser's storage; null: the log
+    // lives in memory only.
+    BrowserStorage* storage = nullptr;
     // Adapts the new game to the page (the overlay); may be empty.
     std::function<void(ChoiceGame&)> adapt;
     // Hands control back to the browser after each frame.
@@ -22,9 +26,11 @@ struct WebEntry {
     std::ostream* out = nullptr;  // the banner
 };
 
-// Runs the game until its window is closed. Whichever way that ends, an open play
-// session is finished as "stopped" and the display is shut down; a failure is then
-// passed on (thrown again) to the caller. There is no exit call.
+// Runs the game until its window is closed. Before the first frame the storage (if
+// any) loads the game's log folder; when it could, every row the game writes from
+// then on is followed by a save. Whichever way the loop ends, an open play session is
+// finished as "stopped" and the display is shut down; a failure is then passed on
+// (thrown again) to the caller. There is no exit call.
 void run_web(const WebEntry& entry);
 
 // The browser build: Game under the bundle "kelvory_28", the page of this build.

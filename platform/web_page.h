@@ -1,13 +1,17 @@
 #pragma once
-// The browser build's own page and its turn-taking with the browser. Natively
-// there is no page and nothing to yield to.
+// The browser build's own page, its storage and its turn-taking with the browser.
+// Natively there is no page, no storage and nothing to yield to.
 
 #include "platform/browser_page.h"
+#include "platform/browser_storage.h"
 
 namespace boramsol {
 
 // The page hosting the browser build; nullptr in every other build.
 BrowserPage* browser_page();
+
+// The browser's storage for the practice log folder; nullptr in every other build.
+BrowserStorage* browser_storage();
 
 // Hands control back to the browser so the page can run, for about `ms`
 // milliseconds (0: one turn of its event loop), then carries on. Does nothing

@@ -247,19 +247,7 @@ code { font-size: 20px; word-break: break-all; }
 )";
 
 void render_summary(std::ostringstream& out, const ReportSummary& s) {
-    out << "<h2>요약</h2>\n<div class=\"cards\">\n";
-    const auto card = [&](const std::string& label, const std::string& value,
-                          const char* cls = "") {
-        out << "<div class=\"card\"><span class=\"label\">" << html_escape(label)
-            << "</span><span class=\"value " << cls << "\">" << html_escape(value)
-            << "</span></div>\n";
-    };
-    card("연습 횟수", std::to_string(s.sessions) + "회");
-    card("끝까지 마침", std::to_string(s.completed) + "회", "ok");
-    card("중간에 그만둠", std::to_string(s.stopped) + "회", "bad");
-    card("마친 비율", std::to_string(s.completion_percent) + "%");
-    card("연습한 시간", format_hours_minutes(s.total_seconds));
-    out << "</div>\n";
+    out << "<h2>요약</h2>\n" << render_summary_cards(s);
 
     out << "<h2>주별 연습 횟수 (최근 " << s.weeks.size() << "주)</h2>\n<table class=\"weeks\">\n";
     std::size_t most = 1;
@@ -273,7 +261,28 @@ void render_summary(std::ostringstream& out, const ReportSummary& s) {
     out << "</table>\n";
 }
 
-void render_chart(std::ostringstream& out, const std::vector<SessionRecord>& rows) {
+}  // namespace
+
+std::string render_summary_cards(const ReportSummary& s) {
+    std::ostringstream out;
+    out << "<div class=\"cards\">\n";
+    const auto card = [&](const std::string& label, const std::string& value,
+                          const char* cls = "") {
+        out << "<div class=\"card\"><span class=\"label\">" << html_escape(label)
+            << "</span><span class=\"value " << cls << "\">" << html_escape(value)
+            << "</span></div>\n";
+    };
+    card("연습 횟수", std::to_string(s.sessions) + "회");
+    card("끝까지 마침", std::to_string(s.completed) + "회", "ok");
+    card("중간에 그만둠", std::to_string(s.stopped) + "회", "bad");
+    card("마친 비율", std::to_string(s.completion_percent) + "%");
+    card("연습한 시간", format_hours_minutes(s.total_seconds));
+    out << "</div>\n";
+    return out.str();
+}
+
+std::string render_score_chart(const std::vector<SessionRecord>& rows) {
+    std::ostringstream out;
     constexpr double W = 1100, H = 420, LEFT = 80, RIGHT = 30, TOP = 24, BOTTOM = 60;
     const double plot_w = W - LEFT - RIGHT, plot_h = H - TOP - BOTTOM;
     long long first = 0, last = 0;
@@ -291,8 +300,7 @@ void render_chart(std::ostringstream& out, const std::vector<SessionRecord>& row
     };
     const auto y_of = [&](double percent) { return TOP + plot_h * (1.0 - percent / 100.0); };
 
-    out << "<h2>정답률 변화</h2>\n"
-        << "<svg viewBox=\"0 0 " << W << " " << H
+    out << "<svg viewBox=\"0 0 " << W << " " << H
         << "\" role=\"img\" aria-label=\"게임마다 맞힌 비율(%)을 날짜 순서로 보여 주는 그림\">\n";
     for (int p = 0; p <= 100; p += 25) {
         const std::string y = fixed1(y_of(p));
@@ -363,7 +371,17 @@ void render_chart(std::ostringstream& out, const std::vector<SessionRecord>& row
            "r=\"8\" fill=\"#fff\" stroke=\"#c8604e\" stroke-width=\"4\"/></svg> 중간에 그만둔 "
            "게임</span>"
         << "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n";
+    return out.str();
 }
+
+std::string render_practice_view_html(const SessionReport& report) {
+    if (report.rows.empty()) return {};
+    // The weeks need a today; the view shows only the totals.
+    return render_summary_cards(summarize(report.rows, LocalDateTime{}, 0)) +
+           render_score_chart(report.rows);
+}
+
+namespace {
 
 void render_table(std::ostringstream& out, const std::vector<SessionRecord>& rows) {
     out << "<h2>모든 기록 (최근 것부터)</h2>\n<div class=\"scroll\"><table class=\"rows\">\n"
@@ -560,7 +578,7 @@ std::string render_report_html(const SessionReport& report, const LocalDateTime&
             out << "<p>읽을 수 없는 줄 " << report.skipped_lines << "개는 건너뛰었습니다.</p>\n";
     } else {
         render_summary(out, summarize(report.rows, today));
-        render_chart(out, report.rows);
+        out << "<h2>정답률 변화</h2>\n" << render_score_chart(report.rows);
         render_table(out, report.rows);
         out << "<div class=\"note\"><p>읽은 파일:</p>\n";
         render_sources(out, report);

@@ -90,6 +90,20 @@ std::string format_hours_minutes(long long seconds);
 // & < > " ' as character references.
 std::string html_escape(std::string_view text);
 
+// The report's cards: sessions, finished, stopped, share finished, time practised.
+std::string render_summary_cards(const ReportSummary& summary);
+
+// The chart of the share of right answers of every game over time: an inline SVG
+// picture (one point per session, filled for a finished game, hollow for a stopped
+// one, a line through the finished ones) and its legend. Every text in it is made
+// from parsed numbers or escaped, so a log file that was tampered with cannot put
+// markup into the page that shows it.
+std::string render_score_chart(const std::vector<SessionRecord>& rows);
+
+// What the browser build's page shows of its practice log: the cards and the chart
+// of the report; empty when there are no rows.
+std::string render_practice_view_html(const SessionReport& report);
+
 // The whole page. `today` decides the weeks of the summary.
 std::string render_report_html(const SessionReport& report, const LocalDateTime& today);
 

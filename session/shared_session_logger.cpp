@@ -63,7 +63,8 @@ SessionLogger::SessionLogger(std::string key, SessionLogOptions options)
       log_dir(std::move(options.log_dir)),
       _fallback_dir(std::move(options.fallback_dir)),
       _wall_clock(std::move(options.wall_clock)),
-      _error_stream(options.error_stream) {}
+      _error_stream(options.error_stream),
+      _after_rows_written(std::move(options.after_rows_written)) {}
 
 SessionLogger::~SessionLogger() { _last_attempt(); }
 
@@ -77,6 +78,7 @@ SessionLogger::SessionLogger(SessionLogger&& other) noexcept
       _fallback_dir(std::move(other._fallback_dir)),
       _wall_clock(std::move(other._wall_clock)),
       _error_stream(other._error_stream),
+      _after_rows_written(std::move(other._after_rows_written)),
       _pending(std::move(other._pending)) {
     other._pending.clear();  // the rows are ours now: only one logger may write them
     other._end_session();
@@ -94,6 +96,7 @@ SessionLogger& SessionLogger::operator=(SessionLogger&& other) noexcept {
     _fallback_dir = std::move(other._fallback_dir);
     _wall_clock = std::move(other._wall_clock);
     _error_stream = other._error_stream;
+    _after_rows_written = std::move(other._after_rows_written);
     _pending = std::move(other._pending);
     other._pending.clear();
     other._end_session();
@@ -150,11 +153,19 @@ void SessionLogger::finish(std::string_view status) {
     }
     _end_session();
     try {
-        if (!_pending.empty() && !_write_pending())
+        if (_pending.empty()) return;
+        if (_write_pending()) {
+            _rows_written();
+        } else {
             _note("session log: could not save the session row yet (" +
                   std::to_string(_pending.size()) + " waiting)");
+        }
     } catch (...) {
     }
+}
+
+void SessionLogger::set_after_rows_written(std::function<void()> hook) {
+    _after_rows_written = std::move(hook);
 }
 
 std::size_t SessionLogger::pending_rows() const { return _pending.size(); }
@@ -244,9 +255,21 @@ void SessionLogger::_note(const std::string& line) const {
     }
 }
 
+void SessionLogger::_rows_written() const {
+    if (!_after_rows_written) return;
+    try {
+        _after_rows_written();
+    } catch (...) {
+    }
+}
+
 void SessionLogger::_last_attempt() {
     try {
-        if (_pending.empty() || _write_pending()) return;
+        if (_pending.empty()) return;
+        if (_write_pending()) {
+            _rows_written();
+            return;
+        }
         const std::size_t lost = _pending.size();
         _pending.clear();
         _note("session log: " + std::to_string(lost) + (lost == 1 ? " session row" : " session rows") +

@@ -78,6 +78,11 @@ struct SessionLogOptions {
     // Where the one-line notes about rows that could not go to log_dir are printed;
     // nullptr: nowhere.
     std::ostream* error_stream = nullptr;
+    // Called after finished sessions' rows have been appended to a file (once for
+    // each finish, or last attempt, that wrote them); never when nothing could be
+    // written. The browser build saves its log folder to the browser's storage here.
+    // Empty: nothing.
+    std::function<void()> after_rows_written;
 };
 
 class SessionLogger {
@@ -105,6 +110,9 @@ public:
     // Ends a running session and appends its row; does nothing while idle.
     void finish(std::string_view status);
 
+    // Replaces the options' after_rows_written.
+    void set_after_rows_written(std::function<void()> hook);
+
     // Rows of finished sessions that could not be written yet.
     std::size_t pending_rows() const;
     // log_dir / (game_key + "_sessions.csv")
@@ -130,10 +138,12 @@ private:
     bool _write_pending();
     void _note(const std::string& line) const;
     void _last_attempt();
+    void _rows_written() const;
 
     std::function<std::optional<std::filesystem::path>()> _fallback_dir;
     WallClock _wall_clock;
     std::ostream* _error_stream = nullptr;
+    std::function<void()> _after_rows_written;
     std::vector<std::string> _pending;
 };
 

@@ -253,3 +253,22 @@ TEST(ReportPage, EscapesHostileTextAndHasOnePointPerCompletedGame) {
     for (const char* outside : {"http://", "https://", " src=", "<link", "url("})
         EXPECT_EQ(count(page, outside), 0u) << outside;
 }
+
+TEST(ReportPage, TheBrowserViewHasTheReportsCardsAndChart) {
+    EXPECT_EQ(boramsol::render_practice_view_html({}), "");
+    TempFolder folder;
+    folder.write("log.csv", HEADER + "\"<img src=x onerror=alert(1)>\",completed,2024-05-01T10:00:00,"
+                                     "2024-05-01T10:10:00,600,ko,3,8,2,0,0,8\r\n" +
+                                row("2024-05-03T10:00:00", "stopped"));
+    const auto report = boramsol::load_session_logs({folder.path() / "log.csv"});
+    const std::string view = boramsol::render_practice_view_html(report);
+    const std::string page = boramsol::render_report_html(report, at(2024, 5, 8));
+    const std::string chart = boramsol::render_score_chart(report.rows);
+    const std::string cards = boramsol::render_summary_cards(boramsol::summarize(report.rows, at(2024, 5, 8)));
+    EXPECT_EQ(view, cards + chart);
+    EXPECT_NE(page.find("<h2>정답률 변화</h2>\n" + chart), std::string::npos);
+    EXPECT_NE(page.find("<h2>요약</h2>\n" + cards), std::string::npos);
+    EXPECT_EQ(view.find("<img"), std::string::npos);
+    EXPECT_EQ(count(view, "class=\"pt-done\""), 1u);
+    EXPECT_EQ(count(view, "class=\"pt-stopped\""), 1u);
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,49 @@ TEST_F(SessionLogFault, RowsThatCannotBeWrittenAtAllAreReportedLostOnce) {
               "session log: could not save the session row yet (1 waiting)\n"
               "session log: could not save the session row yet (2 waiting)\n"
               "session log: 2 session rows could not be saved and were lost\n");
+}
+
+TEST_F(SessionLogFault, OnlyRowsThatWereWrittenAskForASave) {
+    int saves = 0;
+    const auto counting = [&] {
+        boramsol::SessionLogOptions o = options(dir, std::nullopt, clock, &errors);
+        o.after_rows_written = [&saves] { ++saves; };
+        return o;
+    };
+    {
+        block(dir);
+        SessionLogger log(KEY, counting());
+        session_at(log, 1);  // cannot be written: it waits, and nothing is saved
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(log.pending_rows(), 1u);
+        log.finish("stopped");  // idle
+        EXPECT_EQ(saves, 0);
+        unblock(dir);
+        session_at(log, 2);  // the waiting row goes out with this one: one save for both
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(read_file(dir / FILE_NAME), HEADER + row_at(1) + row_at(2));
+        session_at(log, 3);
+        EXPECT_EQ(saves, 2);
+    }
+    EXPECT_EQ(saves, 2);  // nothing was waiting when the logger went
+
+    // A row still waiting when the logger goes is saved with its last attempt.
+    fs::remove_all(dir);
+    block(dir);
+    {
+        SessionLogger log(KEY, counting());
+        session_at(log, 4);
+        unblock(dir);
+    }
+    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(read_file(dir / FILE_NAME), HEADER + row_at(4));
+
+    // A save that fails does not disturb the log.
+    boramsol::SessionLogOptions o = options(dir, std::nullopt, clock, &errors);
+    o.after_rows_written = [] { throw std::runtime_error("the storage went away"); };
+    SessionLogger log(KEY, std::move(o));
+    EXPECT_NO_THROW(session_at(log, 5));
+    EXPECT_EQ(read_file(dir / FILE_NAME), HEADER + row_at(4) + row_at(5));
 }
 
 TEST_F(SessionLogFault, MovingALoggerHandsOverItsWaitingRows) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/web_entry.h"
+#include "platform/web_page.h"
 #include "tests/engine_test_support.h"
 #include "web/json_text.h"
 #include "web/web_dom_overlay.h"
@@ -381,4 +382,62 @@ TEST(WebEntryLoop, CloseEndsAfterThatFrameAndFailuresPassOnAfterTheCleanUp) {
         ASSERT_EQ(w.h.rows().size(), 1u);
         EXPECT_EQ(status_of(w.h.rows()[0]), "stopped");
     }
+}
+
+TEST(WebEntryStorage, TheLogFolderIsLoadedFirstAndSavedAfterEveryRowItKeeps) {
+    struct Case {
+        FakeStorage::Load load;
+        int saves;  // after the one row of the clean-up
+    };
+    for (const Case c : {Case{FakeStorage::Load::keeps, 1}, Case{FakeStorage::Load::keeps_nothing, 0},
+                         Case{FakeStorage::Load::throws, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.load));
+        OverlayGame w;
+        w.word("start");
+        w.h.push(quit_event());
+        FakeStorage storage;
+        storage.load_result = c.load;
+        int yields = 0;
+        int yields_at_load = -1;
+        storage.on_load = [&] { yields_at_load = yields; };
+        const fs::path log_dir = w.h.game->session_logger.log_dir;
+        WebEntry entry;
+        entry.storage = &storage;
+        entry.make_game = [&] { return std::unique_ptr<ChoiceGame>(std::move(w.h.game)); };
+        entry.yield = [&] { ++yields; };
+        run_web(entry);
+        EXPECT_EQ(storage.loads, 1);
+        EXPECT_EQ(storage.folder, log_dir);
+        EXPECT_EQ(yields_at_load, 0) << "loaded before the first frame";
+        // The page's "start" opened a session; the clean-up wrote its row, which
+        // only a storage that loaded asks to save. The row is there either way.
+        ASSERT_EQ(w.h.rows().size(), 1u);
+        EXPECT_EQ(storage.saves, c.saves);
+    }
+}
+
+TEST(WebEntryStorage, NothingAsksForStorageOutsideTheBrowserBuild) {
+    EXPECT_EQ(browser_storage(), nullptr);
+    EXPECT_FALSE(SessionLogger::default_options().after_rows_written);
+}
+
+TEST(WebEntryStorage, EachFinishedSessionAsksForOneSave) {
+    OverlayGame w;
+    int saves = 0;
+    w.h.game->session_logger.set_after_rows_written([&] { ++saves; });  // as the entry does
+    w.word("start");
+    w.h.frames(1);
+    w.finish_level();
+    ASSERT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    EXPECT_EQ(saves, 0);
+    w.word("menu");  // the page's button on the level summary
+    w.h.frames(1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(w.h.rows().size(), 1u);
+    w.word("start");
+    w.h.frames(1);
+    w.h.press(SDLK_ESCAPE);
+    w.h.frames(3);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(w.h.rows().size(), 2u);
 }

@@ -3,12 +3,15 @@
 // it as the browser entry does.
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/browser_storage.h"
 #include "tests/engine_test_support.h"
 #include "web/web_dom_overlay.h"
 
@@ -53,6 +56,26 @@ public:
         if (throw_set_state) throw std::runtime_error("setState failed");
         states.emplace_back(json);
     }
+};
+
+// The browser's storage for the log folder: records what the game asks of it.
+class FakeStorage final : public BrowserStorage {
+public:
+    enum class Load { keeps, keeps_nothing, throws };
+    Load load_result = Load::keeps;
+    int loads = 0;
+    int saves = 0;
+    std::filesystem::path folder;
+    std::function<void()> on_load;  // runs inside load, e.g. to see what has happened yet
+
+    bool load(const std::filesystem::path& f) override {
+        ++loads;
+        folder = f;
+        if (on_load) on_load();
+        if (load_result == Load::throws) throw std::runtime_error("the storage went away");
+        return load_result == Load::keeps;
+    }
+    void save() override { ++saves; }
 };
 
 // A browser game on the fake page, adapted as the browser entry does.

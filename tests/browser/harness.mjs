@@ -94,15 +94,17 @@ export async function startBrowser() {
 // What each open page reported, for the messages of failed waits.
 const consoleOf = new WeakMap();
 
-// A fresh page on the game. `problems` collects console errors, page errors and
-// failed requests; `printed` what the game wrote to the console.
-export async function openGame(env, { viewport, hasTouch = false } = {}) {
+// A fresh page on the game, in a fresh browser profile. `problems` collects console
+// errors, page errors and failed requests; `printed` what the game wrote to the
+// console. `initScript` runs in the page before any of its own scripts, on every load.
+export async function openGame(env, { viewport, hasTouch = false, initScript } = {}) {
   const context = await env.browser.newContext({
     viewport: viewport || { width: GAME_WIDTH, height: GAME_HEIGHT },
     hasTouch,
     deviceScaleFactor: 1,
     locale: 'ko-KR',
   });
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const problems = [];
   const printed = [];

@@ -16,6 +16,12 @@
 //                                             in client coordinates, used to map
 //                                             touches onto the 1440 × 900 screen
 //
+// The start menu also offers the practice log the game keeps (in the browser's
+// storage when it allows, else for as long as the tab is open): its CSV file as a
+// download, read from the game's file system (Module.FS) with the game's file name
+// and bytes, and a view of its chart, which the game draws as the caregivers'
+// report does (Module._boramsol_practice_log_file, _boramsol_practice_view_html).
+//
 // Keys: the game reads the keyboard on the whole window. While a button of this
 // page has the focus, Space and Return belong to that button and never reach the
 // game, so one press is handled once. Tab always stays with the page.
@@ -92,6 +98,12 @@ var Module = (function () {
   var secondaryButton = $('dialog-secondary');
   var loading = $('loading');
   var loadingText = $('loading-text');
+  var logDownload = $('log-download');
+  var logOpen = $('log-open');
+  var logNote = $('log-note');
+  var logView = $('log-view');
+  var logChart = $('log-chart');
+  var logBack = $('log-back');
 
   // ---- Action words, first in first out; the game takes one per frame.
 
@@ -205,12 +217,15 @@ var Module = (function () {
       function (el) { return !el.hidden && el.offsetParent !== null; });
   }
 
-  function keepTabInDialog(event) {
-    var items = focusables(dialog);
-    if (!items.length) return;
+  function keepTabIn(box, event) {
+    var items = focusables(box);
+    if (!items.length) {
+      event.preventDefault();
+      return;
+    }
     var first = items[0];
     var last = items[items.length - 1];
-    var inside = dialog.contains(document.activeElement);
+    var inside = box.contains(document.activeElement);
     if (event.shiftKey && (!inside || document.activeElement === first)) {
       event.preventDefault();
       last.focus();
@@ -226,12 +241,26 @@ var Module = (function () {
 
   // Runs before the game's own key handler (capture phase on the window).
   window.addEventListener('keydown', function (event) {
+    if (logViewOpen()) {
+      // The practice log view is the page's own: no key reaches the game.
+      event.stopPropagation();
+      if (event.key === 'Tab') keepTabIn(logView, event);
+      else if (event.key === 'Escape') {
+        event.preventDefault();
+        closeLogView();
+      } else if (isActivationKey(event)) {
+        // As on the menu: a held key presses the button once.
+        if (event.repeat) event.preventDefault();
+        else heldByPage[event.key] = true;
+      }
+      return;
+    }
     var target = event.target;
     var onPageControl = target !== canvas && target !== document.body &&
                         target !== document.documentElement && overlay.contains(target);
     if (event.key === 'Tab') {
       event.stopPropagation();
-      if (modalOpen()) keepTabInDialog(event);
+      if (modalOpen()) keepTabIn(dialog, event);
       return;
     }
     if (isActivationKey(event)) {
@@ -265,10 +294,11 @@ var Module = (function () {
   // which would stop a button's activation (Return acts on keypress, Space on
   // keyup); the keys this page took stay with it to the end.
   window.addEventListener('keypress', function (event) {
-    if (heldByPage[event.key]) event.stopPropagation();
+    if (heldByPage[event.key] || logViewOpen()) event.stopPropagation();
   }, true);
 
   window.addEventListener('keyup', function (event) {
+    if (logViewOpen()) event.stopPropagation();
     if (!heldByPage[event.key]) return;
     delete heldByPage[event.key];
     event.stopPropagation();
@@ -353,9 +383,13 @@ var Module = (function () {
   }
 
   function renderMenu(state) {
+    if (!state.menuVisible && logViewOpen()) closeLogView();
     var wasHidden = menu.hidden;
-    menu.hidden = !state.menuVisible;
-    if (!menu.hidden && wasHidden && !modalOpenIn(state)) startButton.focus({ preventScroll: true });
+    menu.hidden = !state.menuVisible || logViewOpen();
+    if (!menu.hidden && wasHidden) {
+      logNote.textContent = '';
+      if (!modalOpenIn(state)) startButton.focus({ preventScroll: true });
+    }
   }
 
   function modalOpenIn(state) { return !!state.modalVisible; }
@@ -440,6 +474,114 @@ var Module = (function () {
     renderDialog(state);
     renderMenu(state);
   }
+
+  // ---- The practice log: its file as a download, its chart as a view.
+
+  var NO_LOG_YET = '아직 연습 기록이 없습니다. 게임을 한 번 하고 나면 여기에서 보실 수 있습니다.';
+  var LOG_SAVED = '연습 기록 파일을 내려받았습니다.';
+  var LOG_UNAVAILABLE = '지금은 연습 기록을 열 수 없습니다. 잠시 뒤에 다시 눌러 주세요.';
+
+  function game() { return window.Module || {}; }
+
+  // The log file's path in the game's file system; '' before the game runs.
+  function practiceLogPath() {
+    try {
+      var m = game();
+      if (typeof m._boramsol_practice_log_file !== 'function') return '';
+      return m.UTF8ToString(m._boramsol_practice_log_file());
+    } catch (e) {
+      return '';
+    }
+  }
+
+  // The file's bytes as the game wrote them; null when there is none (or it is empty).
+  function practiceLogBytes(path) {
+    try {
+      var bytes = game().FS.readFile(path);
+      return bytes && bytes.length ? bytes : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // The view's cards and chart, made by the game from the log; '' without rows.
+  function practiceViewHtml() {
+    try {
+      var m = game();
+      var at = m._boramsol_practice_view_html();
+      if (!at) return '';
+      try {
+        return m.UTF8ToString(at);
+      } finally {
+        m._free(at);
+      }
+    } catch (e) {
+      return '';
+    }
+  }
+
+  function sayAboutLog(message) {
+    // The same message again must still be announced.
+    logNote.textContent = '';
+    window.setTimeout(function () { logNote.textContent = message; }, 30);
+  }
+
+  function downloadLog() {
+    var path = practiceLogPath();
+    if (!path) {
+      sayAboutLog(LOG_UNAVAILABLE);
+      return;
+    }
+    var bytes = practiceLogBytes(path);
+    if (!bytes) {
+      sayAboutLog(NO_LOG_YET);
+      return;
+    }
+    var url = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = path.slice(path.lastIndexOf('/') + 1);
+    link.hidden = true;
+    document.body.appendChild(link);
+    link.click();
+    document.body.removeChild(link);
+    window.setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    sayAboutLog(LOG_SAVED);
+  }
+
+  function logViewOpen() { return !logView.hidden; }
+
+  function openLogView() {
+    if (!practiceLogPath()) {
+      sayAboutLog(LOG_UNAVAILABLE);
+      return;
+    }
+    var html = practiceViewHtml();
+    if (!html) {
+      sayAboutLog(NO_LOG_YET);
+      return;
+    }
+    // The game builds this from the numbers it parsed and escapes every text.
+    logChart.innerHTML = html;
+    logNote.textContent = '';
+    menu.hidden = true;
+    logView.hidden = false;
+    logBack.focus({ preventScroll: true });
+  }
+
+  function closeLogView() {
+    if (!logViewOpen()) return;
+    logView.hidden = true;
+    while (logChart.firstChild) logChart.removeChild(logChart.firstChild);
+    if (current && current.menuVisible) {
+      menu.hidden = false;
+      logOpen.focus({ preventScroll: true });
+    }
+  }
+
+  logDownload.addEventListener('click', downloadLog);
+  logOpen.addEventListener('click', openLogView);
+  logBack.addEventListener('click', closeLogView);
 
   function onButton(event) {
     var word = event.currentTarget.dataset.action;

@@ -1,0 +1,281 @@
+// The practice log in the browser: kept in the browser's storage across a reload,
+// offered from the start menu as the game's CSV file and as the caregivers' chart,
+// and still written (in memory) where the browser keeps nothing.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import {
+  startBrowser, openGame, readScreen, waitForScreen, screenshot, accessibilityViolations,
+} from './harness.mjs';
+
+const FILE_NAME = 'kelvory_28_boramsol_sessions.csv';
+const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
+  'correct_actions,wrong_actions,hints_used,restarts,score';
+const NO_LOG_YET = '아직 연습 기록이 없습니다. 게임을 한 번 하고 나면 여기에서 보실 수 있습니다.';
+const QUESTIONS = 5;
+const HANG_GUARD = { timeout: 90000 };
+const TIME = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$/;
+
+let env;
+
+before(async () => {
+  env = await startBrowser();
+});
+
+after(async () => {
+  if (env) await env.close();
+});
+
+const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
+const onQuestion = (question) => (s) =>
+  !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left[1] === `문항 ${question} / ${QUESTIONS}`;
+
+// What the practice log controls show now.
+function readLog(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById('log-view');
+    const chart = document.getElementById('log-chart');
+    return {
+      note: document.getElementById('log-note').textContent,
+      view: view.hidden
+        ? null
+        : {
+            cards: [...chart.querySelectorAll('.card')].map((c) => c.innerText.replace(/\s+/g, ' ')),
+            done: chart.querySelectorAll('circle.pt-done').length,
+            stopped: chart.querySelectorAll('circle.pt-stopped').length,
+            lines: chart.querySelectorAll('polyline').length,
+            tips: [...chart.querySelectorAll('circle title')].map((t) => t.textContent),
+          },
+      focus: document.activeElement ? document.activeElement.id : null,
+    };
+  });
+}
+
+async function waitForLog(page, what, check) {
+  const end = Date.now() + 10000;
+  for (;;) {
+    const log = await readLog(page);
+    if (check(log)) return log;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(log)}`);
+    await new Promise((resolve) => setTimeout(resolve, 40));
+  }
+}
+
+// The whole first level with Space (right or wrong), then "메인으로" on its summary:
+// one row with the status "stopped" and five answers.
+async function playLevelAndLeave(page) {
+  await waitForScreen(page, 'the menu', onMenu);
+  await page.click('#start-button');
+  for (let question = 1; question <= QUESTIONS; question++) {
+    await waitForScreen(page, `question ${question}`, onQuestion(question));
+    await page.keyboard.press('Space');
+    await waitForScreen(page, `message ${question}`, (s) => s.toast);
+  }
+  await waitForScreen(page, 'the level summary', (s) => s.dialog && s.dialog.secondary === '메인으로');
+  await page.click('#dialog-secondary');
+  await waitForScreen(page, 'the menu', onMenu);
+}
+
+// The first question answered with Space, then Escape: one row, "stopped".
+async function answerOnceAndEscape(page) {
+  await waitForScreen(page, 'the menu', onMenu);
+  await page.click('#start-button');
+  await waitForScreen(page, 'question 1', onQuestion(1));
+  await page.keyboard.press('Space');
+  await waitForScreen(page, 'the message', (s) => s.toast);
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, 'the menu after Escape', onMenu);
+}
+
+// Saves to the browser's storage are done (none running, at least `count` finished).
+function storageSaved(page, count) {
+  return page.waitForFunction((n) => {
+    const s = window.Module && window.Module.boramsolLogStorage;
+    return s && s.state === 2 && s.saves >= n && !s.busy;
+  }, count, { timeout: 10000 });
+}
+
+// The menu's download: the file's name and text.
+async function download(page) {
+  const [file] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#log-download')]);
+  const saved = await file.path();
+  return { name: file.suggestedFilename(), text: fs.readFileSync(saved, 'latin1') };
+}
+
+// The CSV text's lines; every one must end in CR LF.
+function crlfLines(text) {
+  assert.ok(text.endsWith('\r\n'), 'the file ends with CR LF');
+  const lines = text.slice(0, -2).split('\r\n');
+  for (const line of lines) assert.ok(!/[\r\n]/.test(line), `a bare line break in ${JSON.stringify(line)}`);
+  return lines;
+}
+
+function checkRow(line, { correctPlusWrong }) {
+  const f = line.split(',');
+  assert.equal(f.length, 12, line);
+  assert.equal(f[0], 'kelvory_28_boramsol');
+  assert.equal(f[1], 'stopped');
+  assert.match(f[2], TIME);
+  assert.match(f[3], TIME);
+  assert.equal(f[5], 'ko');
+  assert.equal(Number(f[7]) + Number(f[8]), correctPlusWrong, line);
+  assert.equal(f[11], f[7], 'the score is the right answers');
+  return f;
+}
+
+async function assertAccessible(page, screenName) {
+  assert.deepEqual(await accessibilityViolations(page), [], `accessibility violations on the ${screenName}`);
+}
+
+describe('the practice log in the browser', () => {
+  test('a finished session survives a reload, downloads as the game wrote it and shows on the chart', HANG_GUARD, async () => {
+    const game = await openGame(env);
+    const { page } = game;
+    try {
+      // A fresh profile: both buttons say kindly that there is nothing yet.
+      await waitForScreen(page, 'the menu', onMenu);
+      await page.click('#log-open');
+      let log = await waitForLog(page, 'the "no log yet" note', (l) => l.note === NO_LOG_YET);
+      assert.equal(log.view, null, 'no view opens without a log');
+      await screenshot(page, 'weblog-no-log');
+      await assertAccessible(page, 'menu with the "no log yet" note');
+      await page.evaluate(() => { document.getElementById('log-note').textContent = ''; });
+      let downloads = 0;
+      page.on('download', () => { downloads += 1; });
+      await page.click('#log-download');
+      await waitForLog(page, 'the "no log yet" note after the download button', (l) => l.note === NO_LOG_YET);
+      assert.equal(downloads, 0);
+
+      await playLevelAndLeave(page);
+      await storageSaved(page, 1);
+      await page.reload();
+      await waitForScreen(page, 'the menu after the reload', onMenu);
+      const menuText = await page.locator('#menu').innerText();
+      for (const label of ['연습 기록 내려받기', '연습 기록 보기']) assert.ok(menuText.includes(label), label);
+      await screenshot(page, 'weblog-menu');
+      await assertAccessible(page, 'menu with the practice log buttons');
+
+      // The download: the game's file name and its bytes, header once, CR LF.
+      const file = await download(page);
+      assert.equal(file.name, FILE_NAME);
+      const lines = crlfLines(file.text);
+      assert.equal(lines.length, 2, file.text);
+      assert.equal(lines[0], HEADER);
+      const row = checkRow(lines[1], { correctPlusWrong: QUESTIONS });
+      const inGame = await page.evaluate((name) =>
+        String.fromCharCode(...window.Module.FS.readFile(`/session_logs/${name}`)), FILE_NAME);
+      assert.equal(file.text, inGame, 'the download holds the exact bytes of the file');
+
+      // The chart: one hollow point for the stopped game, and the cards count it.
+      await page.click('#log-open');
+      log = await waitForLog(page, 'the chart view', (l) => l.view);
+      assert.deepEqual({ done: log.view.done, stopped: log.view.stopped, lines: log.view.lines },
+        { done: 0, stopped: 1, lines: 0 });
+      assert.ok(log.view.cards[0].includes('1회'), JSON.stringify(log.view.cards));
+      const percent = Math.round((100 * Number(row[11])) / QUESTIONS);
+      assert.ok(log.view.tips[0].endsWith(`그만둠, 정답률 ${percent}%`), log.view.tips[0]);
+      assert.equal(log.focus, 'log-back');
+      assert.equal((await readScreen(page)).menu, false, 'the view covers the menu');
+      await screenshot(page, 'weblog-chart');
+      await assertAccessible(page, 'practice log view');
+
+      // Keys stay with the view (I would open the guide); Escape goes back.
+      await page.keyboard.press('i');
+      await page.keyboard.press('Tab');
+      assert.equal((await readLog(page)).focus, 'log-back', 'Tab stays in the view');
+      await page.keyboard.press('Escape');
+      let screen = await waitForScreen(page, 'the menu after Escape in the view', onMenu);
+      assert.equal(screen.focus, 'log-open');
+      assert.equal((await readLog(page)).view, null);
+      // Return opens it again and Return on "메인으로 돌아가기" closes it.
+      await page.keyboard.press('Enter');
+      await waitForLog(page, 'the view again', (l) => l.view && l.focus === 'log-back');
+      await page.keyboard.press('Enter');
+      screen = await waitForScreen(page, 'the menu after the back button', onMenu);
+      assert.equal(screen.focus, 'log-open');
+      assert.deepEqual(screen.taken, [], 'no key of the view reached the game');
+      assert.deepEqual(game.problems, []);
+      assert.deepEqual(game.printed.filter((line) => line.startsWith('warning')), []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('a tampered log file shows only as text on the chart', HANG_GUARD, async () => {
+    const game = await openGame(env);
+    const { page } = game;
+    try {
+      await waitForScreen(page, 'the menu', onMenu);
+      const hostile = '<img src=x onerror="window.__injected=1"><script>window.__injected=2</script>';
+      await page.evaluate(({ name, header, hostile }) => {
+        const row = (game, status, day, correct, wrong) =>
+          `"${game.replace(/"/g, '""')}",${status},2024-05-0${day}T10:00:00,2024-05-0${day}T10:20:00,1200,` +
+          `ko,0,${correct},${wrong},0,0,${correct}\r\n`;
+        window.Module.FS.writeFile(`/session_logs/${name}`, header + '\r\n' +
+          row(hostile, 'completed', 1, 60, 40) + row('kelvory_28_boramsol', 'completed', 3, 80, 20) +
+          '<svg onload="window.__injected=3">,not,a,row\r\n' +
+          row('kelvory_28_boramsol', 'stopped', 5, 30, 5) + row('kelvory_28_boramsol', 'completed', 8, 95, 5));
+      }, { name: FILE_NAME, header: HEADER, hostile });
+      await page.click('#log-open');
+      const log = await waitForLog(page, 'the chart view', (l) => l.view);
+      assert.deepEqual({ done: log.view.done, stopped: log.view.stopped, lines: log.view.lines },
+        { done: 3, stopped: 1, lines: 1 });
+      assert.ok(log.view.tips.some((t) => t.includes(hostile)), 'the hostile name is shown as text');
+      const injected = await page.evaluate(() => ({
+        flag: window.__injected,
+        elements: document.querySelectorAll('#log-chart img, #log-chart script, #log-chart [onload], #log-chart [onerror]').length,
+      }));
+      assert.deepEqual(injected, { flag: undefined, elements: 0 });
+      await screenshot(page, 'weblog-chart-several');
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  // Private windows and blocked storage: no IndexedDB, or one that throws.
+  const withoutStorage = [
+    ['indexedDB is missing', () => { Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }); }],
+    ['indexedDB throws', () => {
+      Object.defineProperty(window, 'indexedDB', {
+        configurable: true,
+        get() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); },
+      });
+    }],
+    ['opening the database fails', () => {
+      const open = () => { throw new DOMException('blocked', 'InvalidStateError'); };
+      Object.defineProperty(window, 'indexedDB', { configurable: true, value: { open } });
+    }],
+    // The game waits a few seconds for it, then goes on without.
+    ['the database never opens', () => {
+      Object.defineProperty(window, 'indexedDB', { configurable: true, value: { open: () => ({}) } });
+    }],
+  ];
+  for (const [what, initScript] of withoutStorage) {
+    test(`when ${what} the game still plays and keeps its log in memory`, HANG_GUARD, async () => {
+      const game = await openGame(env, { initScript });
+      const { page } = game;
+      try {
+        await answerOnceAndEscape(page);
+        assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.state), 3, 'not kept');
+        const file = await download(page);
+        const lines = crlfLines(file.text);
+        assert.equal(lines.length, 2, file.text);
+        assert.equal(lines[0], HEADER);
+        checkRow(lines[1], { correctPlusWrong: 1 });
+        await page.click('#log-open');
+        const log = await waitForLog(page, 'the chart view', (l) => l.view);
+        assert.equal(log.view.stopped, 1);
+        await page.click('#log-back');
+        // Nothing was kept: after a reload there is no log.
+        await page.reload();
+        await waitForScreen(page, 'the menu after the reload', onMenu);
+        await page.click('#log-open');
+        await waitForLog(page, 'the "no log yet" note', (l) => l.note === NO_LOG_YET);
+        assert.deepEqual(game.problems, []);
+      } finally {
+        await game.close();
+      }
+    });
+  }
+});
