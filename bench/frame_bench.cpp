@@ -32,6 +32,7 @@
 #include "engine/game.h"
 #include "platform/display.h"
 #include "platform/platform_utils.h"
+#include "tests/scripted_input.h"
 #include "web/web_dom_overlay.h"
 
 namespace {
@@ -51,36 +52,10 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-class QueuedEvents final : public EventSource {
-public:
-    bool poll(SDL_Event& event) override {
-        if (queue.empty()) return false;
-        event = queue.front();
-        queue.pop_front();
-        return true;
-    }
-    std::deque<SDL_Event> queue;
-};
-
 class NoWait final : public FrameClock {
 public:
     void tick(int) override {}
 };
-
-SDL_Event key(SDL_Keycode k) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = k;
-    return e;
-}
-
-SDL_Event wheel(int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = y;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    return e;
-}
 
 // The real game on a real SDL window (dummy video driver), with queued input, a
 // clock that never waits and its log in a scratch folder.
@@ -92,7 +67,7 @@ struct BenchGame {
         env.open_display = [](const DisplayRequest& r) -> std::unique_ptr<Display> {
             return std::make_unique<SdlWindowDisplay>(r);
         };
-        auto ev = std::make_unique<QueuedEvents>();
+        auto ev = std::make_unique<engine_test::ScriptedEvents>();
         events = ev.get();
         env.events = std::move(ev);
         env.clock = std::make_unique<NoWait>();
@@ -113,14 +88,14 @@ struct BenchGame {
         return thread_cpu_seconds() - t0;
     }
     double frame_with(SDL_Keycode k) {
-        events->queue.push_back(key(k));
+        events->queue.push_back(engine_test::key_event(k));
         return frame();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
 
-    QueuedEvents* events = nullptr;
+    engine_test::ScriptedEvents* events = nullptr;
     std::unique_ptr<Game> game;
 };
 
@@ -217,7 +192,7 @@ int main(int argc, char** argv) {
         rows.push_back({"menu", steady(to_menu), first(to_question, [&] { return bench.frame_with(SDLK_ESCAPE); })});
         rows.push_back({"playing", steady(to_question),
                         first(to_menu, [&] {
-                            bench.events->queue.push_back(key(SDLK_SPACE));
+                            bench.events->queue.push_back(engine_test::key_event(SDLK_SPACE));
                             const double t = bench.frame();
                             return t;
                         })});
@@ -267,7 +242,7 @@ int main(int argc, char** argv) {
         rows.push_back({"guide", steady([&] {
                             to_menu();
                             bench.frame_with(SDLK_i);
-                            bench.events->queue.push_back(wheel(-3));
+                            bench.events->queue.push_back(engine_test::wheel_event(-3));
                             bench.frame();
                         }),
                         first(to_menu, [&] { return bench.frame_with(SDLK_i); })});
@@ -277,7 +252,7 @@ int main(int argc, char** argv) {
             to_menu();
             bench.frame_with(SDLK_i);
             for (int r = 0; r < rounds; ++r) {
-                bench.events->queue.push_back(wheel(r % 2 ? 1 : -1));
+                bench.events->queue.push_back(engine_test::wheel_event(r % 2 ? 1 : -1));
                 samples.push_back(bench.frame());
             }
             rows.push_back({"guide scrolled", 0, median(samples)});

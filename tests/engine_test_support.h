@@ -15,64 +15,13 @@
 #include "content/constants.h"
 #include "engine/choice_engine.h"
 #include "engine/game.h"
+#include "tests/scripted_input.h"
 #include "tests/test_session_support.h"
 
 namespace engine_test {
 
 namespace fs = std::filesystem;
 using namespace boramsol;
-
-// Input events queued by the test and handed out in order.
-class ScriptedEvents final : public EventSource {
-public:
-    bool poll(SDL_Event& event) override {
-        if (queue.empty()) return false;
-        event = queue.front();
-        queue.pop_front();
-        return true;
-    }
-    std::deque<SDL_Event> queue;
-};
-
-inline SDL_Event key_event(SDL_Keycode key, Uint8 repeat = 0) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    e.key.repeat = repeat;
-    return e;
-}
-
-inline SDL_Event click_event(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = button;
-    e.button.which = which;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-inline SDL_Event finger_event(float x, float y) {
-    SDL_Event e{};
-    e.type = SDL_FINGERDOWN;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-
-inline SDL_Event wheel_event(int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = y;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    return e;
-}
-
-inline SDL_Event quit_event() {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    return e;
-}
 
 // Counts its ticks and never waits.
 class CountingClock final : public FrameClock {
