@@ -7,7 +7,10 @@
 //
 // Only ratios are printed, so runs on different machines can be compared.
 //
-//   boramsol-bench [--frames N] [--rounds R]
+//   boramsol-bench [--frames N] [--rounds R] [--compare]
+//
+// --compare also measures the frames with less of what is drawn kept, to show
+// what each kind of keeping buys.
 
 #include <SDL.h>
 
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const int frames = arg_int(argc, argv, "--frames", 60);
     const int rounds = arg_int(argc, argv, "--rounds", 15);
+    bool compare = false;
+    for (int i = 1; i < argc; ++i) compare = compare || std::string(argv[i]) == "--compare";
 
     const auto scratch = std::filesystem::temp_directory_path() /
                          ("boramsol-bench-" + std::to_string(static_cast<long long>(getpid())));
@@ -187,77 +192,81 @@ int main(int argc, char** argv) {
             bench.frame();
         };
 
-        std::vector<Row> rows;
-        // The menu again after leaving a question.
-        rows.push_back({"menu", steady(to_menu), first(to_question, [&] { return bench.frame_with(SDLK_ESCAPE); })});
-        rows.push_back({"playing", steady(to_question),
-                        first(to_menu, [&] {
-                            bench.events->queue.push_back(engine_test::key_event(SDLK_SPACE));
-                            const double t = bench.frame();
-                            return t;
-                        })});
-        // Feedback: steady while the toast shows (the timer runs, nothing on screen moves).
-        rows.push_back({"feedback",
-                        steady([&] {
-                            to_question();
-                            bench.frame_with(SDLK_SPACE);
-                        }),
-                        first(to_question, [&] { return bench.frame_with(SDLK_SPACE); })});
-        const auto to_level_complete = [&] {
-            to_question();
-            for (int q = 0; q < 5; ++q) {
-                bench.frame_with(SDLK_SPACE);
-                while (game.state == GAME_STATES.FEEDBACK) bench.frame();
-                while (game.state == GAME_STATES.PLAYING && (game.level_study_active() || game.study_phase)) {
-                    bench.frame_with(SDLK_SPACE);
-                }
-            }
-        };
-        rows.push_back({"level_complete", steady(to_level_complete),
-                        first(
-                            [&] {
+        const auto measure_rows = [&] {
+            std::vector<Row> rows;
+            // The menu again after leaving a question.
+            rows.push_back({"menu", steady(to_menu), first(to_question, [&] { return bench.frame_with(SDLK_ESCAPE); })});
+            rows.push_back({"playing", steady(to_question),
+                            first(to_menu, [&] {
+                                bench.events->queue.push_back(engine_test::key_event(SDLK_SPACE));
+                                const double t = bench.frame();
+                                return t;
+                            })});
+            // Feedback: steady while the toast shows (the timer runs, nothing on screen moves).
+            rows.push_back({"feedback",
+                            steady([&] {
                                 to_question();
-                                for (int q = 0; q < 4; ++q) {
-                                    bench.frame_with(SDLK_SPACE);
-                                    while (game.state == GAME_STATES.FEEDBACK) bench.frame();
-                                }
                                 bench.frame_with(SDLK_SPACE);
-                                while (game.feedback_timer > 1) bench.frame();
-                            },
-                            [&] { return bench.frame(); })});
-        const auto to_game_complete = [&] {
-            to_menu();
-            game.total_score = 87;
-            game.total_trials = 100;
-            game.state = GAME_STATES.GAME_COMPLETE;
-            bench.frame();
-        };
-        rows.push_back({"game_complete", steady(to_game_complete),
-                        first(to_menu, [&] {
-                            game.total_score = 87;
-                            game.total_trials = 100;
-                            game.state = GAME_STATES.GAME_COMPLETE;
-                            return bench.frame();
-                        })});
-        rows.push_back({"guide", steady([&] {
-                            to_menu();
-                            bench.frame_with(SDLK_i);
-                            bench.events->queue.push_back(engine_test::wheel_event(-3));
-                            bench.frame();
-                        }),
-                        first(to_menu, [&] { return bench.frame_with(SDLK_i); })});
-        {
-            // Scrolling the guide is a change of its own.
-            std::vector<double> samples;
-            to_menu();
-            bench.frame_with(SDLK_i);
-            for (int r = 0; r < rounds; ++r) {
-                bench.events->queue.push_back(engine_test::wheel_event(r % 2 ? 1 : -1));
-                samples.push_back(bench.frame());
+                            }),
+                            first(to_question, [&] { return bench.frame_with(SDLK_SPACE); })});
+            const auto to_level_complete = [&] {
+                to_question();
+                for (int q = 0; q < 5; ++q) {
+                    bench.frame_with(SDLK_SPACE);
+                    while (game.state == GAME_STATES.FEEDBACK) bench.frame();
+                    while (game.state == GAME_STATES.PLAYING && (game.level_study_active() || game.study_phase)) {
+                        bench.frame_with(SDLK_SPACE);
+                    }
+                }
+            };
+            rows.push_back({"level_complete", steady(to_level_complete),
+                            first(
+                                [&] {
+                                    to_question();
+                                    for (int q = 0; q < 4; ++q) {
+                                        bench.frame_with(SDLK_SPACE);
+                                        while (game.state == GAME_STATES.FEEDBACK) bench.frame();
+                                    }
+                                    bench.frame_with(SDLK_SPACE);
+                                    while (game.feedback_timer > 1) bench.frame();
+                                },
+                                [&] { return bench.frame(); })});
+            const auto to_game_complete = [&] {
+                to_menu();
+                game.total_score = 87;
+                game.total_trials = 100;
+                game.state = GAME_STATES.GAME_COMPLETE;
+                bench.frame();
+            };
+            rows.push_back({"game_complete", steady(to_game_complete),
+                            first(to_menu, [&] {
+                                game.total_score = 87;
+                                game.total_trials = 100;
+                                game.state = GAME_STATES.GAME_COMPLETE;
+                                return bench.frame();
+                            })});
+            rows.push_back({"guide", steady([&] {
+                                to_menu();
+                                bench.frame_with(SDLK_i);
+                                bench.events->queue.push_back(engine_test::wheel_event(-3));
+                                bench.frame();
+                            }),
+                            first(to_menu, [&] { return bench.frame_with(SDLK_i); })});
+            {
+                // Scrolling the guide is a change of its own.
+                std::vector<double> samples;
+                to_menu();
+                bench.frame_with(SDLK_i);
+                for (int r = 0; r < rounds; ++r) {
+                    bench.events->queue.push_back(engine_test::wheel_event(r % 2 ? 1 : -1));
+                    samples.push_back(bench.frame());
+                }
+                rows.push_back({"guide scrolled", 0, median(samples)});
             }
-            rows.push_back({"guide scrolled", 0, median(samples)});
-        }
+            return rows;
+        };
 
+        const std::vector<Row> rows = measure_rows();
         std::printf("Frame cost at 1440 x 900 (dummy video driver), as a ratio to the floor\n");
         std::printf("(fill the background and present), medians of %d rounds of %d frames.\n", rounds, frames);
         std::printf("Goals: steady <= 1.50, first frame after a change <= 10.00.\n\n");
@@ -276,6 +285,33 @@ int main(int argc, char** argv) {
         }
         std::printf("\n  frame cost goals: %s\n", met ? "met" : "NOT met");
         std::fflush(stdout);
+
+        if (compare) {
+            // What each kind of keeping buys: the same frames with whole-frame copies
+            // off, then with text images, the guide's lines and the plain veil off too.
+            game.set_frame_reuse(false);
+            const std::vector<Row> no_reuse = measure_rows();
+            game.ui_renderer->caching = false;
+            const std::vector<Row> nothing = measure_rows();
+            game.ui_renderer->caching = true;
+            game.set_frame_reuse(true);
+            std::printf("\nThe same with less kept (steady / first):\n\n");
+            std::printf("  %-16s %17s %17s %17s\n", "state", "everything", "no frame copies", "nothing kept");
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const auto cell = [&](const Row& r) {
+                    char text[32];
+                    if (r.steady > 0) {
+                        std::snprintf(text, sizeof text, "%6.2f / %6.2f", r.steady / floor, r.first / floor);
+                    } else {
+                        std::snprintf(text, sizeof text, "     - / %6.2f", r.first / floor);
+                    }
+                    return std::string(text);
+                };
+                std::printf("  %-16s %17s %17s %17s\n", rows[i].name.c_str(), cell(rows[i]).c_str(),
+                            cell(no_reuse[i]).c_str(), cell(nothing[i]).c_str());
+            }
+            std::fflush(stdout);
+        }
         bench.game.reset();
 
         // The browser overlay: the state payload built, encoded and compared with the
