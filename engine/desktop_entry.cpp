@@ -4,9 +4,12 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "engine/banner.h"
 #include "engine/game.h"
+#include "platform/frame_trace.h"
 
 namespace boramsol {
 
@@ -33,10 +36,46 @@ int run_desktop(const DesktopEntry& entry) {
     return status;
 }
 
+namespace {
+
+// The game with every presented frame written to `trace`, with the state it showed,
+// and the fonts it loaded noted.
+std::unique_ptr<ChoiceGame> make_traced_game(FrameTrace& trace) {
+    EngineEnvironment environment = EngineEnvironment::standard();
+    // The window opens inside the game's constructor; its frames name the state of
+    // the game once that exists.
+    auto shown = std::make_shared<const ChoiceGame*>(nullptr);
+    environment.open_display = [open = std::move(environment.open_display), &trace,
+                                shown](const DisplayRequest& request) -> std::unique_ptr<Display> {
+        return std::make_unique<ObservedDisplay>(open(request), [&trace, shown] {
+            trace.frame(*shown != nullptr ? (*shown)->state : std::string_view("starting"));
+        });
+    };
+    auto game = std::make_unique<Game>(std::move(environment));
+    *shown = game.get();
+    trace.mark("game-made");
+    if (game->ui_renderer) {
+        for (const FontHandle* font : {&game->ui_renderer->font_large, &game->ui_renderer->font_medium,
+                                       &game->ui_renderer->font_small}) {
+            trace.note("font", std::to_string(font->pixel_size()) + " " + std::to_string(font->face_index()) +
+                                   " " + font->source());
+        }
+    }
+    return game;
+}
+
+}  // namespace
+
 int run_desktop() {
+    // Off unless BORAMSOL_FRAME_TRACE names a file: what the process benchmark reads.
+    const std::unique_ptr<FrameTrace> trace = FrameTrace::from_environment();
     settings();  // the window and type sizes are fixed before anything is printed
+    if (trace) trace->mark("settings");
     DesktopEntry entry;
-    entry.make_game = [] { return std::make_unique<Game>(); };
+    entry.make_game = [&trace]() -> std::unique_ptr<ChoiceGame> {
+        if (trace) return make_traced_game(*trace);
+        return std::make_unique<Game>();
+    };
     entry.shut_down_display = [] { SDL_Quit(); };
     entry.out = &std::cout;
     entry.error = &std::cerr;

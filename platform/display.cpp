@@ -23,7 +23,15 @@ bool fell_back_on_offscreen() {
 
 }  // namespace
 
+void prefer_plain_window_surface() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string(driver) == "x11") {
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
+}
+
 SdlWindowDisplay::SdlWindowDisplay(const DisplayRequest& request) {
+    prefer_plain_window_surface();
     const Uint32 flags = request.resizable ? SDL_WINDOW_RESIZABLE : 0;
     window_.reset(SDL_CreateWindow(request.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    request.width, request.height, flags));
@@ -52,19 +60,41 @@ MemoryDisplay::MemoryDisplay(const DisplayRequest& request)
     if (!surface_) throw std::runtime_error(std::string("cannot make a drawing surface: ") + SDL_GetError());
 }
 
+void ObservedDisplay::present() {
+    if (!inner_ || closed_) return;
+    inner_->present();
+    if (after_present_) after_present_();
+}
+
+void ObservedDisplay::close() {
+    closed_ = true;
+    if (inner_) inner_->close();
+}
+
+std::uint64_t FramePacer::wait_after_frame(std::uint64_t now, int fps) {
+    const std::uint64_t frame_ticks = fps > 0 ? ticks_per_second_ / static_cast<std::uint64_t>(fps) : 0;
+    if (!started_ || frame_ticks == 0 || now >= due_) {
+        // The first frame, no rate, or a frame that ran late: the next one is due a
+        // whole frame from now.
+        started_ = true;
+        due_ = now + frame_ticks;
+        return 0;
+    }
+    const std::uint64_t wait = due_ - now;
+    due_ += frame_ticks;
+    return wait;
+}
+
+SdlFrameClock::SdlFrameClock() : pacer_(SDL_GetPerformanceFrequency()) {}
+
 void SdlFrameClock::tick(int fps) {
     // Counted in the performance counter's units so that 60 frames a second is
-    // 16.67 ms, not 16 ms; the wait is rounded up so frames never come too fast.
+    // 16.67 ms, not 16 ms. The sleep is rounded up to whole milliseconds, so a frame
+    // never starts before it is due; what the rounding adds comes off the next wait.
+    const std::uint64_t wait = pacer_.wait_after_frame(SDL_GetPerformanceCounter(), fps);
+    if (wait == 0) return;
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    const std::uint64_t frame_ticks = fps > 0 ? freq / static_cast<std::uint64_t>(fps) : 0;
-    std::uint64_t now = SDL_GetPerformanceCounter();
-    if (started_ && now - last_tick_ < frame_ticks) {
-        const std::uint64_t wait = frame_ticks - (now - last_tick_);
-        SDL_Delay(static_cast<Uint32>((wait * 1000 + freq - 1) / freq));
-        now = SDL_GetPerformanceCounter();
-    }
-    started_ = true;
-    last_tick_ = now;
+    SDL_Delay(static_cast<Uint32>((wait * 1000 + freq - 1) / freq));
 }
 
 void start_display_subsystems() {

@@ -6,8 +6,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/sdl_handles.h"
 
@@ -33,6 +35,17 @@ struct DisplayRequest {
     bool resizable = false;
     std::string caption;
 };
+
+// Has SDL hand out a plain window surface that is shown with the windowing system's
+// own image transfer, rather than one backed by a texture of a 3D renderer that SDL
+// would otherwise set up for it on X11. The game draws everything in software: the
+// renderer only adds start-up time, memory and, where the 3D driver itself works in
+// software (a virtual screen, a machine without a graphics driver), most of a core
+// for every frame. Only on X11, the one video driver where SDL can do either; the
+// SDL_FRAMEBUFFER_ACCELERATION environment variable still decides when set. Call it
+// after the video subsystem has started and before a window's surface is first asked
+// for.
+void prefer_plain_window_surface();
 
 // A real SDL window. The video subsystem must be running.
 class SdlWindowDisplay final : public Display {
@@ -65,6 +78,22 @@ private:
     long long presented_ = 0;
 };
 
+// Another display with something done after each frame it presents (the frame trace
+// of the desktop program); nothing once it is closed.
+class ObservedDisplay final : public Display {
+public:
+    ObservedDisplay(std::unique_ptr<Display> inner, std::function<void()> after_present)
+        : inner_(std::move(inner)), after_present_(std::move(after_present)) {}
+    SDL_Surface* surface() override { return inner_ ? inner_->surface() : nullptr; }
+    void present() override;
+    void close() override;
+
+private:
+    std::unique_ptr<Display> inner_;
+    std::function<void()> after_present_;
+    bool closed_ = false;
+};
+
 // The source of input events.
 class EventSource {
 public:
@@ -88,14 +117,32 @@ public:
     virtual void tick(int fps) = 0;
 };
 
-// Waits on SDL's millisecond timer.
+// When the next frame is due, counted in the ticks of some counter. Frames are due on
+// a fixed grid of 1/fps steps, so a wait that ends a little late (timers wake up to a
+// millisecond after the time asked for) is taken off the next one and the rate stays
+// at fps. A frame that ends after its successor was due starts a new grid from its
+// end: the time it lost is not made up for with frames in quick succession.
+class FramePacer {
+public:
+    explicit FramePacer(std::uint64_t ticks_per_second) : ticks_per_second_(ticks_per_second) {}
+    // Called when a frame's work is done, at counter reading `now`; gives the ticks to
+    // wait before the next frame starts (0: start it at once).
+    std::uint64_t wait_after_frame(std::uint64_t now, int fps);
+
+private:
+    std::uint64_t ticks_per_second_;
+    std::uint64_t due_ = 0;
+    bool started_ = false;
+};
+
+// Sleeps on SDL's millisecond timer until the next frame is due (never busy-waits).
 class SdlFrameClock final : public FrameClock {
 public:
+    SdlFrameClock();
     void tick(int fps) override;
 
 private:
-    std::uint64_t last_tick_ = 0;
-    bool started_ = false;
+    FramePacer pacer_;
 };
 
 // Starts what the game needs of SDL: video, events and timers (throws

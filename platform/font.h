@@ -27,7 +27,11 @@ enum class FontOrigin { candidate_file, system_font, default_font };
 class FontHandle {
 public:
     // Opens face `face_index` of the file at `path` (UTF-8) at `pixel_size`.
-    // Returns an empty handle when the file cannot be loaded.
+    // Returns an empty handle when the file cannot be loaded. The file is loaded once
+    // (mapped into memory where the system can, else read whole): handles open at the
+    // same time share its bytes, whatever their sizes or faces, and FreeType reads
+    // glyphs from memory instead of seeking in the file. A file that has changed on
+    // disk (its size or time stamp) since the open handles loaded it is loaded anew.
     static FontHandle open_file(const std::string& path, int pixel_size, long face_index,
                                 FontOrigin origin);
     // Opens a font held in memory that lives for the whole run (the built-in font).
@@ -67,12 +71,16 @@ public:
     TTF_Font* get() const { return font_; }
 
 private:
-    // Takes over an opened font and the font-subsystem reference that came with it.
+    // Takes over an opened font and the font-subsystem reference that came with it,
+    // and the bytes it was opened from when it reads them from memory.
     FontHandle(TTF_Font* font, int pixel_size, long face_index, FontOrigin origin,
-               std::string source);
+               std::string source, std::shared_ptr<const void> bytes);
     void reset() noexcept;
 
     TTF_Font* font_ = nullptr;
+    // What font_ reads its glyphs from, kept until font_ is closed (null for the
+    // built-in font, which lives in the program).
+    std::shared_ptr<const void> bytes_;
     int pixel_size_ = 0;
     long face_index_ = 0;
     FontOrigin origin_ = FontOrigin::default_font;

@@ -4,8 +4,10 @@
 
 #include <SDL_ttf.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/font.h"
 #include "tests/platform_test_support.h"
@@ -159,6 +161,102 @@ TEST_F(FontHandleTest, MovesTransferTheFaceAndReleaseTheOldOne) {
     auto& same = c;
     c = std::move(same);
     EXPECT_TRUE(c);
+}
+
+// The installed Korean collection, when there is one: a face other than the first.
+const std::filesystem::path NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+struct RenderedText {
+    int width = 0;
+    int height = 0;
+    std::vector<Uint32> pixels;
+    friend bool operator==(const RenderedText&, const RenderedText&) = default;
+};
+
+RenderedText rendered(SDL_Surface* image) {
+    RenderedText r;
+    if (image == nullptr) return r;
+    r.width = image->w;
+    r.height = image->h;
+    SDL_LockSurface(image);
+    for (int y = 0; y < image->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) + y * image->pitch);
+        r.pixels.insert(r.pixels.end(), row, row + image->w);
+    }
+    SDL_UnlockSurface(image);
+    return r;
+}
+
+TEST_F(FontHandleTest, SizesOpenedTogetherFromOneFileMeasureAndDrawAsTheFileItself) {
+    // Each face as SDL_ttf opens it straight from the file is the reference: the
+    // shared bytes must give the same metrics, the same sizes and the same pixels.
+    std::vector<std::pair<std::filesystem::path, long>> files = {{NANUM_GOTHIC, 0}};
+    if (std::filesystem::exists(NOTO_CJK)) files.emplace_back(NOTO_CJK, 1);
+    const char* texts[] = {"보람솔", "가는 말이 고와야 오는 말이 곱다", "이번 단계 점수 4 / 5", "Ag"};
+    for (const auto& [file, face] : files) {
+        std::vector<FontHandle> shared;
+        for (int size : {67, 49, 34}) {
+            shared.push_back(FontHandle::open_file(file.string(), size, face, FontOrigin::system_font));
+        }
+        for (const FontHandle& font : shared) {
+            ASSERT_TRUE(font) << file << " at " << font.pixel_size();
+            TTF_Font* direct = TTF_OpenFontIndex(file.c_str(), font.pixel_size(), face);
+            ASSERT_NE(direct, nullptr) << TTF_GetError();
+            EXPECT_EQ(font.line_size(), TTF_FontLineSkip(direct)) << file << " at " << font.pixel_size();
+            EXPECT_EQ(font.height(), TTF_FontHeight(direct));
+            EXPECT_EQ(TTF_FontAscent(font.get()), TTF_FontAscent(direct));
+            EXPECT_EQ(TTF_FontDescent(font.get()), TTF_FontDescent(direct));
+            EXPECT_STREQ(TTF_FontFaceFamilyName(font.get()), TTF_FontFaceFamilyName(direct));
+            for (const char* text : texts) {
+                int w = 0;
+                int h = 0;
+                ASSERT_EQ(TTF_SizeUTF8(direct, text, &w, &h), 0);
+                EXPECT_EQ(font.measure(text), (TextSize{w, h})) << text;
+                const SurfacePtr mine = font.render(text, INK);
+                const SurfacePtr theirs(TTF_RenderUTF8_Blended(direct, text, SDL_Color{40, 30, 20, 255}));
+                EXPECT_TRUE(rendered(mine.get()) == rendered(theirs.get())) << text << " at " << font.pixel_size();
+            }
+            TTF_CloseFont(direct);
+        }
+    }
+}
+
+TEST_F(FontHandleTest, AFileIsLoadedOnceWhileItsFacesAreOpenAndAnewWhenItChanged) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const fs::path font_file = temp.path() / "font.ttf";
+    fs::copy_file(NANUM_GOTHIC, font_file);
+    const auto stamp = fs::last_write_time(font_file);
+    const auto size = fs::file_size(font_file);
+    // Puts other bytes at the path as an update does (a new file renamed over it),
+    // with the old size and time stamp when `same_stamp`.
+    auto replace = [&](std::size_t bytes, bool same_stamp) {
+        temp.write("new.ttf", std::string(bytes, 'x'));
+        fs::rename(temp.path() / "new.ttf", font_file);
+        if (same_stamp) fs::last_write_time(font_file, stamp);
+    };
+    auto open = [&](int px) { return FontHandle::open_file(font_file.string(), px, 0, FontOrigin::candidate_file); };
+
+    FontHandle large = open(67);
+    ASSERT_TRUE(large);
+    replace(size, true);
+    // What looks like the same file is not read again: the open face's bytes serve.
+    FontHandle medium = open(49);
+    ASSERT_TRUE(medium);
+    EXPECT_EQ(medium.line_size(), 57);
+    EXPECT_NE(medium.render("보람솔", INK), nullptr);
+    // A file of another size (or time stamp) is loaded anew, while the older faces
+    // go on with the bytes they have.
+    replace(1000, false);
+    EXPECT_FALSE(open(34));
+    EXPECT_EQ(large.measure("보람솔").width, open_nanum(67).measure("보람솔").width);
+    // Once every face is closed, nothing is kept: the file is read as it is now.
+    large = FontHandle();
+    medium = FontHandle();
+    replace(size, true);
+    EXPECT_FALSE(open(49));
+    fs::copy_file(NANUM_GOTHIC, font_file, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(open(49));
 }
 
 }  // namespace
