@@ -133,6 +133,9 @@ bool ChoiceGame::handle_events() {
             case SDL_FINGERDOWN:
                 _pointer_event(e);
                 break;
+            case SDL_WINDOWEVENT:
+                window_disturbed_ = true;
+                break;
             case SDL_MOUSEWHEEL:
                 if (state == GAME_STATES.LICENSE) {
                     // Wide arithmetic: a wild step count (INT_MIN, or turned over by
@@ -390,7 +393,6 @@ void ChoiceGame::_own_draw() {
 
 void ChoiceGame::set_frame_reuse(bool on) {
     frame_reuse_ = on;
-    last_frame_.reset();
     last_frame_signature_.clear();
 }
 
@@ -481,39 +483,24 @@ std::string ChoiceGame::_frame_signature() const {
 
 bool ChoiceGame::_reuse_last_frame() {
     // Only the game's own drawing on its own surface is known well enough to be
-    // copied: the browser rules add texts for the page and replaced drawings may
-    // record what they are asked to draw.
-    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced()) {
+    // kept: the browser rules add texts for the page and replaced drawings may
+    // record what they are asked to draw. A window event (a resize, the window
+    // shown again) may have given the window a new surface: that frame is drawn.
+    const bool disturbed = window_disturbed_;
+    window_disturbed_ = false;
+    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced() || disturbed) {
         last_frame_signature_.clear();
         return false;
     }
-    if (!last_frame_ || last_frame_signature_.empty()) return false;
-    if (_frame_signature() != last_frame_signature_) return false;
-    SDL_Rect all{0, 0, screen->w, screen->h};
-    if (SDL_BlitSurface(last_frame_.get(), nullptr, screen, &all) != 0) {
-        last_frame_signature_.clear();
-        return false;
-    }
-    return true;
+    // The surface still holds the last frame (only the game draws on it), so a
+    // frame drawn from the same things needs no drawing at all.
+    return !last_frame_signature_.empty() && _frame_signature() == last_frame_signature_;
 }
 
 void ChoiceGame::_keep_last_frame() {
     last_frame_signature_.clear();
-    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced() || !screen || !screen->format) return;
-    if (!last_frame_ || last_frame_->w != screen->w || last_frame_->h != screen->h ||
-        last_frame_->format->format != screen->format->format) {
-        last_frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, screen->format->format));
-        if (!last_frame_) return;
-        SDL_SetSurfaceBlendMode(last_frame_.get(), SDL_BLENDMODE_NONE);
-    }
-    // A plain copy, also from a window surface with an alpha channel.
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(screen, &mode);
-    SDL_SetSurfaceBlendMode(screen, SDL_BLENDMODE_NONE);
-    SDL_Rect all{0, 0, screen->w, screen->h};
-    const bool copied = SDL_BlitSurface(screen, nullptr, last_frame_.get(), &all) == 0;
-    SDL_SetSurfaceBlendMode(screen, mode);
-    if (copied) last_frame_signature_ = _frame_signature();
+    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced() || !screen) return;
+    last_frame_signature_ = _frame_signature();
 }
 
 SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {

@@ -127,11 +127,12 @@ public:
     // The game's own timer step and drawing.
     void _own_update();
     void _own_draw();
-    // Whether a frame that would look exactly like the one before is copied from it
-    // instead of being drawn again (on by default; the pixels are the same either way).
+    // Whether a frame that would look exactly like the one before is left as it is
+    // on the surface instead of being drawn again (on by default; the pixels are the
+    // same either way).
     void set_frame_reuse(bool on);
     bool frame_reuse() const { return frame_reuse_; }
-    // How many frames were copies of the one before.
+    // How many frames were left as the one before.
     long long frames_reused() const { return frames_reused_; }
     // Everything the drawing of the current frame depends on, as one text: two
     // frames with equal signatures draw the same pixels.
@@ -223,7 +224,8 @@ private:
     const FontHandle& _study_line_font(int size);
     SDL_Surface* _icon(const std::string& file_name, int max_size);
 
-    // Copies the last drawn frame onto the screen when nothing it depends on changed.
+    // True when the surface already shows this frame: nothing it depends on changed
+    // since it was drawn, and no window event came in between.
     bool _reuse_last_frame();
     void _keep_last_frame();
 
@@ -231,8 +233,8 @@ private:
     std::unique_ptr<FrameAdapter> frame_adapter_;
     bool frame_reuse_ = true;
     long long frames_reused_ = 0;
-    SurfacePtr last_frame_;            // a copy of the last frame drawn in full
-    std::string last_frame_signature_;  // what it was drawn from (empty: none kept)
+    std::string last_frame_signature_;  // what the surface shows was drawn from (empty: unknown)
+    bool window_disturbed_ = false;     // a window event came since the last frame
 };
 
 }  // namespace boramsol

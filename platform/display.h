@@ -23,7 +23,9 @@ public:
     // the window is resized, so this is asked anew for every frame and the pointer
     // is not kept across frames. Null when there is none (the display is closed).
     virtual SDL_Surface* surface() = 0;
-    // Shows what was drawn on surface().
+    // Shows what was drawn on surface(). What was drawn stays on the surface until
+    // it is drawn over (the game may present it again without drawing), except when
+    // the window changes, which the event queue reports with a window event.
     virtual void present() = 0;
     // Closes the window; surface() is null from then on. Safe to repeat.
     virtual void close() = 0;

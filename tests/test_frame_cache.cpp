@@ -18,7 +18,7 @@ namespace {
 using namespace engine_test;
 
 // A display whose surface the test can replace (a resized window) or scribble on
-// (a window system that did not keep the pixels).
+// (a window shown again with whatever its new surface holds).
 class SwappableDisplay final : public Display {
 public:
     explicit SwappableDisplay(const DisplayRequest& r) { resize(r.width, r.height); }
@@ -142,28 +142,43 @@ TEST(FrameCache, EveryFrameOfEveryScreenIsPixelForPixelTheSameAsDrawnFromScratch
     p.key(SDLK_SPACE);
     p.frames_n(2);
 
-    // The caches were really used: most frames were copies of the one before.
+    // The caches were really used: most frames were left as the one before.
     EXPECT_GT(p.cached.game->frames_reused(), p.frames / 2);
     EXPECT_EQ(p.plain.game->frames_reused(), 0);
 }
 
-TEST(FrameCache, AResizedOrOverwrittenWindowStillGetsTheRightPixels) {
+SDL_Event window_event(Uint8 kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    return e;
+}
+
+TEST(FrameCache, AResizedOrRestoredWindowGetsTheRightPixels) {
     Pair p;
     p.key(SDLK_SPACE);
     p.frames_n(3);
-    // The window system lost what was on the window: the frame is put back whole.
-    p.cached_display().scribble(1);
-    p.frames_n(2);
+    // The window came back (shown, exposed, restored): whatever its surface holds
+    // now, that frame is drawn in full.
+    for (Uint8 kind : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED}) {
+        p.cached_display().scribble(kind);
+        p.frame({window_event(kind)});
+        p.frames_n(2);
+    }
     // A bigger window, then a smaller one, during a question and on a summary.
     p.cached_display().resize(1600, 960);
     p.plain_display().resize(1600, 960);
-    p.frames_n(3);
+    p.frame({window_event(SDL_WINDOWEVENT_SIZE_CHANGED)});
+    p.frames_n(2);
     for (int q = 0; q < 5 && !::testing::Test::HasFatalFailure(); ++q) p.answer(true);
     p.frames_n(2);
     p.cached_display().resize(1200, 800);
     p.plain_display().resize(1200, 800);
     p.frames_n(3);
-    p.cached_display().scribble(2);
+    // A new surface of the same size: the window event says so.
+    p.cached_display().resize(1200, 800);
+    p.plain_display().resize(1200, 800);
+    p.frame({window_event(SDL_WINDOWEVENT_SIZE_CHANGED)});
     p.frames_n(2);
 }
 
