@@ -287,8 +287,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
 
         if (compare) {
-            // What each kind of keeping buys: the same frames with whole-frame copies
-            // off, then with text images, the guide's lines and the plain veil off too.
+            // What each kind of keeping buys: the same frames with frames left as they are
+            // off (every frame drawn), then with text images, the guide's lines and the plain veil off too.
             game.set_frame_reuse(false);
             const std::vector<Row> no_reuse = measure_rows();
             game.ui_renderer->caching = false;
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
             game.ui_renderer->caching = true;
             game.set_frame_reuse(true);
             std::printf("\nThe same with less kept (steady / first):\n\n");
-            std::printf("  %-16s %17s %17s %17s\n", "state", "everything", "no frame copies", "nothing kept");
+            std::printf("  %-16s %17s %17s %17s\n", "state", "everything", "every frame drawn", "nothing kept");
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const auto cell = [&](const Row& r) {
                     char text[32];
