@@ -21,7 +21,7 @@ target_link_options(boramsol PRIVATE
   # The page bridge (platform/web_page.cpp) allocates and frees from JavaScript;
   # the page's practice log buttons (engine/web_entry.cpp) ask for the log's file,
   # which they read through FS, and for its chart.
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html,_boramsol_page_closing"
   "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString"
   # The practice log folder is kept in IndexedDB (platform/web_storage.cpp).
   -lidbfs.js

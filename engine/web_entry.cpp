@@ -24,6 +24,14 @@ namespace boramsol {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// What the page's closing calls while the game runs (set and cleared by run_web).
+std::function<void()>& page_closing_action() {
+    static std::function<void()> action;
+    return action;
+}
+#endif
+
 // Loads the log folder from the storage and, when that worked, saves it after every
 // row. A storage that fails leaves the game as it is, with its log in memory.
 void keep_log_in_storage(ChoiceGame& game, BrowserStorage& storage) {
@@ -50,6 +58,13 @@ void run_web(const WebEntry& entry) {
         if (entry.out) print_banner(*entry.out, get_platform());
         game = entry.make_game();
         if (entry.storage) keep_log_in_storage(*game, *entry.storage);
+        // A page that goes away mid-game gets no further frame: its open session is
+        // finished there and then, like a closed window's, and so saved.
+        if (entry.on_page_closing) {
+            entry.on_page_closing([&game] {
+                if (game) game->_finish_session("stopped");
+            });
+        }
         if (entry.adapt) entry.adapt(*game);
         bool keep_running = true;
         while (keep_running) {
@@ -61,6 +76,12 @@ void run_web(const WebEntry& entry) {
         }
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (entry.on_page_closing) {
+        try {
+            entry.on_page_closing({});
+        } catch (...) {
+        }
     }
     if (game) game->_finish_session("stopped");
     game.reset();
@@ -77,6 +98,9 @@ void run_web() {
         return std::make_unique<Game>(std::move(env));
     };
     entry.storage = browser_storage();
+#ifdef __EMSCRIPTEN__
+    entry.on_page_closing = [](std::function<void()> finish) { page_closing_action() = std::move(finish); };
+#endif
     entry.adapt = [](ChoiceGame& game) { apply_web_dom_overlay(game, "kelvory_28"); };
     entry.yield = [] { yield_to_browser(0); };
     entry.shut_down_display = [] { SDL_Quit(); };
@@ -90,6 +114,15 @@ void run_web() {
 // What the page's start menu asks of the game for its practice log buttons. They
 // run between frames, while the frame loop sleeps.
 extern "C" {
+
+// The page is going away (pagehide): the open session is finished as "stopped"
+// and its row saved, as when a desktop window is closed.
+EMSCRIPTEN_KEEPALIVE void boramsol_page_closing() {
+    try {
+        if (boramsol::page_closing_action()) boramsol::page_closing_action()();
+    } catch (...) {
+    }
+}
 
 // The practice log's file in the virtual file system, for the page to read and
 // offer as a download; the same folder and name the game writes to.

@@ -23,6 +23,10 @@ struct WebEntry {
     std::function<void()> yield;
     // Shuts the display subsystem down at the end, whatever happened.
     std::function<void()> shut_down_display;
+    // Is handed, while the game runs, what to do when the page is going away (the
+    // tab closed or reloaded: no further frame will come), and an empty function
+    // once the game is gone. May be empty.
+    std::function<void(std::function<void()>)> on_page_closing;
     std::ostream* out = nullptr;  // the banner
 };
 

@@ -25,6 +25,70 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     }
     store.state = 3;
   };
+  // A copy of every log file in localStorage, written at once with every save: the
+  // IndexedDB save finishes later, and a page that goes away in between (a reload
+  // just as a game ends or is left) would lose its last row without it. A load puts
+  // back a copy that is the file with more rows appended (the log only ever grows).
+  var PREFIX = 'boramsol-log:';
+  store.backup = function () {
+    try {
+      var ls = window.localStorage;
+      FS.readdir(store.mountpoint).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var file = store.mountpoint + '/' + name;
+        if (!FS.isFile(FS.stat(file).mode)) return;
+        var bytes = FS.readFile(file);
+        var text = '';
+        for (var i = 0; i < bytes.length; i += 8192) {
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        }
+        ls.setItem(PREFIX + file, text);
+      });
+    } catch (e) {}
+  };
+  store.restore = function () {
+    var changed = false;
+    try {
+      var ls = window.localStorage;
+      for (var k = 0; k < ls.length; k++) {
+        var key = ls.key(k);
+        if (!key || key.indexOf(PREFIX + store.mountpoint + '/') !== 0) continue;
+        var file = key.substring(PREFIX.length);
+        var copy = ls.getItem(key) || '';
+        var now = '';
+        try {
+          var bytes = FS.readFile(file);
+          for (var i = 0; i < bytes.length; i += 8192) {
+            now += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+          }
+        } catch (e) { now = ''; }
+        if (copy.length > now.length && copy.substring(0, now.length) === now) {
+          var out = new Uint8Array(copy.length);
+          for (var j = 0; j < copy.length; j++) out[j] = copy.charCodeAt(j) & 255;
+          FS.writeFile(file, out);
+          changed = true;
+        }
+      }
+    } catch (e) {}
+    return changed;
+  };
+  store.save = function () {
+    if (store.state !== 2) return;
+    store.backup();
+    if (store.busy) { store.again = true; return; }
+    var run = function () {
+      store.busy = true;
+      store.again = false;
+      try {
+        FS.syncfs(false, function () {
+          store.busy = false;
+          store.saves++;
+          if (store.again) run();
+        });
+      } catch (e) { store.busy = false; }
+    };
+    run();
+  };
   Module['boramsolLogStorage'] = store;
   try {
     var idb = null;
@@ -41,7 +105,10 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
       try {
         FS.syncfs(true, function (error) {
           if (store.state !== 1) return;
-          if (error) store.fail(); else store.state = 2;
+          if (error) { store.fail(); return; }
+          var restored = store.restore();
+          store.state = 2;
+          if (restored) store.save();
         });
       } catch (e) { store.fail(); }
     });
@@ -63,20 +130,7 @@ EM_JS(int, boramsol_storage_give_up, (), {
 
 EM_JS(void, boramsol_storage_save, (), {
   var store = Module['boramsolLogStorage'];
-  if (!store || store.state !== 2) return;
-  if (store.busy) { store.again = true; return; }
-  var run = function () {
-    store.busy = true;
-    store.again = false;
-    try {
-      FS.syncfs(false, function () {
-        store.busy = false;
-        store.saves++;
-        if (store.again) run();
-      });
-    } catch (e) { store.busy = false; }
-  };
-  run();
+  if (store && store.save) store.save();
 });
 // clang-format on
 

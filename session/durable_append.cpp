@@ -104,6 +104,13 @@ bool cut_back(int fd, FileOffset size) {
 }
 
 bool flush_to_disk(int fd) {
+#ifdef __EMSCRIPTEN__
+    // In the browser the file lives in the page's memory; the browser's storage is
+    // written after every row by the log's own save. A flush here would wait for a
+    // round trip to that storage, which a page that is closing never gets.
+    (void)fd;
+    return true;
+#endif
     for (;;) {
         if (::fsync(fd) == 0) return true;
         if (errno != EINTR) return false;

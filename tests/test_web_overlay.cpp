@@ -416,6 +416,42 @@ TEST(WebEntryStorage, TheLogFolderIsLoadedFirstAndSavedAfterEveryRowItKeeps) {
     }
 }
 
+// A page that goes away mid-game (the tab closed or reloaded) gets no further
+// frame: what the entry hands it finishes the open session at once, as "stopped",
+// and saves that row; once the game is gone it does nothing.
+TEST(WebEntryStorage, APageThatGoesAwayMidGameKeepsItsStoppedRow) {
+    OverlayGame w;
+    w.word("start");
+    FakeStorage storage;
+    std::function<void()> closing;
+    int handed = 0;
+    int frames = 0;
+    WebEntry entry;
+    entry.storage = &storage;
+    entry.on_page_closing = [&](std::function<void()> action) {
+        ++handed;
+        closing = std::move(action);
+    };
+    entry.make_game = [&] { return std::unique_ptr<ChoiceGame>(std::move(w.h.game)); };
+    entry.yield = [&] {
+        if (++frames != 3) return;
+        // Between two frames, with a question on the screen, the page is closing.
+        ASSERT_TRUE(closing);
+        closing();
+        EXPECT_EQ(w.h.rows().size(), 1u);
+        EXPECT_EQ(status_of(w.h.rows().at(0)), "stopped");
+        EXPECT_EQ(storage.saves, 1);
+        closing();  // a second call finds no open session
+        EXPECT_EQ(w.h.rows().size(), 1u);
+        w.h.push(quit_event());
+    };
+    run_web(entry);
+    EXPECT_EQ(handed, 2) << "handed the action, then an empty one";
+    EXPECT_FALSE(closing);
+    EXPECT_EQ(w.h.rows().size(), 1u) << "the clean-up adds no second row";
+    EXPECT_EQ(storage.saves, 1);
+}
+
 TEST(WebEntryStorage, NothingAsksForStorageOutsideTheBrowserBuild) {
     EXPECT_EQ(browser_storage(), nullptr);
     EXPECT_FALSE(SessionLogger::default_options().after_rows_written);

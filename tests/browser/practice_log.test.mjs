@@ -201,6 +201,58 @@ describe('the practice log in the browser', () => {
     }
   });
 
+  test('a game left by reloading the page mid-question is kept as stopped', HANG_GUARD, async () => {
+    const game = await openGame(env);
+    const { page } = game;
+    try {
+      await waitForScreen(page, 'the menu', onMenu);
+      await page.click('#start-button');
+      await waitForScreen(page, 'question 1', onQuestion(1));
+      await page.keyboard.press('Space');
+      await waitForScreen(page, 'question 2', onQuestion(2));
+      // No menu, no Escape: the page simply goes away while the game runs.
+      await page.reload();
+      await waitForScreen(page, 'the menu after the reload', onMenu);
+      const file = await download(page);
+      const lines = crlfLines(file.text);
+      assert.equal(lines.length, 2, file.text);
+      assert.equal(lines[0], HEADER);
+      checkRow(lines[1], { correctPlusWrong: 1 });
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('the copy in localStorage puts back rows that IndexedDB missed, and only those', HANG_GUARD, async () => {
+    const game = await openGame(env);
+    const { page } = game;
+    const key = `boramsol-log:/session_logs/${FILE_NAME}`;
+    try {
+      await answerOnceAndEscape(page);
+      await storageSaved(page, 1);
+      const saved = await page.evaluate((k) => localStorage.getItem(k), key);
+      assert.ok(saved && saved.startsWith(HEADER + '\r\n'), 'every save leaves a copy');
+      // A row that reached the copy but not IndexedDB (the page went away first).
+      const extra = 'kelvory_28_boramsol,stopped,2026-12-18T09:00:00,2026-12-18T09:01:00,60,ko,0,1,0,0,0,1\r\n';
+      await page.evaluate(([k, text]) => localStorage.setItem(k, text), [key, saved + extra]);
+      await page.reload();
+      await waitForScreen(page, 'the menu after the reload', onMenu);
+      let file = await download(page);
+      assert.equal(file.text, saved + extra, 'the longer copy is put back');
+      await storageSaved(page, 1);  // and kept in IndexedDB
+      // A copy that is not the stored file with rows added is left alone.
+      await page.evaluate((k) => localStorage.setItem(k, 'something else entirely\r\n'.repeat(20)), key);
+      await page.reload();
+      await waitForScreen(page, 'the menu after the second reload', onMenu);
+      file = await download(page);
+      assert.equal(file.text, saved + extra, 'a copy that does not continue the file changes nothing');
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
   test('a tampered log file shows only as text on the chart', HANG_GUARD, async () => {
     const game = await openGame(env);
     const { page } = game;

@@ -235,6 +235,18 @@ var Module = (function () {
     }
   }
 
+  // Leaving the page (tab closed, reloaded, another address) in the middle of a
+  // game: no further frame will run, so the game finishes the open session as
+  // stopped and saves its row now, as a closed desktop window does.
+  window.addEventListener('pagehide', function () {
+    try {
+      var m = window.Module || {};
+      if (typeof m._boramsol_page_closing === 'function') m._boramsol_page_closing();
+    } catch (e) {
+      // Nothing more can be done for a page that is going away.
+    }
+  });
+
   // Space and Return that this page took, until they are released: their key
   // repeats must not reach the game either.
   var heldByPage = {};
