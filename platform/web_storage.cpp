@@ -30,6 +30,14 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
   // just as a game ends or is left) would lose its last row without it. A load puts
   // back a copy that is the file with more rows appended (the log only ever grows).
   var PREFIX = 'boramsol-log:';
+  // A file's bytes as a text of one character per byte, as localStorage keeps texts.
+  var byteText = function (bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    }
+    return text;
+  };
   store.backup = function () {
     try {
       var ls = window.localStorage;
@@ -37,12 +45,7 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
         if (name === '.' || name === '..') return;
         var file = store.mountpoint + '/' + name;
         if (!FS.isFile(FS.stat(file).mode)) return;
-        var bytes = FS.readFile(file);
-        var text = '';
-        for (var i = 0; i < bytes.length; i += 8192) {
-          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-        }
-        ls.setItem(PREFIX + file, text);
+        ls.setItem(PREFIX + file, byteText(FS.readFile(file)));
       });
     } catch (e) {}
   };
@@ -56,12 +59,7 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
         var file = key.substring(PREFIX.length);
         var copy = ls.getItem(key) || '';
         var now = '';
-        try {
-          var bytes = FS.readFile(file);
-          for (var i = 0; i < bytes.length; i += 8192) {
-            now += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-          }
-        } catch (e) { now = ''; }
+        try { now = byteText(FS.readFile(file)); } catch (e) { now = ''; }
         if (copy.length > now.length && copy.substring(0, now.length) === now) {
           var out = new Uint8Array(copy.length);
           for (var j = 0; j < copy.length; j++) out[j] = copy.charCodeAt(j) & 255;
