@@ -488,19 +488,21 @@ bool ChoiceGame::_reuse_last_frame() {
     // shown again) may have given the window a new surface: that frame is drawn.
     const bool disturbed = window_disturbed_;
     window_disturbed_ = false;
-    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced() || disturbed) {
+    frame_signature_.clear();
+    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced()) {
         last_frame_signature_.clear();
         return false;
     }
+    frame_signature_ = _frame_signature();
     // The surface still holds the last frame (only the game draws on it), so a
     // frame drawn from the same things needs no drawing at all.
-    return !last_frame_signature_.empty() && _frame_signature() == last_frame_signature_;
+    return !disturbed && !last_frame_signature_.empty() && frame_signature_ == last_frame_signature_;
 }
 
 void ChoiceGame::_keep_last_frame() {
-    last_frame_signature_.clear();
-    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced() || !screen) return;
-    last_frame_signature_ = _frame_signature();
+    // What this frame was drawn from, as worked out before it was drawn.
+    last_frame_signature_ = std::move(frame_signature_);
+    frame_signature_.clear();
 }
 
 SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {

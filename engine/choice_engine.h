@@ -234,6 +234,7 @@ private:
     bool frame_reuse_ = true;
     long long frames_reused_ = 0;
     std::string last_frame_signature_;  // what the surface shows was drawn from (empty: unknown)
+    std::string frame_signature_;       // what the frame being drawn is drawn from
     bool window_disturbed_ = false;     // a window event came since the last frame
 };
 
