@@ -343,7 +343,7 @@ TEST(EngineClose, RunStopsAtTheCloseAndShutsTheDisplayDown) {
     EXPECT_EQ(h.rows().size(), 1u);
 }
 
-TEST(EngineInput, FocusMovesOnlyByArrowsAndPointerChoicesLeaveIt) {
+TEST(EngineInput, FocusMovesByArrowsAndToTheEndingAPointerChose) {
     Harness<> h;
     reach(h, GAME_STATES.PLAYING);
     auto focus_after = [&](SDL_Keycode key) {
@@ -357,11 +357,16 @@ TEST(EngineInput, FocusMovesOnlyByArrowsAndPointerChoicesLeaveIt) {
     EXPECT_EQ(focus_after(SDLK_DOWN), 2);
     EXPECT_EQ(focus_after(SDLK_DOWN), 3);
     EXPECT_EQ(focus_after(SDLK_DOWN), 3);
-    // A click on another option answers it and the ring stays where it was.
+    // A click on another option answers it and the ring goes to it.
     const Rect& first = h.game->option_rects[0];
     h.frame_with({click_event(first.x, first.y)});
     EXPECT_EQ(h.game->state, GAME_STATES.FEEDBACK);
-    EXPECT_EQ(h.game->keyboard_focus_index, 3);
+    EXPECT_EQ(h.game->keyboard_focus_index, 0);
+    // Presses during the message move nothing.
+    const Rect& third = h.game->option_rects[2];
+    h.frame_with({click_event(third.x, third.y), key_event(SDLK_DOWN)});
+    EXPECT_EQ(h.game->keyboard_focus_index, 0);
+    EXPECT_EQ(h.game->total_trials, 1);
     // The next question starts with the ring on its first option.
     h.finish_feedback();
     EXPECT_EQ(h.game->keyboard_focus_index, 0);
