@@ -162,11 +162,14 @@ TEST(EngineStates, EveryTransitionOfTheTable) {
         h.game->handle_events();
         EXPECT_EQ(h.game->state, t.to);
         EXPECT_EQ(h.rows().size(), rows_before + static_cast<std::size_t>(t.rows_written));
-        // Only an answer in the playing state counts a trial; only an arrow there moves the focus.
+        // Only an answer in the playing state counts a trial; only an arrow there, or a
+        // press on an option, moves the focus.
         const bool answers = t.from == P && t.to == F;
         EXPECT_EQ(h.game->total_trials, trials_before + (answers ? 1 : 0));
         if (t.from == P && t.name == "arrow") {
             EXPECT_EQ(h.game->keyboard_focus_index, 1);
+        } else if (t.from == P && t.name == "press on an option") {
+            EXPECT_EQ(h.game->keyboard_focus_index, 2);
         } else if (t.from == P || t.from == F) {
             EXPECT_EQ(h.game->keyboard_focus_index, focus_before);
         }
