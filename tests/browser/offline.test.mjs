@@ -8,7 +8,10 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startBrowser, openGame, waitForScreen, screenshot, siteFolder, REPO } from './harness.mjs';
+import { chromium } from 'playwright-core';
+import {
+  startBrowser, openGame, waitForScreen, screenshot, siteFolder, findOnPath, REPO,
+} from './harness.mjs';
 import { startServer } from './serve.mjs';
 import { listSite, serviceWorkerText, writeServiceWorker } from '../../web/offline/make_service_worker.mjs';
 
@@ -96,6 +99,28 @@ describe('the web app manifest', () => {
       assert.deepEqual(game.problems, []);
     } finally {
       await game.close();
+    }
+  });
+
+  // In a normal (not private) profile, as a visitor's browser would be.
+  test('Chromium finds the game installable', HANG_GUARD, async () => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-profile-'));
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.CHROMIUM || findOnPath('chromium'),
+      headless: true,
+      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    try {
+      const page = await context.newPage();
+      await page.goto(env.baseUrl);
+      await waitUntilKept(page);
+      const cdp = await context.newCDPSession(page);
+      assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    } finally {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
     }
   });
 });
