@@ -355,6 +355,12 @@ describe('the list of kept files', () => {
     assert.equal(version(), first);
   });
 
+  // A build step that adds a file after the list was made would leave it out.
+  test('the built site\'s worker lists every file the site holds, as it is now', () => {
+    const text = fs.readFileSync(path.join(siteFolder(), 'sw.js'), 'utf8');
+    assert.equal(text, serviceWorkerText(siteFolder()));
+  });
+
   test('a site without its page is an error, not an empty worker', () => {
     const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-empty-'));
     try {
