@@ -50,11 +50,13 @@ async function digestOf(buffer) {
 // These describe the bytes on the wire, not the (decoded) bytes that are kept.
 const DROPPED_HEADERS = ['content-encoding', 'content-length', 'transfer-encoding', 'set-cookie'];
 
-// One file of this build, checked against its digest: first as the browser's HTTP
-// cache has it, then, if that copy is not the right one, from the server.
+// One file of this build, checked against its digest: first the copy the browser's
+// HTTP cache holds, however old (on the first visit the page has just downloaded
+// it, so it is not downloaded twice), then, if that is not the right one, from the
+// server.
 async function download(name) {
   const address = addressOf(name);
-  for (const mode of ['default', 'reload']) {
+  for (const mode of ['force-cache', 'reload']) {
     const response = await fetch(new Request(address, { cache: mode, credentials: 'same-origin' }));
     if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
     const body = await response.arrayBuffer();
