@@ -135,8 +135,15 @@ describe('offline', () => {
       const kept = await waitUntilKept(page);
       assert.equal(kept.length, 1, `one build kept: ${kept}`);
 
+      const online = (await page.request.get(env.baseUrl)).headers();   // from the server itself
       await context.setOffline(true);
-      await page.reload();
+      const offline = await page.reload();
+      // The kept page is served with the headers the server gave it (its content
+      // type, nosniff and, where the server sends one, its security policy).
+      assert.ok(offline.fromServiceWorker(), 'the page came from the kept copy');
+      for (const header of ['content-type', 'x-content-type-options', 'content-security-policy']) {
+        assert.equal(offline.headers()[header], online[header], header);
+      }
       await playLevel(page);
       await screenshot(page, 'offline-level-summary');
       // The guide's research document, too.
