@@ -46,10 +46,10 @@ std::optional<ScreenSize> query_desktop_size() {
 }
 
 WindowPlan plan_window(std::optional<DisplayArea> area) {
-    if (!area) return WindowPlan{DEFAULT_SCREEN_SIZE, DEFAULT_SCREEN_SIZE, std::nullopt};
+    if (!area) return WindowPlan{DEFAULT_SCREEN_SIZE, DEFAULT_SCREEN_SIZE, std::nullopt, std::nullopt};
     const ScreenSize by_desktop = window_size_for_desktop(ScreenSize{area->desktop.width, area->desktop.height});
     if (!area->usable || area->usable->width <= 0 || area->usable->height <= 0) {
-        return WindowPlan{by_desktop, by_desktop, std::nullopt};
+        return WindowPlan{by_desktop, by_desktop, std::nullopt, std::nullopt};
     }
     const Rect& usable = *area->usable;
     const int room_w = std::max(1, usable.width - WINDOW_FRAME_WIDTH);
@@ -63,11 +63,10 @@ WindowPlan plan_window(std::optional<DisplayArea> area) {
         window = {shown.width, shown.height};
     }
     // In the middle of the work area, the frame's title bar and borders counted in.
-    const int frame_w = window.width + WINDOW_FRAME_WIDTH;
-    const int frame_h = window.height + WINDOW_FRAME_HEIGHT;
-    const Point position{usable.x + Rect::floor_half(usable.width - frame_w) + WINDOW_FRAME_WIDTH / 2,
-                         usable.y + Rect::floor_half(usable.height - frame_h) + WINDOW_FRAME_TOP};
-    return WindowPlan{picture, window, position};
+    const Point position = place_in_work_area(usable, {window.width, window.height}, WINDOW_FRAME_WIDTH / 2,
+                                              WINDOW_FRAME_TOP, WINDOW_FRAME_WIDTH / 2,
+                                              WINDOW_FRAME_HEIGHT - WINDOW_FRAME_TOP);
+    return WindowPlan{picture, window, position, usable};
 }
 
 WindowPlan plan_window(bool is_web, const std::function<std::optional<DisplayArea>()>& query_display) {

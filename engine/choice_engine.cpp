@@ -31,6 +31,7 @@ std::unique_ptr<Display> open_game_display(EngineEnvironment& env, const TitleSe
         request.window_width = env.window->window.width;
         request.window_height = env.window->window.height;
         request.position = env.window->position;
+        request.work_area = env.window->work_area;
     }
     std::unique_ptr<Display> display = env.open_display(request);
     if (!display) throw std::runtime_error("the window did not open");

@@ -63,6 +63,39 @@ SdlWindowDisplay::SdlWindowDisplay(const DisplayRequest& request) {
     window_.reset(SDL_CreateWindow(request.caption.c_str(), x, y, width, height, flags));
     if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetWindowTitle(window_.get(), request.caption.c_str());
+    if (request.work_area) place_by_frame(*request.work_area, {width, height});
+}
+
+void SdlWindowDisplay::place_by_frame(Rect work_area, PixelSize size) {
+    // Window managers differ in whether the position asked for is the frame's or the
+    // inside's, and the frame's size is known only once the window manager has put
+    // one around the window (at once on Windows, a moment after the window shows on
+    // X11). Without a frame, after a short wait, the window stays where it opened,
+    // with room kept for a frame of the usual size.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 &&
+            (top | left | bottom | right) != 0) {
+            const Point at = place_in_work_area(work_area, size, left, top, right, bottom);
+            SDL_SetWindowPosition(window_.get(), at.x, at.y);
+            return;
+        }
+        SDL_PumpEvents();  // what arrives stays queued for the game
+        SDL_Delay(10);
+    }
+}
+
+Point place_in_work_area(Rect work_area, PixelSize window, int left, int top, int right, int bottom) {
+    const int frame_w = window.width + left + right;
+    const int frame_h = window.height + top + bottom;
+    auto axis = [](int start, int length, int frame, int before, int after, int inside) {
+        int at = start + Rect::floor_half(length - frame) + before;
+        at = std::max(at, start + before);                       // the frame's top or left edge in
+        at = std::min(at, start + length - after - inside);      // the inside's far edge in
+        return std::max(at, start);                              // the inside's near edge in, above all
+    };
+    return {axis(work_area.x, work_area.width, frame_w, left, right, window.width),
+            axis(work_area.y, work_area.height, frame_h, top, bottom, window.height)};
 }
 
 SDL_Surface* SdlWindowDisplay::surface() {

@@ -59,7 +59,15 @@ struct DisplayRequest {
     int window_width = 0;
     int window_height = 0;
     std::optional<Point> position;
+    // The desktop's work area that the window and its frame are to lie in, once the
+    // window manager has told the frame's real size (none: left where it opened).
+    std::optional<Rect> work_area;
 };
+
+// Where a window of the given inside size goes so that it lies in the middle of the
+// work area with its frame (left, top, right, bottom borders). When it cannot lie
+// there whole, its inside is kept in the work area first, its top edge last of all.
+Point place_in_work_area(Rect work_area, PixelSize window, int left, int top, int right, int bottom);
 
 // The primary display: its whole size and the part that windows may use (less the
 // task bars and panels that the desktop keeps for itself), in desktop pixels.
@@ -95,6 +103,8 @@ public:
     SDL_Window* window() const { return window_.get(); }
 
 private:
+    void place_by_frame(Rect work_area, PixelSize size);
+
     WindowPtr window_;
 };
 
