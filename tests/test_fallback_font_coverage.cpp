@@ -82,6 +82,11 @@ std::string hex(char32_t c) {
 }
 
 TEST(FallbackFont, DrawsEveryCharacterOfTheGamesTexts) {
+    // The sources are read where the build found them (not there for a build run on
+    // another system, such as the Windows one under Wine).
+    if (!fs::is_directory(fs::path(BORAMSOL_SOURCE_DIR) / "content")) {
+        GTEST_SKIP() << "the game's sources are not at " << BORAMSOL_SOURCE_DIR;
+    }
     const FontHandle font = load_default_font(28);
     ASSERT_TRUE(font);
     std::map<char32_t, std::string> wanted = characters_of_game_texts();
