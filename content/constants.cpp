@@ -66,7 +66,12 @@ WindowPlan plan_window(std::optional<DisplayArea> area) {
     const Point position = place_in_work_area(usable, {window.width, window.height}, WINDOW_FRAME_WIDTH / 2,
                                               WINDOW_FRAME_TOP, WINDOW_FRAME_WIDTH / 2,
                                               WINDOW_FRAME_HEIGHT - WINDOW_FRAME_TOP);
-    return WindowPlan{picture, window, position, usable};
+    // Where the window fills the work area nearly, it is put in place once its real
+    // frame is known; elsewhere a frame of another size than the room kept for it
+    // still fits, and the program starts without waiting for the window manager.
+    const bool tight = window.width + 2 * WINDOW_FRAME_WIDTH > usable.width ||
+                       window.height + 2 * WINDOW_FRAME_HEIGHT > usable.height;
+    return WindowPlan{picture, window, position, tight ? std::optional<Rect>(usable) : std::nullopt};
 }
 
 WindowPlan plan_window(bool is_web, const std::function<std::optional<DisplayArea>()>& query_display) {

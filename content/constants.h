@@ -117,7 +117,9 @@ struct WindowPlan {
     ScreenSize picture;  // SCREEN_WIDTH x SCREEN_HEIGHT
     ScreenSize window;   // the picture, or the picture scaled down as a whole to fit
     std::optional<Point> position;  // the window's inside on the desktop; none: SDL centres it
-    std::optional<Rect> work_area;  // the usable bounds it was planned for
+    // The usable bounds, when the window nearly fills them: it is then moved into
+    // place once the window manager has framed it.
+    std::optional<Rect> work_area;
 
     bool scaled() const { return !(window == picture); }
     friend bool operator==(const WindowPlan&, const WindowPlan&) = default;

@@ -56,6 +56,10 @@ TEST(WindowPlanning, WorkAreaTable) {
         EXPECT_EQ(plan.picture, c.picture);
         EXPECT_EQ(plan.window, c.window);
         EXPECT_EQ(plan.scaled(), !(c.picture == c.window));
+        // A scaled window fills its work area: it is put in place by its real frame.
+        if (plan.scaled()) {
+            EXPECT_TRUE(plan.work_area.has_value());
+        }
         if (!c.area || !c.area->usable) {
             EXPECT_FALSE(plan.position.has_value());
             continue;
@@ -63,6 +67,9 @@ TEST(WindowPlanning, WorkAreaTable) {
         // The window, its frame counted in, lies wholly inside the work area.
         const Rect& u = *c.area->usable;
         ASSERT_TRUE(plan.position.has_value());
+        if (u.height >= 1080) {
+            EXPECT_FALSE(plan.work_area.has_value()) << "a large screen waits for no frame";
+        }
         const Rect framed{plan.position->x - WINDOW_FRAME_WIDTH / 2, plan.position->y - WINDOW_FRAME_TOP,
                           plan.window.width + WINDOW_FRAME_WIDTH, plan.window.height + WINDOW_FRAME_HEIGHT};
         EXPECT_GE(framed.x, u.x);
