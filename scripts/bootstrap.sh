@@ -14,6 +14,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
     chromium                   # the browser build played in headless Chromium
+    cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
   )
   # Node.js and npm for the browser tests, when the machine has none of its own.
