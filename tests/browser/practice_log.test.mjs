@@ -397,6 +397,17 @@ describe('the practice log with many tabs', () => {
     return page;
   }
 
+  // Polls the tab's log file until `check` holds.
+  async function waitForFile(page, what, check) {
+    const end = Date.now() + 10000;
+    for (;;) {
+      const text = await localFile(page);
+      if (check(text)) return text;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what} in the tab's log: ${JSON.stringify(text)}`);
+      await new Promise((resolve) => setTimeout(resolve, 40));
+    }
+  }
+
   // The last row of the tab's log once its save is in: the row it just wrote.
   async function rowJustWritten(page) {
     await settled(page);
@@ -441,14 +452,7 @@ describe('the practice log with many tabs', () => {
     });
     assert.equal(new Set(lines.slice(1)).size, expected.length, 'every row is a game of its own');
     for (const page of openTabs) {
-      await page.waitForFunction((text) => {
-        try {
-          return String.fromCharCode(...window.Module.FS.readFile(window.Module.UTF8ToString(
-            window.Module._boramsol_practice_log_file()))) === text;
-        } catch (e) {
-          return false;
-        }
-      }, file.text, { timeout: 10000 });
+      await waitForFile(page, 'the stored file', (text) => text === file.text);
       assert.equal((await download(page)).text, file.text, 'an open tab offers the same file');
     }
     assert.deepEqual(await leftCopies(fresh), [], 'no copy is left behind');
@@ -473,6 +477,8 @@ describe('the practice log with many tabs', () => {
       expected.push(await rowJustWritten(b));
       await answerOnceAndClose(a);
       expected.push(null);
+      // The closed tab's row reaches the open one without anything done there.
+      await waitForFile(b, `${expected.length} rows`, (text) => text.split('\r\n').length - 2 === expected.length);
       await answerOnceAndEscape(b);
       expected.push(await rowJustWritten(b));
       await checkLog(game, expected, [b]);
