@@ -770,7 +770,8 @@ var Module = (function () {
 
   function renderMenu(state) {
     if (!state.menuVisible && logViewOpen()) closeLogView();
-    var wasHidden = menu.hidden;
+    var wasHidden = menu.hidden || overlay.classList.contains('starting');
+    overlay.classList.remove('starting');
     menu.hidden = !state.menuVisible || logViewOpen();
     if (!menu.hidden && wasHidden) {
       logNote.textContent = '';
@@ -991,6 +992,10 @@ var Module = (function () {
   $('menu-subtitle').textContent = CATALOGUE.subtitle;
   $('menu-hint').textContent = CATALOGUE.press_i;
   $('menu-basis').textContent = CATALOGUE.paper_basis;
+  // The menu's texts are fixed, so it shows at once while the game loads; its
+  // buttons stay hidden until the game's first state, as they could do nothing yet.
+  overlay.classList.add('starting');
+  menu.hidden = false;
   autoreadButton.setAttribute('aria-pressed', autoreadSession ? 'true' : 'false');
   fit();
   placeReadControls();
