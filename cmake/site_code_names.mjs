@@ -29,7 +29,8 @@ export function nameSiteCode(codeDir, indexHtml, siteDir) {
   const js = replaceOnce(fs.readFileSync(path.join(codeDir, 'boramsol.js'), 'utf8'),
     '"boramsol.wasm"', JSON.stringify(wasmName), 'boramsol.js');
   const jsName = hashedName('boramsol', 'js', js);
-  const html = replaceOnce(fs.readFileSync(indexHtml, 'utf8'), 'src="boramsol.js"', `src="${jsName}"`, indexHtml);
+  const html = replaceOnce(fs.readFileSync(indexHtml, 'utf8'), 'content="boramsol.js"', `content="${jsName}"`,
+    indexHtml);
 
   fs.mkdirSync(siteDir, { recursive: true });
   const keep = new Set([wasmName, jsName]);

@@ -15,7 +15,7 @@ const hash12 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex'
 test('index.html names the hashed code, which names the hashed wasm; nothing else of the code is left', () => {
   const names = fs.readdirSync(root);
   const html = fs.readFileSync(path.join(root, 'index.html'), 'utf8');
-  const js = /<script src="(boramsol\.([0-9a-f]{12})\.js)"/.exec(html);
+  const js = /<meta name="boramsol-code" content="(boramsol\.([0-9a-f]{12})\.js)">/.exec(html);
   assert.ok(js, 'index.html loads boramsol.HASH.js');
   const jsBytes = fs.readFileSync(path.join(root, js[1]));
   assert.equal(hash12(jsBytes), js[2], 'the name carries the hash of the bytes');

@@ -214,6 +214,8 @@ var Module = (function () {
       overlay.style.height = '';
     }
     if (compact !== wasCompact) placeReadControls();
+    // Shown from the first fitting on, so that nothing moves once it is there.
+    stage.classList.add('fitted');
     // Turning the phone redraws the same state in the other layout.
     if (current) render(current);
     else placeToast();
@@ -1028,6 +1030,22 @@ var Module = (function () {
   window.addEventListener('error', function (event) {
     if (event.target && event.target.tagName === 'SCRIPT') showFailure();
   }, true);
+
+  // The game's code is fetched once the menu's texts have been painted, so that
+  // they never wait for it (a tab opened in the background, which paints nothing,
+  // fetches it a moment later all the same).
+  var gameLoading = false;
+  function loadGame() {
+    if (gameLoading) return;
+    gameLoading = true;
+    var name = document.querySelector('meta[name="boramsol-code"]');
+    var script = document.createElement('script');
+    script.src = name ? name.getAttribute('content') : 'boramsol.js';
+    script.addEventListener('error', showFailure);
+    document.body.appendChild(script);
+  }
+  window.requestAnimationFrame(function () { window.setTimeout(loadGame, 0); });
+  window.setTimeout(loadGame, 1000);
 
   return {
     canvas: canvas,
