@@ -21,10 +21,12 @@ namespace {
 
 #ifdef _WIN32
 
-// Windows: the file is written through a handle with append access only, so that
-// the system puts every write at the file's end at the moment it is made (two
-// programs appending at once cannot write over each other, as a seek to the end
-// followed by a write could). Every name goes to the system in UTF-16.
+// Windows: the file is written through a handle with append access, so that the
+// system puts every write at the file's end. Programs appending at once also take
+// turns through a lock on one byte far beyond any real end of the file (a lock
+// that no reader of the log ever meets): not every file system makes an append
+// one step, and a seek to the end followed by a write of two programs at once
+// would put one row over the other. Every name goes to the system in UTF-16.
 
 class Handle {
 public:
@@ -87,6 +89,33 @@ bool cut_back(const std::filesystem::path& file, HANDLE ours, long long size, lo
     return SetFilePointerEx(writer.get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(writer.get());
 }
 
+// Holds the appenders' lock of a file while it lives.
+class AppendTurn {
+public:
+    explicit AppendTurn(HANDLE h) : h_(h) {
+        OVERLAPPED where = lock_place();
+        held_ = LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) != 0;
+    }
+    ~AppendTurn() {
+        if (!held_) return;
+        OVERLAPPED where = lock_place();
+        UnlockFileEx(h_, 0, 1, 0, &where);
+    }
+    AppendTurn(const AppendTurn&) = delete;
+    AppendTurn& operator=(const AppendTurn&) = delete;
+    bool held() const { return held_; }
+
+private:
+    static OVERLAPPED lock_place() {
+        OVERLAPPED where{};
+        where.Offset = 0;
+        where.OffsetHigh = 0x7fffffff;
+        return where;
+    }
+    HANDLE h_;
+    bool held_ = false;
+};
+
 enum class Creation { created, exists, failed };
 
 // Writes `data` to a private file beside `file`, flushes it, and gives it the log
@@ -129,16 +158,20 @@ bool append_on_windows(const std::filesystem::path& file, std::string_view heade
         }
     }
 
+    // Reading access too: the appenders' lock asks for it.
+    constexpr DWORD ACCESS = FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE;
     bool created = false;
-    Handle out(CreateFileW(file.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, SHARE_ALL, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle out(CreateFileW(file.c_str(), ACCESS, SHARE_ALL, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) {
         // Gone again since it was made: make it here, header first.
         created = true;
-        out.reset(CreateFileW(file.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, SHARE_ALL, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        out.reset(CreateFileW(file.c_str(), ACCESS, SHARE_ALL, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     if (!out.valid() || !is_regular_file(out.get())) return false;
+    const AppendTurn turn(out.get());
+    if (!turn.held()) return false;
 
     std::string data;
     data.reserve(header_if_new.size() + lines.size());
