@@ -10,6 +10,7 @@ work=$(mktemp -d)
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 [[ -x $WINE ]] || { echo "missing wine64 (scripts/bootstrap.sh --windows installs it)"; exit 1; }
+WINESERVER=$(command -v wineserver || command -v wineserver64 || echo /usr/lib/wine/wineserver64)
 NANUM=/usr/share/fonts/truetype/nanum/NanumGothic.ttf
 case_name=""
 
@@ -21,7 +22,7 @@ fail() {
 # make_prefix: the Wine prefix, ready; with "korean", Malgun Gothic's file is there.
 make_prefix() {
   "$WINE" wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
-  "$WINE" wineserver -w 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
   if [[ "${1:-}" == korean ]]; then
     [[ -f $NANUM ]] || fail "missing $NANUM (fonts-nanum)"
     cp "$NANUM" "$WINEPREFIX/drive_c/windows/Fonts/malgun.ttf"
