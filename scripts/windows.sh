@@ -13,9 +13,15 @@ with_tests=OFF
 
 prefix=$(scripts/windows_deps.sh)
 build=build-windows
+# Library paths found in an older prefix (other package versions) stay in CMake's
+# cache: start the configuration afresh when the prefix has changed.
+if [[ -f $build/CMakeCache.txt ]] &&
+   ! grep -qxF "BORAMSOL_WINDOWS_PREFIX:PATH=$prefix" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 cmake -S . -B "$build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-      -DBORAMSOL_WINDOWS_PREFIX="$prefix" \
+      -DBORAMSOL_WINDOWS_PREFIX:PATH="$prefix" \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
       -DBORAMSOL_WARNINGS_AS_ERRORS=ON \
       -DBORAMSOL_BUILD_TESTS="$with_tests" >/dev/null

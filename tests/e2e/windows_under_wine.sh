@@ -50,6 +50,22 @@ app="$home/boramsol"
 [[ -f "$app/boramsol.exe" && -f "$app/assets/fonts/BoramsolFallbackSans.ttf" && -f "$app/읽어 주세요.txt" ]] ||
   fail "the zip lacks the program, its assets or the read-me: $(ls -R "$home")"
 
+# The game is a window program (no console window when started from Explorer), the
+# report program a console program; the licences of what is linked in lie beside them.
+objdump=$(command -v x86_64-w64-mingw32-objdump || true)
+if [[ -n $objdump ]]; then
+  game_headers=$("$objdump" -p "$app/boramsol.exe")
+  report_headers=$("$objdump" -p "$app/boramsol-report.exe")
+  grep -qE '^Subsystem.*\(Windows GUI\)' <<<"$game_headers" || fail "boramsol.exe is no window program"
+  grep -qE '^Subsystem.*\(Windows CUI\)' <<<"$report_headers" || fail "boramsol-report.exe is no console program"
+  dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$game_headers" | sort | tr '\n' ' ')
+  [[ $dlls != *sdl* && $dlls != *freetype* && $dlls != *libstdc* && $dlls != *libgcc* && $dlls != *winpthread* ]] ||
+    fail "boramsol.exe needs DLLs that are not shipped: $dlls"
+fi
+for licence in libsdl2 freetype libsdl2-ttf libsdl2-image mingw-w64-runtime gcc-runtime fonts/LICENSE-BoramsolFallbackSans; do
+  [[ -s "$app/licenses/$licence.txt" ]] || fail "no licence $licence.txt in the zip"
+done
+
 shot() { timeout 10 import -silent -window "$wid" "png:$work/$1.png" || fail "no screenshot $1"; }
 pixel() {
   convert "$work/$1.png" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
