@@ -11,7 +11,7 @@ namespace boramsol {
 // On Windows, when standard output leads nowhere (a window program started from a
 // console), attaches to the console of the program that started this one, so that
 // the banner and error lines still show there; output that is redirected to a file
-// or a pipe stays where it goes. Console output is set to UTF-8. Does nothing
+// or a pipe stays where it goes. Text for a console goes to it in UTF-16. Does nothing
 // elsewhere, and nothing when there is no console to attach to.
 void attach_parent_console();
 

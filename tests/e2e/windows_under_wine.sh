@@ -205,3 +205,19 @@ out_windows="Z:$(tr / '\\' <<<"$work/elsewhere/보고서.html")"
 [[ -s "$work/elsewhere/보고서.html" ]] || fail "no page at 보고서.html: $(cat "$work/report.stdout" "$work/report.stderr")"
 grep -q '보고서를 썼습니다: .*보고서.html (기록 1개' "$work/report.stdout" || fail "report said: $(cat "$work/report.stdout")"
 echo "ok: $case_name"
+
+# ---- 5. started from a console (no redirection): the banner shows in that console,
+# in Korean. `script` gives Wine a terminal, which Wine's cmd uses as its console;
+# the game (a window program, here without a screen) attaches to it.
+case_name=console
+"$WINESERVER" -k 2>/dev/null || true
+(cd "$work/elsewhere" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 30 \
+  script -qfec "timeout 6 '$WINE' cmd /c '$(tr / '\\' <<<"Z:$app/boramsol.exe")'" "$work/console.typescript") \
+  >/dev/null 2>&1 || true
+"$WINESERVER" -k 2>/dev/null || true
+# Cursor moves stand for blanks on Wine's terminal console.
+shown=$(sed -e 's/\x1b\[[0-9]*C/ /g' -e 's/\x1b\[[?0-9;]*[a-zA-Z]//g' -e 's/\r//g' "$work/console.typescript")
+grep -qx '============================================================' <<<"$shown" || fail "no banner on the console: $shown"
+grep -qx '보람솔' <<<"$shown" || fail "the title is not on the console as Korean text: $shown"
+grep -qE '^현재 ?플랫폼: ?Windows$' <<<"$shown" || fail "no platform line on the console: $shown"
+echo "ok: $case_name"
