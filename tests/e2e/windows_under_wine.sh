@@ -23,6 +23,7 @@ xvfb_pid="" wm_pid="" game_pid=""
 ( trap 'kill "$s" 2>/dev/null; exit 0' TERM; sleep 240 & s=$!; wait "$s"; kill -TERM $$ ) >/dev/null 2>&1 &
 watchdog_pid=$!
 cleanup() {
+  set +e
   [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
   "$WINESERVER" -k 2>/dev/null
   [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
