@@ -18,6 +18,7 @@ import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TOP = "boramsol"
+FONT_SUFFIXES = {".ttf", ".otf", ".ttc", ".otc", ".woff", ".woff2"}
 
 
 def notepad_text(path: pathlib.Path) -> bytes:
@@ -42,8 +43,9 @@ def main() -> int:
     entries.append(("RESEARCH_BASIS.md", (ROOT / "RESEARCH_BASIS.md").read_bytes()))
     for path in sorted((args.deps / "licenses").glob("*.txt")):
         entries.append((f"licenses/{path.name}", notepad_text(path)))
+    # Every file beside the fonts that is no font is a licence or a note that goes with them.
     for path in sorted((assets / "fonts").iterdir()):
-        if path.is_file() and ("licen" in path.name.lower() or path.name.upper().startswith("OFL")):
+        if path.is_file() and path.suffix.lower() not in FONT_SUFFIXES and path.name != ".gitkeep":
             entries.append((f"licenses/fonts/{path.name}", notepad_text(path)))
     readme = ROOT / "packaging" / "windows" / "읽어 주세요.txt"
     entries.append((readme.name, notepad_text(readme)))

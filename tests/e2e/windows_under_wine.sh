@@ -63,9 +63,17 @@ if [[ -n $objdump ]]; then
   [[ $dlls != *sdl* && $dlls != *freetype* && $dlls != *libstdc* && $dlls != *libgcc* && $dlls != *winpthread* ]] ||
     fail "boramsol.exe needs DLLs that are not shipped: $dlls"
 fi
-for licence in libsdl2 freetype libsdl2-ttf libsdl2-image mingw-w64-runtime gcc-runtime fonts/LICENSE-BoramsolFallbackSans; do
+for licence in libsdl2 freetype libsdl2-ttf libsdl2-image mingw-w64-runtime gcc-runtime; do
   [[ -s "$app/licenses/$licence.txt" ]] || fail "no licence $licence.txt in the zip"
 done
+# The fonts' licences: whatever lies beside the fonts, copied to licenses\fonts.
+font_notes=0
+for note in "$app"/assets/fonts/*; do
+  case "${note,,}" in *.ttf | *.otf | *.ttc) continue ;; esac
+  [[ -s "$app/licenses/fonts/$(basename "$note")" ]] || fail "no copy of $(basename "$note") in licenses\fonts"
+  font_notes=$((font_notes + 1))
+done
+[[ $font_notes -gt 0 ]] || fail "no licence beside the fonts"
 
 shot() { timeout 10 import -silent -window "$wid" "png:$work/$1.png" || fail "no screenshot $1"; }
 pixel() {
