@@ -21,10 +21,9 @@ stop_xvfb() {
 trap 'stop_wm; cleanup' EXIT
 
 # A window manager, then the work area: openbox publishes its own when it starts,
-# and the task bar's is laid over it (the server keeps root properties only while a
-# client is connected, hence -noreset).
+# and the task bar's is laid over it (kept while the server runs: it never resets).
 screen_with_work_area() {  # W H WORK_H
-  start_xvfb "$1x$2x24" -noreset
+  start_xvfb "$1x$2x24"
   openbox --sm-disable >/dev/null 2>&1 &
   wm_pid=$!
   for _ in $(seq 100); do
