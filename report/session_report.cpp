@@ -235,6 +235,7 @@ svg { display: block; width: 100%; height: auto; background: #fff; border: 2px s
 svg text { font-size: 18px; fill: #36322c; font-family: inherit; }
 .legend { margin: 8px 0 0; }
 .legend span { margin-right: 28px; white-space: nowrap; }
+.legend svg.mark { display: inline; width: 24px; height: 24px; border: 0; vertical-align: middle; background: none; }
 table.rows { border-collapse: collapse; width: 100%; font-size: 20px; background: #fff; }
 .scroll { overflow-x: auto; }
 table.rows th, table.rows td { border: 1px solid #c6ac84; padding: 6px 8px; text-align: left; white-space: nowrap; }
@@ -363,11 +364,11 @@ std::string render_score_chart(const std::vector<SessionRecord>& rows) {
         out << "<title>" << html_escape(tip) << "</title></circle>\n";
     }
     out << "</svg>\n"
-        << "<p class=\"legend\"><span><svg style=\"display:inline;width:24px;height:24px;"
-           "border:0;vertical-align:middle;background:none\" viewBox=\"0 0 24 24\"><circle cx=\"12\" "
+        << "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" "
+           "viewBox=\"0 0 24 24\"><circle cx=\"12\" "
            "cy=\"12\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\"/></svg> 끝까지 마친 게임</span>"
-        << "<span><svg style=\"display:inline;width:24px;height:24px;border:0;"
-           "vertical-align:middle;background:none\" viewBox=\"0 0 24 24\"><circle cx=\"12\" cy=\"12\" "
+        << "<span><svg class=\"mark\" width=\"24\" height=\"24\" "
+           "viewBox=\"0 0 24 24\"><circle cx=\"12\" cy=\"12\" "
            "r=\"8\" fill=\"#fff\" stroke=\"#c8604e\" stroke-width=\"4\"/></svg> 중간에 그만둔 "
            "게임</span>"
         << "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n";
