@@ -2,8 +2,9 @@
 # Sets up, builds and runs every test: the native suite (build tree build-tests/,
 # ctest, including the desktop program played under Xvfb), the same suite built
 # with the address and undefined-behaviour sanitizers (build-sanitize/; any report
-# fails its test), then the browser build (build-web/) played in headless Chromium
-# (tests/browser/).
+# fails its test), the Windows program (build-windows/: the suite under Wine, then
+# the program from its zip under Wine in a virtual screen), then the browser build
+# (build-web/) played in headless Chromium (tests/browser/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh --test
@@ -17,6 +18,11 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DBORAMSOL_WARNINGS_AS_ERRORS=ON -DBORAMSOL_SANITIZE=ON >/dev/null
 cmake --build build-sanitize
 (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
+
+echo "== the Windows program, cross-built and run under Wine"
+scripts/windows.sh --tests
+bash tests/e2e/windows_suite_under_wine.sh build-windows
+bash tests/e2e/windows_under_wine.sh build-windows/boramsol-windows-x64.zip
 
 echo "== browser build"
 scripts/web.sh --build-only
