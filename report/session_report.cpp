@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
 
 #include "platform/platform_utils.h"
 #include "session/csv.h"
@@ -461,9 +462,33 @@ ParsedLog parse_session_log(std::string_view text) {
     return log;
 }
 
+namespace {
+
+// Adds a log text's rows that are not in `seen` yet.
+void add_log_text(SessionReport& report, std::unordered_set<std::string>& seen,
+                  std::string_view text) {
+    ParsedLog log = parse_session_log(text);
+    report.skipped_lines += log.skipped_lines;
+    for (SessionRecord& row : log.rows) {
+        if (!seen.insert(row_key(row)).second) continue;
+        report.rows.push_back(std::move(row));
+    }
+}
+
+void sort_newest_first(std::vector<SessionRecord>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const SessionRecord& a, const SessionRecord& b) {
+        const long long sa = seconds_since_epoch(a.started_at);
+        const long long sb = seconds_since_epoch(b.started_at);
+        if (sa != sb) return sa > sb;
+        return seconds_since_epoch(a.ended_at) > seconds_since_epoch(b.ended_at);
+    });
+}
+
+}  // namespace
+
 SessionReport load_session_logs(const std::vector<fs::path>& files) {
     SessionReport report;
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (const fs::path& file : files) {
         report.looked_at.push_back(file);
         std::error_code ec;
@@ -474,22 +499,17 @@ SessionReport load_session_logs(const std::vector<fs::path>& files) {
                                std::istreambuf_iterator<char>());
         if (in.bad()) continue;
         report.found.push_back(file);
-        ParsedLog log = parse_session_log(text);
-        report.skipped_lines += log.skipped_lines;
-        for (SessionRecord& row : log.rows) {
-            std::string key = row_key(row);
-            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-            seen.push_back(std::move(key));
-            report.rows.push_back(std::move(row));
-        }
+        add_log_text(report, seen, text);
     }
-    std::stable_sort(report.rows.begin(), report.rows.end(),
-                     [](const SessionRecord& a, const SessionRecord& b) {
-                         const long long sa = seconds_since_epoch(a.started_at);
-                         const long long sb = seconds_since_epoch(b.started_at);
-                         if (sa != sb) return sa > sb;
-                         return seconds_since_epoch(a.ended_at) > seconds_since_epoch(b.ended_at);
-                     });
+    sort_newest_first(report.rows);
+    return report;
+}
+
+SessionReport merge_session_logs(const std::vector<std::string_view>& texts) {
+    SessionReport report;
+    std::unordered_set<std::string> seen;
+    for (const std::string_view text : texts) add_log_text(report, seen, text);
+    sort_newest_first(report.rows);
     return report;
 }
 

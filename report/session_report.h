@@ -61,6 +61,9 @@ struct SessionReport {
 // appear more than once and sorts the rest newest first.
 SessionReport load_session_logs(const std::vector<std::filesystem::path>& files);
 
+// The same for log texts already read (`looked_at` and `found` stay empty).
+SessionReport merge_session_logs(const std::vector<std::string_view>& texts);
+
 // The resource folder's log, then the per-user data folder's.
 std::vector<std::filesystem::path> default_log_files();
 

@@ -15,6 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
     chromium                   # the browser build played in headless Chromium
     desktop-file-utils         # checks the applications-menu entry
+    clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
   )
   # Node.js and npm for the browser tests, when the machine has none of its own.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)

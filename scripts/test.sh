@@ -2,8 +2,8 @@
 # Sets up, builds and runs every test: the native suite (build tree build-tests/,
 # ctest, including the desktop program played under Xvfb), the same suite built
 # with the address and undefined-behaviour sanitizers (build-sanitize/; any report
-# fails its test), then the browser build (build-web/) played in headless Chromium
-# (tests/browser/).
+# fails its test), a few seconds of each fuzz target (build-fuzz/; a crash fails),
+# then the browser build (build-web/) played in headless Chromium (tests/browser/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh --test
@@ -17,6 +17,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DBORAMSOL_WARNINGS_AS_ERRORS=ON -DBORAMSOL_SANITIZE=ON >/dev/null
 cmake --build build-sanitize
 (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
+
+echo "== fuzz targets, a few seconds each"
+scripts/fuzz.sh 5
 
 echo "== browser build"
 scripts/web.sh --build-only
