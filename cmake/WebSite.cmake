@@ -70,3 +70,15 @@ list(APPEND site_files "${BORAMSOL_SITE_DIR}/RESEARCH_BASIS.md")
 file(MAKE_DIRECTORY "${BORAMSOL_SITE_DIR}")
 add_custom_target(boramsol_site ALL DEPENDS ${site_files})
 add_dependencies(boramsol boramsol_site)
+
+# Last step: the service worker (web/offline/), which lists every file the site
+# now holds with its digest, so that a visitor's browser keeps this whole build and
+# plays it with no network. A step that adds or changes files of the site must
+# come before it (a dependency of boramsol_offline), or the list misses them.
+find_program(BORAMSOL_NODE NAMES node nodejs REQUIRED)
+add_custom_target(boramsol_offline ALL
+  COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/make_service_worker.mjs"
+          "${BORAMSOL_SITE_DIR}"
+  COMMENT "Listing the site for its service worker (sw.js)"
+  VERBATIM)
+add_dependencies(boramsol_offline boramsol boramsol_site)

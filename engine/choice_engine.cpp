@@ -219,6 +219,9 @@ void ChoiceGame::_pointer_pressed(Point pointer_pos) {
         if (_press_goes_to_study()) return;
         for (std::size_t i = 0; i < option_rects.size(); ++i) {
             if (option_rects[i].contains(pointer_pos)) {
+                // The ring goes to the ending the player pressed, so that the answer's
+                // message is shown beside the ending it is about.
+                keyboard_focus_index = static_cast<int>(i);
                 _handle_choice(static_cast<int>(i));
                 break;
             }

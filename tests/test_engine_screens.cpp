@@ -90,6 +90,47 @@ TEST(GameplayScreen, BoardButtonsAndRingOnThePixels) {
     EXPECT_TRUE(h.game->_build_web_content_blocks().empty());  // never on the desktop
 }
 
+// A click or a tap on an ending moves the ring onto it, so that the answer's message
+// is shown with the ring on the ending the player chose; the next question starts
+// on its first ending again.
+TEST(GameplayScreen, APointerChoiceRingsTheChosenEndingThroughTheMessage) {
+    for (const bool tap : {false, true}) {
+        for (int chosen = 0; chosen < 4; ++chosen) {
+            SCOPED_TRACE(std::string(tap ? "tap" : "click") + " on ending " + std::to_string(chosen));
+            Harness<> h;
+            h.press(SDLK_SPACE);
+            h.frames(1);
+            SDL_Surface* s = h.memory->surface();
+            auto ring_on = [&](int i) {
+                const Rect& r = h.game->option_rects[static_cast<std::size_t>(i)];
+                return is(s, r.x - 6, r.y + 30, COLORS.ACCENT) && is(s, r.x - 3, r.y + 30, COLORS.ACCENT) &&
+                       is(s, r.x - 2, r.y + 30, COLORS.BACKGROUND);
+            };
+            // The keyboard ring starts elsewhere than on the ending that is then pressed.
+            const int start = chosen == 3 ? 2 : 3;
+            for (int i = 0; i < start; ++i) h.press(SDLK_DOWN);
+            h.frames(1);
+            ASSERT_TRUE(ring_on(start));
+            const Rect& r = h.game->option_rects[static_cast<std::size_t>(chosen)];
+            h.push(tap ? finger_event((r.x + 5.5f) / 1440.0f, (r.y + 5.5f) / 900.0f) : click_event(r.x + 5, r.y + 5));
+            const bool right = chosen == h.correct_index();
+            int message_frames = 0;
+            while (h.game->state != GAME_STATES.PLAYING || message_frames == 0) {
+                h.frames(1);
+                if (h.game->state != GAME_STATES.FEEDBACK) break;
+                ++message_frames;
+                ASSERT_EQ(h.game->keyboard_focus_index, chosen);
+                for (int i = 0; i < 4; ++i) ASSERT_EQ(ring_on(i), i == chosen) << "frame " << message_frames;
+            }
+            EXPECT_EQ(message_frames, 71);
+            EXPECT_EQ(h.game->total_score, right ? 1 : 0);
+            EXPECT_EQ(h.game->total_trials, 1);
+            EXPECT_EQ(h.game->keyboard_focus_index, 0);
+            EXPECT_TRUE(ring_on(0));
+        }
+    }
+}
+
 TEST(GameplayScreen, TopBarCarriesLevelQuestionAndLevelScore) {
     Harness<> h;
     h.press(SDLK_SPACE);

@@ -336,6 +336,135 @@ TEST(WebActions, FingerPressesGoThroughThePagesCanvasBox) {
     EXPECT_EQ(w.h.game->level_manager->get_level_info().score, w.h.correct_index() == 2 ? 1 : 0);
 }
 
+namespace {
+
+// A browser game on its own fake page whose questions are those of every other
+// game made with the same seed.
+struct SeededWebGame {
+    explicit SeededWebGame(unsigned seed) : rng(seed), h(options()) {
+        overlay = apply_web_dom_overlay(*h.game, "kelvory_28");
+    }
+    HarnessOptions options() {
+        HarnessOptions o = HarnessOptions::browser();
+        o.page = &page;
+        o.levels = [this] { return std::make_unique<LevelManager>(ProverbBank::standard(), rng); };
+        return o;
+    }
+    Rng rng;
+    FakePage page;
+    Harness<> h;
+    WebDomOverlay* overlay = nullptr;
+};
+
+}  // namespace
+
+// The page may draw the endings itself and send "answer N" (N from 1) for the one
+// pressed: that must count exactly as a tap on that option of the canvas does.
+TEST(WebActions, AnAnswerWordIsATapOnThatEnding) {
+    for (int ending = 1; ending <= 4; ++ending) {
+        SCOPED_TRACE("answer " + std::to_string(ending));
+        SeededWebGame by_word(7 + ending), by_tap(7 + ending);
+        for (SeededWebGame* g : {&by_word, &by_tap}) {
+            g->page.actions.push_back(PageValue(std::string("start")));
+            g->h.frames(1);
+            g->h.press(SDLK_DOWN);  // the ring elsewhere first
+            g->h.press(SDLK_DOWN);
+            g->h.frames(1);
+        }
+        by_word.page.actions.push_back(PageValue("answer " + std::to_string(ending)));
+        const Rect& r = by_tap.h.game->option_rects[static_cast<std::size_t>(ending - 1)];
+        by_tap.h.push(finger_event((r.centerx() + 0.5f) / 1440.0f, (r.centery() + 0.5f) / 900.0f));
+        // Frame by frame through the message to the next question: the same state
+        // object, focus, counts and countdown.
+        for (int frame = 1; frame <= 61; ++frame) {
+            by_word.h.frames(1);
+            by_tap.h.frames(1);
+            ASSERT_EQ(by_word.page.states, by_tap.page.states) << "frame " << frame;
+            ASSERT_EQ(by_word.h.game->state, by_tap.h.game->state) << "frame " << frame;
+            ASSERT_EQ(by_word.h.game->keyboard_focus_index, by_tap.h.game->keyboard_focus_index);
+            ASSERT_EQ(by_word.h.game->feedback_timer, by_tap.h.game->feedback_timer);
+            if (frame == 1) {
+                EXPECT_EQ(by_word.h.game->state, GAME_STATES.FEEDBACK);
+                EXPECT_EQ(by_word.h.game->keyboard_focus_index, ending - 1);
+            }
+        }
+        EXPECT_EQ(by_word.h.game->state, GAME_STATES.PLAYING);
+        EXPECT_EQ(by_word.h.game->total_trials, 1);
+        EXPECT_EQ(by_word.h.game->total_score, by_tap.h.game->total_score);
+        EXPECT_EQ(by_word.h.game->level_manager->get_level_info().question, 2);
+        EXPECT_EQ(by_word.page.focus_calls, by_tap.page.focus_calls + 1);  // the handled word focuses
+        for (SeededWebGame* g : {&by_word, &by_tap}) {
+            g->h.press(SDLK_ESCAPE);
+            g->h.frames(1);
+        }
+        EXPECT_EQ(by_word.h.rows(), by_tap.h.rows());
+        ASSERT_EQ(by_word.h.rows().size(), 1u);
+    }
+}
+
+TEST(WebActions, AnswerWordsCountOnlyOnAQuestionAndOnlyWhenWellFormed) {
+    OverlayGame w;
+    // On the menu an answer must not start a game, as a tap there would.
+    w.word("answer 1");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
+    w.word("start");
+    w.h.frames(1);
+    const int focus_calls = w.page.focus_calls;
+    for (const char* word : {"answer 0", "answer 5", "answer 10", "answer -1", "answer", "answer ", "answer 1x",
+                             "answer  1", "Answer 1", "answer 01", "answer 999", "answer1"}) {
+        w.word(word);
+        w.h.frames(1);
+        EXPECT_EQ(w.h.game->state, GAME_STATES.PLAYING) << word;
+    }
+    EXPECT_EQ(w.page.focus_calls, focus_calls);
+    EXPECT_EQ(w.h.game->total_trials, 0);
+    // During the message a second answer is ignored, as a second tap is.
+    w.word("answer 2");
+    w.h.frames(1);
+    ASSERT_EQ(w.h.game->state, GAME_STATES.FEEDBACK);
+    w.word("answer 3");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->total_trials, 1);
+    EXPECT_EQ(w.h.game->keyboard_focus_index, 1);
+    EXPECT_EQ(w.page.focus_calls, focus_calls + 1);
+    // On the level summary an answer does not go on to the next level.
+    w.h.finish_feedback();
+    for (int q = 1; q < TRIALS_PER_LEVEL; ++q) {
+        w.word("answer 4");
+        w.h.frames(1);
+        w.h.finish_feedback();
+    }
+    ASSERT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    w.word("answer 1");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    EXPECT_EQ(w.h.game->total_trials, TRIALS_PER_LEVEL);
+}
+
+TEST(WebActions, TheGuideWordOpensTheGuideFromTheMenuOnly) {
+    OverlayGame w;
+    w.h.frames(1);
+    w.word("guide");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.LICENSE);
+    EXPECT_EQ(w.payload().modalKicker, "GUIDE");
+    EXPECT_EQ(w.page.focus_calls, 1);
+    w.word("guide");  // already open: nothing
+    w.h.frames(1);
+    EXPECT_EQ(w.page.focus_calls, 1);
+    w.word("menu");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
+    // While playing the word does nothing; no session row comes of it either.
+    w.word("start");
+    w.h.frames(1);
+    w.word("guide");
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.PLAYING);
+    EXPECT_TRUE(w.h.rows().empty());
+}
+
 TEST(WebOverlay, OutsideTheBrowserTheGameStaysAsItIs) {
     FakePage page;
     HarnessOptions o;

@@ -347,12 +347,39 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
     } else if (*action == "restart" && state == GAME_OVER_STATE) {
         _restart_current();
         handled = true;
+    } else if (*action == "guide" && state == MENU_STATE) {
+        // The page's own "게임 안내" button: what the I key does on the menu.
+        game.state = GAME_STATES.LICENSE;
+        handled = true;
+    } else if (const std::optional<int> option = _answer_index(*action);
+               option && state == GAME_STATES.PLAYING && *option < static_cast<int>(game.option_rects.size())) {
+        // An ending pressed on the page: the same press as a tap in the middle of
+        // that option on the canvas, so it counts, rings and times exactly alike.
+        const Rect& r = game.option_rects[static_cast<std::size_t>(*option)];
+        game._pointer_pressed(Point{r.centerx(), r.centery()});
+        handled = true;
     } else if (*action == "menu" && (state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
                                      state == GAME_OVER_STATE || state == LICENSE_STATE)) {
         _go_menu();
         handled = true;
     }
     if (handled) bridge.focus();
+}
+
+std::optional<int> _answer_index(std::string_view action) {
+    constexpr std::string_view prefix = "answer ";
+    if (action.size() <= prefix.size() || action.size() > prefix.size() + 2 ||
+        action.substr(0, prefix.size()) != prefix) {
+        return std::nullopt;
+    }
+    const std::string_view digits = action.substr(prefix.size());
+    if (digits[0] < '1' || digits[0] > '9') return std::nullopt;
+    int number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number - 1;
 }
 
 void WebDomOverlay::_reset_start_fields() {

@@ -91,6 +91,10 @@ ModalRecord _capture_level_complete(const ChoiceGame& game, const DrawArguments&
 ModalRecord _capture_game_complete(const DrawArguments& args);
 ModalRecord _capture_license();
 
+// The option an "answer N" word names (N from 1, the page's numbering of the
+// endings) as an index from 0; nullopt for any other word.
+std::optional<int> _answer_index(std::string_view action);
+
 // The page's game-UI object, looked up at every use. A null page (any build but
 // the browser's) makes every operation do nothing.
 class BrowserOverlayBridge {

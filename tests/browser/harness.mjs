@@ -26,7 +26,7 @@ export function siteFolder() {
   return path.resolve(process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
 }
 
-function findOnPath(name) {
+export function findOnPath(name) {
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
     const candidate = path.join(dir, name);
     try {

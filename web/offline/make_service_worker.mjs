@@ -1,0 +1,87 @@
+// Writes the site's service worker, sw.js, from service_worker.js and the list of
+// every file the site holds with the SHA-256 of its bytes. The last step of the
+// site build (cmake/WebSite.cmake): it lists whatever is in the folder then.
+//
+//   node web/offline/make_service_worker.mjs SITE_FOLDER
+//
+// Left out of the list: sw.js itself, the precompressed copies (.br, .gz: the
+// server hands them out for the plain file's address, which is listed), source
+// maps and hidden files. sw.js is rewritten only when its text changes.
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const TEMPLATE = path.join(HERE, 'service_worker.js');
+export const WORKER_NAME = 'sw.js';
+
+export function isKept(name) {
+  const base = name.split('/').pop();
+  return name !== WORKER_NAME && !base.startsWith('.') && !/\.(br|gz|map)$/i.test(base);
+}
+
+function sha256(data) {
+  return crypto.createHash('sha256').update(data).digest('hex');
+}
+
+// [[name, digest], ...] for every kept file under root, names with '/', sorted.
+export function listSite(root) {
+  const files = [];
+  const walk = (dir, prefix) => {
+    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+      const name = prefix + entry.name;
+      const full = path.join(dir, entry.name);
+      if (entry.isDirectory()) {
+        if (!entry.name.startsWith('.')) walk(full, name + '/');
+      } else if (entry.isFile() && isKept(name)) {
+        files.push([name, sha256(fs.readFileSync(full))]);
+      }
+    }
+  };
+  walk(root, '');
+  files.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  return files;
+}
+
+// The text of sw.js for the site under root.
+export function serviceWorkerText(root, template = fs.readFileSync(TEMPLATE, 'utf8')) {
+  const files = listSite(root);
+  if (!files.some(([name]) => name === 'index.html')) {
+    throw new Error(`${root} holds no index.html`);
+  }
+  // The version changes with any file's bytes and with the worker's own code.
+  const version = sha256(sha256(template) + '\n' + files.map((f) => f.join(' ')).join('\n')).slice(0, 20);
+  const list = files.map((f) => `  ${JSON.stringify(f)}`).join(',\n');
+  return '// Made by make_service_worker.mjs at the end of the site build.\n' +
+    `const SITE = {\n version: ${JSON.stringify(version)},\n files: [\n${list}\n ],\n};\n\n${template}`;
+}
+
+export function writeServiceWorker(root) {
+  const text = serviceWorkerText(root);
+  const target = path.join(root, WORKER_NAME);
+  let old = null;
+  try {
+    old = fs.readFileSync(target, 'utf8');
+  } catch {
+    // not written yet
+  }
+  if (old !== text) fs.writeFileSync(target, text);
+  return target;
+}
+
+const isMain = process.argv[1] &&
+  fs.realpathSync(path.resolve(process.argv[1])) === fs.realpathSync(fileURLToPath(import.meta.url));
+if (isMain) {
+  const root = process.argv[2];
+  if (!root || !fs.existsSync(root) || !fs.statSync(root).isDirectory()) {
+    console.error('make_service_worker: usage: make_service_worker.mjs SITE_FOLDER');
+    process.exit(2);
+  }
+  try {
+    writeServiceWorker(root);
+  } catch (error) {
+    console.error(`make_service_worker: ${error.message}`);
+    process.exit(1);
+  }
+}
