@@ -1,5 +1,5 @@
 // What the page hands the game: consumeAction()'s value of any kind as the page
-// script passes it on, the canvas metrics as eight raw numbers (NaN, infinities,
+// script passes it on (and "answer N" read from any text), the canvas metrics as eight raw numbers (NaN, infinities,
 // huge and tiny values included), and mouse and finger presses anywhere. An action
 // word is absent or a non-empty text, and one of the game's words only when the
 // page gave exactly that text; a finger press lands on the screen or one pixel past
@@ -58,7 +58,10 @@ public:
     void set_state(std::string_view) override {}
 };
 
-bool game_word(std::string_view w) { return w == "start" || w == "next" || w == "menu" || w == "restart"; }
+bool game_word(std::string_view w) {
+    return w == "start" || w == "next" || w == "menu" || w == "restart" || w == "guide" ||
+           _answer_index(w).has_value();
+}
 
 void check_point(const std::optional<Point>& p, int w, int h, const char* what) {
     if (!p) return;
@@ -87,6 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (word && game_word(*word) && !(kind == 3 && !no_bytes && text == *word))
             fail("a game word the page did not send", *word);
         if (kind == 3 && !no_bytes && !text.empty() && word != text) fail("a text changed on its way", text);
+        // "answer N" names an ending only in its one plain form: N from 1, no sign,
+        // no leading zero, nothing before or after.
+        if (const std::optional<int> option = _answer_index(text)) {
+            if (*option < 0 || text != "answer " + std::to_string(*option + 1))
+                fail("an odd word taken for an answer", text);
+        }
         if ((kind == 1 && number == 0) || (kind == 2 && number == 0) || kind <= 0 || kind >= 4 ||
             (kind == 3 && (no_bytes || text.empty()))) {
             if (word) fail("an action from a value that means none", *word);
