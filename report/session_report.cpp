@@ -664,7 +664,11 @@ ReportSummary summarize(const std::vector<SessionRecord>& rows, const LocalDateT
         } else if (!r.completed) {
             ++s.stopped_with_answers;
         }
-        if (r.duration_seconds > 0) s.total_seconds += r.duration_seconds;
+        // Held at the largest number: a tampered file must not run the sum over.
+        if (r.duration_seconds > 0)
+            s.total_seconds = r.duration_seconds > std::numeric_limits<long long>::max() - s.total_seconds
+                                  ? std::numeric_limits<long long>::max()
+                                  : s.total_seconds + r.duration_seconds;
     }
     if (s.sessions > 0)
         s.completion_percent = static_cast<int>((s.completed * 200 + s.sessions) / (2 * s.sessions));

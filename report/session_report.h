@@ -79,7 +79,8 @@ struct ReportSummary {
     std::size_t stopped_with_answers = 0;  // stopped after at least one answer
     std::size_t without_answers = 0;       // no answer at all (0 right, 0 wrong)
     int completion_percent = 0;  // rounded; 0 without sessions
-    long long total_seconds = 0;  // negative durations (a clock set back) count as 0
+    long long total_seconds = 0;  // negative durations (a clock set back) count as 0; held
+                                  // at the largest number rather than running over
     std::vector<WeekCount> weeks;  // oldest first, the last one holds `today`
 };
 // Sessions are placed in weeks by their start time.

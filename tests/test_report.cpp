@@ -213,6 +213,11 @@ TEST(ReportSummary, CountsRateTimeAndWeeks) {
     // Two of three completed rounds to 67.
     rows.pop_back();
     EXPECT_EQ(boramsol::summarize(rows, at(2024, 5, 8)).completion_percent, 67);
+
+    // Durations from a tampered file that add up past the largest number.
+    add(at(2024, 5, 7), true, std::numeric_limits<long long>::max());
+    add(at(2024, 5, 7, 1), true, std::numeric_limits<long long>::max() - 800);
+    EXPECT_EQ(boramsol::summarize(rows, at(2024, 5, 8)).total_seconds, std::numeric_limits<long long>::max());
 }
 
 TEST(ReportSummary, ScoreIsAShareOfAllAnswers) {
