@@ -67,6 +67,25 @@ add_custom_command(
   DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/RESEARCH_BASIS.md"
   VERBATIM)
 list(APPEND site_files "${BORAMSOL_SITE_DIR}/RESEARCH_BASIS.md")
+# The same document as a page of the site, made at build time (Debian's cmark-gfm,
+# which knows the document's tables), in the page's palette and type.
+find_program(BORAMSOL_CMARK_GFM cmark-gfm)
+if(NOT BORAMSOL_CMARK_GFM)
+  message(FATAL_ERROR "cmark-gfm is needed for the research page (apt-get install cmark-gfm)")
+endif()
+add_custom_command(
+  OUTPUT "${BORAMSOL_SITE_DIR}/research.html"
+  COMMAND ${CMAKE_COMMAND} -DCMARK=${BORAMSOL_CMARK_GFM}
+          -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/RESEARCH_BASIS.md
+          -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/research/research.html.in
+          -DOUTPUT=${BORAMSOL_SITE_DIR}/research.html
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ResearchPage.cmake
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/RESEARCH_BASIS.md"
+          "${CMAKE_CURRENT_SOURCE_DIR}/web/research/research.html.in"
+          "${CMAKE_CURRENT_SOURCE_DIR}/cmake/ResearchPage.cmake"
+  COMMENT "Making the research page from RESEARCH_BASIS.md"
+  VERBATIM)
+list(APPEND site_files "${BORAMSOL_SITE_DIR}/research.html")
 file(MAKE_DIRECTORY "${BORAMSOL_SITE_DIR}")
 add_custom_target(boramsol_site ALL DEPENDS ${site_files})
 add_dependencies(boramsol boramsol_site)

@@ -14,6 +14,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
     chromium                   # the browser build played in headless Chromium
+    cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
   )

@@ -30,7 +30,7 @@ declare -A binary_of=(
 declare -A short_of=(
   [libsdl2]=sdl2 [freetype]=freetype [libsdl2-ttf]=ttf [libsdl2-image]=image)
 
-tools=(emscripten dpkg-dev cmake ninja-build)
+tools=(emscripten dpkg-dev cmake ninja-build cmark-gfm)   # cmark-gfm: the research page
 
 sudo=()
 as_root() {

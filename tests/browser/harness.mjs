@@ -96,15 +96,21 @@ const consoleOf = new WeakMap();
 
 // A fresh page on the game, in a fresh browser profile. `problems` collects console
 // errors, page errors and failed requests; `printed` what the game wrote to the
-// console. `initScript` runs in the page before any of its own scripts, on every load.
-export async function openGame(env, { viewport, hasTouch = false, initScript } = {}) {
+// console. `initScript` runs in the page before any of its own scripts, on every load
+// (a function, or a function and its argument as [fn, arg]).
+// `isMobile` and `deviceScaleFactor` emulate a phone or a tablet.
+export async function openGame(env, { viewport, hasTouch = false, isMobile = false, deviceScaleFactor = 1,
+                                      initScript } = {}) {
   const context = await env.browser.newContext({
     viewport: viewport || { width: GAME_WIDTH, height: GAME_HEIGHT },
     hasTouch,
-    deviceScaleFactor: 1,
+    isMobile,
+    deviceScaleFactor,
     locale: 'ko-KR',
   });
-  if (initScript) await context.addInitScript(initScript);
+  // `initScript` may be a function with its argument: [fn, arg].
+  if (Array.isArray(initScript)) await context.addInitScript(initScript[0], initScript[1]);
+  else if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const problems = [];
   const printed = [];

@@ -146,12 +146,13 @@ describe('offline', () => {
       }
       await playLevel(page);
       await screenshot(page, 'offline-level-summary');
-      // The guide's research document, too.
+      // The menu's research page, too.
       const doc = await page.evaluate(async () => {
         const r = await fetch(document.getElementById('menu-doc').getAttribute('href'));
-        return { status: r.status, start: (await r.text()).slice(0, 12) };
+        const text = await r.text();
+        return { status: r.status, heading: text.includes('<h1>보람솔이 참고한 연구</h1>') };
       });
-      assert.deepEqual(doc, { status: 200, start: '# 보람솔이 참고한 연구'.slice(0, 12) });
+      assert.deepEqual(doc, { status: 200, heading: true });
 
       // As from the home screen: a new window, still with no network.
       const second = await context.newPage();

@@ -92,7 +92,9 @@ async function activate() {
 async function answer(request, name) {
   try {
     const cache = await caches.open(CACHE_NAME);
-    const kept = await cache.match(addressOf(name));
+    // Kept bytes are decoded whatever encoding the server chose, so its Vary:
+    // Accept-Encoding does not matter here.
+    const kept = await cache.match(addressOf(name), { ignoreVary: true });
     if (kept) return kept;
   } catch {
     // no cache storage: the network as usual

@@ -7,8 +7,9 @@
 // the page (kept in step with platform/web_page.cpp):
 //
 //   window.__pellamGameUi.consumeAction()  -> one action word ("start", "next",
-//                                             "menu"), or '' when none is waiting;
-//                                             the game asks once per frame
+//                                             "menu", "guide", "answer N"), or ''
+//                                             when none is waiting; the game asks
+//                                             once per frame
 //   window.__pellamGameUi.focusCanvas()    -> the canvas takes the keyboard focus
 //   window.__pellamGameUi.setState(json)   -> show this state until the next call
 //   window.__pellamCanvasMetrics           -> {left, top, width, height, clientX,
@@ -21,6 +22,17 @@
 // download, read from the game's file system (Module.FS) with the game's file name
 // and bytes, and a view of its chart, which the game draws as the caregivers'
 // report does (Module._boramsol_practice_log_file, _boramsol_practice_view_html).
+//
+// Small screens: where the 1440 × 900 picture would be shown at under half its size
+// (a phone, upright or sideways), the page draws the question and its endings
+// itself, in type an older player can read, from the texts the game hands over, and
+// a press on an ending sends "answer N" (N from 1), which the game takes exactly as
+// a tap on that ending of its canvas. The canvas is then kept out of sight.
+//
+// Reading aloud: where the browser has speech synthesis with a Korean voice, a
+// "읽어 주기" button reads the question and its numbered endings; a second press
+// stops it, and a new question stops the old reading. "자동으로 읽기" reads every
+// new question by itself; the choice is kept in localStorage.
 //
 // Keys: the game reads the keyboard on the whole window. While a button of this
 // page has the focus, Space and Return belong to that button and never reach the
@@ -104,6 +116,16 @@ var Module = (function () {
   var logView = $('log-view');
   var logChart = $('log-chart');
   var logBack = $('log-back');
+  var play = $('play');
+  var playQuestion = $('play-question');
+  var playPrompt = $('play-prompt');
+  var playEndings = $('play-endings');
+  var readControls = $('read-controls');
+  var readButton = $('read-button');
+  var autoreadButton = $('autoread-button');
+  var toastRegion = $('toast-region');
+  var guideButton = $('guide-button');
+  var root = document.documentElement;
 
   // ---- Action words, first in first out; the game takes one per frame.
 
@@ -121,6 +143,12 @@ var Module = (function () {
   }
 
   function focusCanvas() {
+    if (compact) {
+      // The canvas is out of sight: the page's endings take the keys instead.
+      playFocusWanted = true;
+      focusPlay(false);
+      return;
+    }
     try {
       canvas.focus({ preventScroll: true });
     } catch (e) {
@@ -158,13 +186,37 @@ var Module = (function () {
     window.__pellamCanvasMetrics = metrics;
   }
 
+  // Under this scale the picture's endings would be set in under about 24 px type
+  // (49 px at 1440 × 900) and their buttons be under 44 px high: the page then lays
+  // the game out for the small screen itself.
+  var COMPACT_BELOW_SCALE = 0.5;
+  var compact = false;
+
   function fit() {
     var view = viewportSize();
     var scale = Math.min(view.width / GAME_WIDTH, view.height / GAME_HEIGHT);
     if (!(scale > 0)) scale = 1;
-    stage.style.width = GAME_WIDTH * scale + 'px';
-    stage.style.height = GAME_HEIGHT * scale + 'px';
-    overlay.style.transform = 'scale(' + scale + ')';
+    var wasCompact = compact;
+    compact = scale < COMPACT_BELOW_SCALE;
+    root.classList.toggle('compact', compact);
+    root.classList.toggle('compact-wide', compact && view.width > view.height);
+    if (compact) {
+      stage.style.width = view.width + 'px';
+      stage.style.height = view.height + 'px';
+      overlay.style.transform = 'none';
+      overlay.style.width = view.width + 'px';
+      overlay.style.height = view.height + 'px';
+    } else {
+      stage.style.width = GAME_WIDTH * scale + 'px';
+      stage.style.height = GAME_HEIGHT * scale + 'px';
+      overlay.style.transform = 'scale(' + scale + ')';
+      overlay.style.width = '';
+      overlay.style.height = '';
+    }
+    if (compact !== wasCompact) placeReadControls();
+    // Turning the phone redraws the same state in the other layout.
+    if (current) render(current);
+    else placeToast();
     updateMetrics();
   }
 
@@ -190,15 +242,15 @@ var Module = (function () {
     }));
   }
 
-  window.addEventListener('resize', fit);
-  window.addEventListener('orientationchange', fit);
+  window.addEventListener('resize', function () { fit(); });
+  window.addEventListener('orientationchange', function () { fit(); });
   window.addEventListener('scroll', updateMetrics, true);
   window.addEventListener('pointermove', notePointer, true);
   window.addEventListener('pointerdown', function (event) {
     notePointer(event);
     syncMouseBeforePress(event);
   }, true);
-  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', function () { fit(); });
   if (window.ResizeObserver) new ResizeObserver(updateMetrics).observe(canvas);
 
   // ---- Keyboard.
@@ -275,6 +327,7 @@ var Module = (function () {
       if (modalOpen()) keepTabIn(dialog, event);
       return;
     }
+    if (playShown() && handlePlayKey(event, onPageControl)) return;
     if (isActivationKey(event)) {
       if (event.repeat) {
         // A held key presses a button once: repeats never activate one, and they go
@@ -348,7 +401,7 @@ var Module = (function () {
     fillLines(hudRight, lines(state.rightLines), 'p');
     hudCenter.textContent = text(state.centerLine);
     hudCenter.classList.remove('compact');
-    if (hudCenter.scrollWidth > CENTER_LINE_MAX_WIDTH) hudCenter.classList.add('compact');
+    if (!compact && hudCenter.scrollWidth > CENTER_LINE_MAX_WIDTH) hudCenter.classList.add('compact');
   }
 
   function number(value, fallback) {
@@ -383,6 +436,313 @@ var Module = (function () {
     blocks.forEach(function (block, i) {
       renderBlock(blocksLayer.children[i], block && typeof block === 'object' ? block : {});
     });
+  }
+
+  // ---- The question and its endings drawn by the page (small screens).
+
+  // The game's text blocks: the prompt is a centred text, each ending an option
+  // label (its own padding); the endings come in option order.
+  var OPTION_PADDING_X = 14;
+
+  function questionOf(state) {
+    var blocks = Array.isArray(state.contentBlocks) ? state.contentBlocks : [];
+    var prompt = '';
+    var endings = [];
+    blocks.forEach(function (block) {
+      if (!block || typeof block !== 'object') return;
+      if (block.paddingX === OPTION_PADDING_X) endings.push(text(block.text));
+      else if (!prompt) prompt = text(block.text);
+    });
+    return { prompt: prompt, endings: endings };
+  }
+
+  var shownQuestionKey = '';
+  var chosenEnding = -1;
+  var playFocusWanted = false;
+
+  function playShown() { return compact && !play.hidden; }
+
+  function endingButtons() { return Array.prototype.slice.call(playEndings.children); }
+
+  function renderPlay(state, question) {
+    var show = compact && !!state.hudVisible && question.endings.length > 0;
+    play.hidden = !show;
+    if (!show) return;
+    playPrompt.textContent = question.prompt;
+    var buttons = endingButtons();
+    while (buttons.length > question.endings.length) playEndings.removeChild(buttons.pop());
+    while (buttons.length < question.endings.length) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'ending';
+      var number = document.createElement('span');
+      number.className = 'ending-number';
+      number.setAttribute('aria-hidden', 'true');
+      var label = document.createElement('span');
+      label.className = 'ending-text';
+      button.appendChild(number);
+      button.appendChild(label);
+      button.addEventListener('click', onEnding);
+      playEndings.appendChild(button);
+      buttons.push(button);
+    }
+    var answering = text(state.toastText) !== '';
+    buttons.forEach(function (button, i) {
+      button.dataset.index = String(i);
+      button.firstChild.textContent = String(i + 1);
+      button.lastChild.textContent = question.endings[i];
+      button.setAttribute('aria-label', (i + 1) + '번 ' + question.endings[i]);
+      button.classList.toggle('chosen', answering && i === chosenEnding);
+      button.setAttribute('aria-disabled', answering ? 'true' : 'false');
+    });
+  }
+
+  function onEnding(event) {
+    var button = event.currentTarget;
+    if (button.getAttribute('aria-disabled') === 'true') return;
+    var index = Number(button.dataset.index);
+    chosenEnding = index;
+    queueAction('answer ' + (index + 1));
+  }
+
+  // Keys while the page's own endings show: the arrows move among them and Space or
+  // Return press the one with the focus, as on the canvas. Returns true when taken.
+  function handlePlayKey(event, onPageControl) {
+    var buttons = endingButtons();
+    var at = buttons.indexOf(document.activeElement);
+    var vertical = event.key === 'ArrowUp' || event.key === 'ArrowDown';
+    if (vertical || event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+      if (onPageControl && at < 0) return false;  // another control of the page
+      event.stopPropagation();
+      event.preventDefault();
+      if (!buttons.length) return true;
+      var next = at < 0 ? 0 : at;
+      if (event.key === 'ArrowUp') next = Math.max(0, at - 1);
+      if (event.key === 'ArrowDown') next = Math.min(buttons.length - 1, at + 1);
+      buttons[next].focus({ preventScroll: true });
+      return true;
+    }
+    if (isActivationKey(event) && !onPageControl) {
+      // Nothing of the page has the focus: the key goes to the first ending, never to
+      // the game's ring out of sight.
+      event.stopPropagation();
+      event.preventDefault();
+      if (buttons.length) buttons[0].focus({ preventScroll: true });
+      return true;
+    }
+    return false;
+  }
+
+  // A new question: the focus back on its first ending, when it was on the endings
+  // (or the game asked for it), as the game's ring goes back to the first option.
+  // After taps the focus is not moved onto an ending (its ring would look like a
+  // choice); the keyboard's next press brings it there.
+  function focusPlay(newQuestion) {
+    if (!playShown()) return;
+    var buttons = endingButtons();
+    if (!buttons.length) return;
+    var active = document.activeElement;
+    var onEndings = buttons.indexOf(active) >= 0;
+    var nothingFocused = !active || active === document.body || active === canvas;
+    if (playFocusWanted || nothingFocused || (newQuestion && onEndings)) {
+      playFocusWanted = false;
+      if (!usingKeys) {
+        if (onEndings && newQuestion) active.blur();
+      } else if (newQuestion || !onEndings) {
+        buttons[0].focus({ preventScroll: true });
+      }
+    }
+  }
+
+  // Whether the player's last press was on the keyboard (else a pointer or a finger).
+  var usingKeys = false;
+  window.addEventListener('keydown', function () { usingKeys = true; }, true);
+  window.addEventListener('pointerdown', function () { usingKeys = false; }, true);
+
+  // In the compact layout the answer's message lies over the question, so that the
+  // endings, and the one chosen, stay in sight.
+  function placeToast() {
+    var s = toastRegion.style;
+    if (!compact || play.hidden) {
+      s.left = s.top = s.width = s.height = s.right = s.bottom = '';
+      return;
+    }
+    var box = playQuestion.getBoundingClientRect();
+    var base = overlay.getBoundingClientRect();
+    s.left = (box.left - base.left) + 'px';
+    s.top = (box.top - base.top) + 'px';
+    s.width = box.width + 'px';
+    s.height = box.height + 'px';
+    s.right = 'auto';
+    s.bottom = 'auto';
+  }
+
+  // ---- Reading aloud.
+
+  var AUTOREAD_KEY = 'boramsol.autoread';
+  var speech = { voice: null, reading: false, utterances: [] };
+
+  function speechApi() {
+    try {
+      var synth = window.speechSynthesis;
+      if (!synth || typeof window.SpeechSynthesisUtterance !== 'function') return null;
+      return synth;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function findKoreanVoice() {
+    var synth = speechApi();
+    if (!synth) return null;
+    var voices = [];
+    try {
+      voices = synth.getVoices() || [];
+    } catch (e) {
+      return null;
+    }
+    var korean = Array.prototype.filter.call(voices, function (v) {
+      return v && /^ko([-_]|$)/i.test(String(v.lang || ''));
+    });
+    var exact = korean.filter(function (v) { return /^ko[-_]KR$/i.test(String(v.lang)); });
+    var local = exact.filter(function (v) { return v.localService; });
+    return local[0] || exact[0] || korean[0] || null;
+  }
+
+  function autoreadOn() {
+    try {
+      return window.localStorage.getItem(AUTOREAD_KEY) === 'on';
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function setAutoread(on) {
+    try {
+      if (on) window.localStorage.setItem(AUTOREAD_KEY, 'on');
+      else window.localStorage.removeItem(AUTOREAD_KEY);
+    } catch (e) {
+      // Not kept (storage blocked); it still holds for this visit.
+    }
+    autoreadSession = on;
+    autoreadButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+
+  var autoreadSession = autoreadOn();
+
+  function showReading(on) {
+    speech.reading = on;
+    readButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+
+  function stopReading() {
+    var synth = speechApi();
+    var was = speech.reading || speech.utterances.length > 0;
+    speech.utterances = [];
+    showReading(false);
+    if (synth && was) {
+      try {
+        synth.cancel();
+      } catch (e) {
+        // Nothing more to stop.
+      }
+    }
+  }
+
+  // What is read: the first half of the proverb, then the endings with their numbers.
+  function readingTexts(question) {
+    var parts = [question.prompt.replace(/\s*…\s*$/, '')];
+    question.endings.forEach(function (ending, i) { parts.push((i + 1) + '번, ' + ending); });
+    return parts.filter(function (t) { return t !== ''; });
+  }
+
+  function startReading(question) {
+    var synth = speechApi();
+    if (!synth || !speech.voice) return;
+    stopReading();
+    var texts = readingTexts(question);
+    if (!texts.length) return;
+    var batch = [];
+    texts.forEach(function (t, i) {
+      var u = new window.SpeechSynthesisUtterance(t);
+      u.lang = 'ko-KR';
+      u.voice = speech.voice;
+      u.rate = 0.9;
+      if (i === texts.length - 1) {
+        var done = function () {
+          if (speech.utterances === batch) {
+            speech.utterances = [];
+            showReading(false);
+          }
+        };
+        u.onend = done;
+        u.onerror = done;
+      }
+      batch.push(u);
+    });
+    speech.utterances = batch;
+    showReading(true);
+    try {
+      batch.forEach(function (u) { synth.speak(u); });
+    } catch (e) {
+      speech.utterances = [];
+      showReading(false);
+    }
+  }
+
+  function onReadButton(event) {
+    if (speech.reading) stopReading();
+    else if (current) startReading(questionOf(current));
+    // Pressed with the mouse on the canvas layout: the keys go back to the game.
+    if (!compact && event.detail > 0) focusCanvas();
+  }
+
+  function onAutoreadButton(event) {
+    setAutoread(!autoreadSession);
+    if (!compact && event.detail > 0) focusCanvas();
+  }
+
+  function speechReady() {
+    speech.voice = findKoreanVoice();
+    if (current) renderReadControls(current, questionOf(current));
+  }
+
+  function renderReadControls(state, question) {
+    var show = !!speech.voice && !!state.hudVisible && question.endings.length > 0;
+    readControls.hidden = !show;
+    if (!show && speech.reading) stopReading();
+  }
+
+  // The read controls sit in the board's right margin on the picture, and under
+  // the question on a small screen.
+  function placeReadControls() {
+    if (compact) {
+      if (readControls.parentNode !== playQuestion) playQuestion.appendChild(readControls);
+    } else if (readControls.parentNode !== overlay) {
+      overlay.insertBefore(readControls, toastRegion);
+    }
+  }
+
+  // A question is new when its level, number or text differs.
+  function questionKey(state, question) {
+    if (!state.hudVisible || !question.endings.length) return '';
+    return JSON.stringify([lines(state.leftLines), question.prompt, question.endings]);
+  }
+
+  function renderQuestion(state) {
+    var question = questionOf(state);
+    var key = questionKey(state, question);
+    var isNew = key !== shownQuestionKey;
+    if (isNew) {
+      shownQuestionKey = key;
+      chosenEnding = -1;
+      stopReading();
+    }
+    renderPlay(state, question);
+    renderReadControls(state, question);
+    placeToast();
+    focusPlay(isNew && key !== '');
+    if (isNew && key !== '' && autoreadSession && !readControls.hidden) startReading(question);
   }
 
   function renderToast(state) {
@@ -479,9 +839,14 @@ var Module = (function () {
     if (!state || typeof state !== 'object') return;
     current = state;
     loading.hidden = true;
+    render(state);
+  }
+
+  function render(state) {
     overlay.classList.toggle('blocking', !!state.blockPointer);
     renderBlocks(state);
     renderHud(state);
+    renderQuestion(state);
     renderToast(state);
     renderDialog(state);
     renderMenu(state);
@@ -601,6 +966,9 @@ var Module = (function () {
     if (word) queueAction(word);
   }
   startButton.addEventListener('click', onButton);
+  guideButton.addEventListener('click', onButton);
+  readButton.addEventListener('click', onReadButton);
+  autoreadButton.addEventListener('click', onAutoreadButton);
   primaryButton.addEventListener('click', onButton);
   secondaryButton.addEventListener('click', onButton);
 
@@ -610,7 +978,20 @@ var Module = (function () {
   $('menu-subtitle').textContent = CATALOGUE.subtitle;
   $('menu-hint').textContent = CATALOGUE.press_i;
   $('menu-basis').textContent = CATALOGUE.paper_basis;
+  autoreadButton.setAttribute('aria-pressed', autoreadSession ? 'true' : 'false');
   fit();
+  placeReadControls();
+  (function () {
+    var synth = speechApi();
+    if (!synth) return;
+    speechReady();
+    try {
+      if (typeof synth.addEventListener === 'function') synth.addEventListener('voiceschanged', speechReady);
+      else synth.onvoiceschanged = speechReady;
+    } catch (e) {
+      // Voices that come later are not seen; the button stays hidden.
+    }
+  }());
 
   window.__pellamGameUi = {
     focusCanvas: focusCanvas,
