@@ -21,10 +21,8 @@ target_link_options(boramsol PRIVATE
   # The page bridge (platform/web_page.cpp) allocates and frees from JavaScript;
   # the page's practice log buttons (engine/web_entry.cpp) ask for the log's file,
   # which they read through FS, and for its chart.
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html,_boramsol_page_closing"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html,_boramsol_page_closing,_boramsol_page_restored"
   "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString"
-  # The practice log folder is kept in IndexedDB (platform/web_storage.cpp).
-  -lidbfs.js
   # Our own SDL2 build, never a port or the JavaScript SDL.
   -sUSE_SDL=0 -sUSE_SDL_TTF=0 -sUSE_SDL_IMAGE=0)
 # No files are preloaded (the only font is compiled in), so there is no .data

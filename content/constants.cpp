@@ -40,21 +40,51 @@ ScreenSize get_optimal_screen_size(
 }
 
 std::optional<ScreenSize> query_desktop_size() {
-    // Only video is started here: a full start fails as a whole when, say, no sound
-    // server answers, and that must not cost the player a window fitted to the desktop.
-    // The game starts the other subsystems itself when it opens the window.
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return std::nullopt;
-    }
-    SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return std::nullopt;
-    if (mode.w <= 0 || mode.h <= 0) return std::nullopt;
-    return ScreenSize{mode.w, mode.h};
+    const std::optional<DisplayArea> area = query_display_area();
+    if (!area) return std::nullopt;
+    return ScreenSize{area->desktop.width, area->desktop.height};
 }
 
-ScreenSize get_optimal_screen_size() {
-    return get_optimal_screen_size(IS_WEB_PLATFORM, query_desktop_size);
+WindowPlan plan_window(std::optional<DisplayArea> area) {
+    if (!area) return WindowPlan{DEFAULT_SCREEN_SIZE, DEFAULT_SCREEN_SIZE, std::nullopt, std::nullopt};
+    const ScreenSize by_desktop = window_size_for_desktop(ScreenSize{area->desktop.width, area->desktop.height});
+    if (!area->usable || area->usable->width <= 0 || area->usable->height <= 0) {
+        return WindowPlan{by_desktop, by_desktop, std::nullopt, std::nullopt};
+    }
+    const Rect& usable = *area->usable;
+    const int room_w = std::max(1, usable.width - WINDOW_FRAME_WIDTH);
+    const int room_h = std::max(1, usable.height - WINDOW_FRAME_HEIGHT);
+    // A picture lower or narrower than the work area allows, down to the smallest layout.
+    const ScreenSize picture{std::min(by_desktop.width, std::max(1100, room_w)),
+                             std::min(by_desktop.height, std::max(740, room_h))};
+    ScreenSize window = picture;
+    if (picture.width > room_w || picture.height > room_h) {
+        const Rect shown = FittedDisplay::fit({picture.width, picture.height}, {room_w, room_h});
+        window = {shown.width, shown.height};
+    }
+    // In the middle of the work area, the frame's title bar and borders counted in.
+    const Point position = place_in_work_area(usable, {window.width, window.height}, WINDOW_FRAME_WIDTH / 2,
+                                              WINDOW_FRAME_TOP, WINDOW_FRAME_WIDTH / 2,
+                                              WINDOW_FRAME_HEIGHT - WINDOW_FRAME_TOP);
+    // Where the window fills the work area nearly, it is put in place once its real
+    // frame is known; elsewhere a frame of another size than the room kept for it
+    // still fits, and the program starts without waiting for the window manager.
+    const bool tight = window.width + 2 * WINDOW_FRAME_WIDTH > usable.width ||
+                       window.height + 2 * WINDOW_FRAME_HEIGHT > usable.height;
+    return WindowPlan{picture, window, position, tight ? std::optional<Rect>(usable) : std::nullopt};
 }
+
+WindowPlan plan_window(bool is_web, const std::function<std::optional<DisplayArea>()>& query_display) {
+    if (is_web || !query_display) return plan_window(std::nullopt);
+    return plan_window(query_display());
+}
+
+const WindowPlan& window_plan() {
+    static const WindowPlan plan = plan_window(IS_WEB_PLATFORM, query_display_area);
+    return plan;
+}
+
+ScreenSize get_optimal_screen_size() { return window_plan().picture; }
 
 namespace {
 
@@ -77,7 +107,7 @@ DisplaySettings display_settings_for(ScreenSize size) {
 }
 
 const DisplaySettings& settings() {
-    static const DisplaySettings computed = display_settings_for(get_optimal_screen_size());
+    static const DisplaySettings computed = display_settings_for(window_plan().picture);
     return computed;
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "common/color.h"
+#include "common/rect.h"
+#include "platform/display.h"
 
 namespace boramsol {
 
@@ -104,7 +106,42 @@ ScreenSize get_optimal_screen_size(
 // when it is not running yet and leaves it running; nullopt on any failure.
 std::optional<ScreenSize> query_desktop_size();
 
-// The window size of this program: the rule above on this platform and desktop.
+// Room kept around the window for the frame the window manager draws: the title bar
+// above and the thin borders.
+inline constexpr int WINDOW_FRAME_WIDTH = 16;
+inline constexpr int WINDOW_FRAME_HEIGHT = 40;
+inline constexpr int WINDOW_FRAME_TOP = WINDOW_FRAME_HEIGHT - WINDOW_FRAME_WIDTH / 2;
+
+// The size the game lays its screens out for, and the window that shows them.
+struct WindowPlan {
+    ScreenSize picture;  // SCREEN_WIDTH x SCREEN_HEIGHT
+    ScreenSize window;   // the picture, or the picture scaled down as a whole to fit
+    std::optional<Point> position;  // the window's inside on the desktop; none: SDL centres it
+    // The usable bounds, when the window nearly fills them: it is then moved into
+    // place once the window manager has framed it.
+    std::optional<Rect> work_area;
+
+    bool scaled() const { return !(window == picture); }
+    friend bool operator==(const WindowPlan&, const WindowPlan&) = default;
+};
+
+// The picture follows the desktop rule above, but no larger than the work area
+// (the usable bounds less the frame) where that is still at least 1100 x 740. Where
+// the work area is smaller than that, the picture stays at the smallest layout and
+// the window shows it scaled down, aspect kept, so that the whole window lies inside
+// the work area. The window is placed in the middle of the work area, its frame
+// included. Without usable bounds only the desktop rule counts; without a display
+// the picture and the window are 1440 x 900.
+WindowPlan plan_window(std::optional<DisplayArea> area);
+
+// The browser build's window is always 1440 x 900, unscaled, and the display is not
+// queried.
+WindowPlan plan_window(bool is_web, const std::function<std::optional<DisplayArea>()>& query_display);
+
+// The window of this run, planned on the first call and fixed from then on.
+const WindowPlan& window_plan();
+
+// The picture size of this run (SCREEN_WIDTH x SCREEN_HEIGHT).
 ScreenSize get_optimal_screen_size();
 
 // ---- Window size with the three type sizes that follow from its height.

@@ -27,6 +27,12 @@ std::unique_ptr<Display> open_game_display(EngineEnvironment& env, const TitleSe
     request.height = env.display.SCREEN_HEIGHT;
     request.resizable = !env.web;
     request.caption = std::string(title.CAPTION);
+    if (env.window && !env.web) {
+        request.window_width = env.window->window.width;
+        request.window_height = env.window->window.height;
+        request.position = env.window->position;
+        request.work_area = env.window->work_area;
+    }
     std::unique_ptr<Display> display = env.open_display(request);
     if (!display) throw std::runtime_error("the window did not open");
     return display;
@@ -53,13 +59,18 @@ EngineEnvironment EngineEnvironment::standard() {
         start_display_subsystems();
     };
     env.open_display = [](const DisplayRequest& request) -> std::unique_ptr<Display> {
-        return std::make_unique<SdlWindowDisplay>(request);
+        auto window = std::make_unique<SdlWindowDisplay>(request);
+        if (IS_WEB_PLATFORM) return window;
+        // A window smaller than the picture (a small screen) shows it scaled down.
+        return std::make_unique<FittedDisplay>(std::move(window), PixelSize{request.width, request.height},
+                                               COLORS.BACKGROUND);
     };
     env.events = std::make_unique<SdlEventSource>();
     env.clock = std::make_unique<SdlFrameClock>();
     env.shut_down_display = [] { SDL_Quit(); };
     env.session_log = default_log_options();
     env.display = settings();
+    env.window = window_plan();
     return env;
 }
 
@@ -205,11 +216,14 @@ bool ChoiceGame::_press_goes_to_study() {
 }
 
 void ChoiceGame::_pointer_event(const SDL_Event& event) {
-    // Finger fractions are of the window as it is now, which may have been resized.
-    SDL_Surface* s = display_ ? display_->surface() : nullptr;
-    const int w = s ? s->w : display_settings_.SCREEN_WIDTH;
-    const int h = s ? s->h : display_settings_.SCREEN_HEIGHT;
-    if (auto point = get_touch_pos(event, w, h, web_ ? page_ : nullptr)) _pointer_pressed(*point);
+    // Finger fractions are of the window as it is now, which may have been resized;
+    // a window that shows the picture scaled down maps the press back onto it.
+    const PixelSize window = display_ ? display_->window_pixels() : PixelSize{};
+    const int w = window.width > 0 ? window.width : display_settings_.SCREEN_WIDTH;
+    const int h = window.height > 0 ? window.height : display_settings_.SCREEN_HEIGHT;
+    if (auto point = get_touch_pos(event, w, h, web_ ? page_ : nullptr)) {
+        _pointer_pressed(display_ ? display_->window_to_picture(*point) : *point);
+    }
 }
 
 void ChoiceGame::_pointer_pressed(Point pointer_pos) {
@@ -371,7 +385,7 @@ void ChoiceGame::_own_draw() {
     if (!screen) return;
     if (_reuse_last_frame()) {
         ++frames_reused_;
-        display_->present();
+        display_->present_unchanged();
         return;
     }
     const Color bg = COLORS.BACKGROUND;

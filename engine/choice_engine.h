@@ -59,6 +59,9 @@ struct EngineEnvironment {
     SessionLogOptions session_log;
     // Window size and type sizes; the settings of this run unless given.
     DisplaySettings display;
+    // The window's own size and place when they differ from the picture's (a small
+    // screen); none: a window of the picture's size, centred.
+    std::optional<WindowPlan> window;
     // The browser build's rules (and its page, when there is one).
     bool web = IS_WEB_PLATFORM;
     BrowserPage* page = nullptr;

@@ -30,6 +30,11 @@ std::function<void()>& page_closing_action() {
     static std::function<void()> action;
     return action;
 }
+// What the page's restore from the back-forward cache calls while the game runs.
+std::function<void()>& page_restored_action() {
+    static std::function<void()> action;
+    return action;
+}
 #endif
 
 // Loads the log folder from the storage and, when that worked, saves it after every
@@ -51,6 +56,20 @@ void keep_log_in_storage(ChoiceGame& game, BrowserStorage& storage) {
 
 }  // namespace
 
+void return_to_menu_after_restore(ChoiceGame& game) {
+    const std::string_view state = game.state;
+    if (state != GAME_STATES.PLAYING && state != GAME_STATES.FEEDBACK && state != GAME_STATES.LEVEL_COMPLETE)
+        return;
+    // Finished already when the page was left; this only matters for a browser
+    // that restores a page without saying first that it went away.
+    game._finish_session("stopped");
+    game.feedback_text.clear();
+    game.feedback_timer = 0;
+    game.summary_lines.clear();
+    game.license_scroll_offset = 0;
+    game.state = GAME_STATES.MENU;
+}
+
 void run_web(const WebEntry& entry) {
     std::unique_ptr<ChoiceGame> game;
     std::exception_ptr failure;
@@ -65,6 +84,11 @@ void run_web(const WebEntry& entry) {
                 if (game) game->_finish_session("stopped");
             });
         }
+        if (entry.on_page_restored) {
+            entry.on_page_restored([&game] {
+                if (game) return_to_menu_after_restore(*game);
+            });
+        }
         if (entry.adapt) entry.adapt(*game);
         bool keep_running = true;
         while (keep_running) {
@@ -77,9 +101,10 @@ void run_web(const WebEntry& entry) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (entry.on_page_closing) {
+    for (const auto* hand_over : {&entry.on_page_closing, &entry.on_page_restored}) {
+        if (!*hand_over) continue;
         try {
-            entry.on_page_closing({});
+            (*hand_over)({});
         } catch (...) {
         }
     }
@@ -100,6 +125,7 @@ void run_web() {
     entry.storage = browser_storage();
 #ifdef __EMSCRIPTEN__
     entry.on_page_closing = [](std::function<void()> finish) { page_closing_action() = std::move(finish); };
+    entry.on_page_restored = [](std::function<void()> action) { page_restored_action() = std::move(action); };
 #endif
     entry.adapt = [](ChoiceGame& game) { apply_web_dom_overlay(game, "kelvory_28"); };
     entry.yield = [] { yield_to_browser(0); };
@@ -120,6 +146,15 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void boramsol_page_closing() {
     try {
         if (boramsol::page_closing_action()) boramsol::page_closing_action()();
+    } catch (...) {
+    }
+}
+
+// The page is shown again from the browser's back-forward cache (pageshow with
+// persisted): a game that was in play goes back to the menu.
+EMSCRIPTEN_KEEPALIVE void boramsol_page_restored() {
+    try {
+        if (boramsol::page_restored_action()) boramsol::page_restored_action()();
     } catch (...) {
     }
 }

@@ -27,6 +27,9 @@ struct WebEntry {
     // tab closed or reloaded: no further frame will come), and an empty function
     // once the game is gone. May be empty.
     std::function<void(std::function<void()>)> on_page_closing;
+    // Likewise for a page shown again from the browser's back-forward cache (after
+    // it went away as above, with its game finished as "stopped"). May be empty.
+    std::function<void(std::function<void()>)> on_page_restored;
     std::ostream* out = nullptr;  // the banner
 };
 
@@ -36,6 +39,13 @@ struct WebEntry {
 // finished as "stopped" and the display is shut down; a failure is then passed on
 // (thrown again) to the caller. There is no exit call.
 void run_web(const WebEntry& entry);
+
+// What a page back from the browser's back-forward cache does with its game: the
+// game that was in play (a question, its answer message or a level's summary) was
+// finished as "stopped" when the page was left, so it goes back to the menu, as a
+// reload would show it, and the next game opens its own session. The menu, the
+// guide and a finished game's summary stay as they are.
+void return_to_menu_after_restore(ChoiceGame& game);
 
 // The browser build: Game under the bundle "kelvory_28", the page of this build.
 void run_web();

@@ -1,9 +1,11 @@
 #pragma once
 // The browser's persistent storage for one folder of the browser build's virtual
 // file system (the practice log's), so that what the game wrote there is still
-// there after the page is reloaded. The browser build keeps it in IndexedDB
-// (platform/web_storage); native tests use a fake; outside the browser build there
-// is none (a null BrowserStorage*).
+// there after the page is reloaded. Every tab of the site shares it, and the log
+// files there only grow: a save adds this tab's new rows to what the storage holds
+// by then (session/log_merge), it never replaces another tab's. The browser build
+// keeps it in IndexedDB (platform/web_storage); native tests use a fake; outside
+// the browser build there is none (a null BrowserStorage*).
 
 #include <filesystem>
 
@@ -17,8 +19,10 @@ public:
     // keeps nothing (no storage, storage blocked, a failed load): the folder then
     // stays in memory only, as it was, and save() does nothing.
     virtual bool load(const std::filesystem::path& folder) = 0;
-    // Starts writing the folder as it is now to the storage and returns at once;
-    // a failure is not reported.
+    // Starts adding the rows written to the folder since it was loaded or last
+    // saved to the stored files and returns at once; once that is done the folder
+    // holds the stored files, other tabs' rows included, with any rows the game
+    // wrote meanwhile after them. A failure is not reported.
     virtual void save() = 0;
 };
 

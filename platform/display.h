@@ -8,12 +8,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "common/color.h"
+#include "common/rect.h"
 #include "platform/sdl_handles.h"
 
 namespace boramsol {
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    friend constexpr bool operator==(const PixelSize&, const PixelSize&) = default;
+};
 
 // Where a frame is drawn and shown.
 class Display {
@@ -29,14 +38,48 @@ public:
     virtual void present() = 0;
     // Closes the window; surface() is null from then on. Safe to repeat.
     virtual void close() = 0;
+    // Shows the frame again when nothing was drawn on surface() since the last
+    // present() (a display that converts the picture for the window may skip that).
+    virtual void present_unchanged() { present(); }
+    // The window's own size in pixels: the size of surface() unless the picture is
+    // shown scaled; 0 x 0 when closed. Finger positions are fractions of it.
+    virtual PixelSize window_pixels();
+    // The picture's pixel under a pixel of the window: the same pixel unless the
+    // picture is shown scaled. A point beside the picture maps outside it.
+    virtual Point window_to_picture(Point window_point) const { return window_point; }
 };
 
 struct DisplayRequest {
-    int width = 0;
+    int width = 0;   // the picture the game draws
     int height = 0;
     bool resizable = false;
     std::string caption;
+    // The window's own size when it differs from the picture's (0: the picture's),
+    // and where its inside goes on the desktop (none: centred by SDL).
+    int window_width = 0;
+    int window_height = 0;
+    std::optional<Point> position;
+    // The desktop's work area that the window and its frame are to lie in, once the
+    // window manager has told the frame's real size (none: left where it opened).
+    std::optional<Rect> work_area;
 };
+
+// Where a window of the given inside size goes so that it lies in the middle of the
+// work area with its frame (left, top, right, bottom borders). When it cannot lie
+// there whole, its inside is kept in the work area first, its top edge last of all.
+Point place_in_work_area(Rect work_area, PixelSize window, int left, int top, int right, int bottom);
+
+// The primary display: its whole size and the part that windows may use (less the
+// task bars and panels that the desktop keeps for itself), in desktop pixels.
+struct DisplayArea {
+    PixelSize desktop;
+    std::optional<Rect> usable;
+};
+
+// The primary display as SDL sees it. Starts SDL's video subsystem when it is not
+// running yet and leaves it running; nullopt when there is no display or no desktop
+// size. The usable bounds are left out when SDL cannot tell them.
+std::optional<DisplayArea> query_display_area();
 
 // Has SDL hand out a plain window surface that is shown with the windowing system's
 // own image transfer, rather than one backed by a texture of a 3D renderer that SDL
@@ -60,6 +103,8 @@ public:
     SDL_Window* window() const { return window_.get(); }
 
 private:
+    void place_by_frame(Rect work_area, PixelSize size);
+
     WindowPtr window_;
 };
 
@@ -80,6 +125,45 @@ private:
     long long presented_ = 0;
 };
 
+// Shows a picture of a fixed size in a window that may be smaller than it (a small
+// laptop screen, a window made smaller by hand). While the window holds the whole
+// picture, surface() is the window's own and nothing differs from a plain window.
+// When it is smaller in either direction, the game draws on a surface of the
+// picture's size, and present() shows it scaled down smoothly as a whole, aspect
+// kept, centred on the background colour; window_to_picture maps presses back.
+class FittedDisplay final : public Display {
+public:
+    // Throws std::invalid_argument for a picture of no size.
+    FittedDisplay(std::unique_ptr<Display> window, PixelSize picture, Color background);
+    SDL_Surface* surface() override;
+    void present() override;
+    void present_unchanged() override;
+    void close() override;
+    PixelSize window_pixels() override;
+    Point window_to_picture(Point window_point) const override;
+
+    // Where the picture lies in a window of the given size when it is shown scaled:
+    // the largest rectangle of the picture's aspect that fits, centred.
+    static Rect fit(PixelSize picture, PixelSize window);
+    // Whether the last surface() handed out the picture's own surface.
+    bool scaled() const { return scaled_; }
+    Display& window() { return *window_; }
+
+private:
+    void _follow(SDL_Surface* target);
+    void _stretch(SDL_Surface* target);
+
+    std::unique_ptr<Display> window_;
+    PixelSize picture_size_;
+    Color background_;
+    SurfacePtr picture_;
+    bool scaled_ = false;
+    Rect shown_;  // where the picture went in the window, while scaled
+    // The window surface the picture was last stretched onto, and its size.
+    SDL_Surface* stretched_onto_ = nullptr;
+    PixelSize stretched_size_;
+};
+
 // Another display with something done after each frame it presents (the frame trace
 // of the desktop program); nothing once it is closed.
 class ObservedDisplay final : public Display {
@@ -89,6 +173,9 @@ public:
     SDL_Surface* surface() override { return inner_ ? inner_->surface() : nullptr; }
     void present() override;
     void close() override;
+    void present_unchanged() override;
+    PixelSize window_pixels() override { return inner_ ? inner_->window_pixels() : PixelSize{}; }
+    Point window_to_picture(Point p) const override { return inner_ ? inner_->window_to_picture(p) : p; }
 
 private:
     std::unique_ptr<Display> inner_;

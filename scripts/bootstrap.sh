@@ -13,6 +13,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
+    openbox x11-utils          # ... framed by a window manager, with a work area (xprop)
     chromium                   # the browser build played in headless Chromium
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry

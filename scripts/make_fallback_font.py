@@ -1,45 +1,115 @@
 #!/usr/bin/python3
 """Builds assets/fonts/BoramsolFallbackSans.ttf, the small built-in font that the
 game falls back to when neither a bundled Korean font nor an installed one can be
-loaded. It is DejaVu Sans (Bitstream Vera licence, see LICENSE-BoramsolFallbackSans.txt)
-cut down to Basic Latin, Latin-1 and a few punctuation marks, and renamed as that
-licence asks of modified copies.
+loaded, so that the game reads on a machine with no Korean font at all.
 
-Usage: make_fallback_font.py SOURCE.ttf OUTPUT.ttf   (needs Debian's python3-fonttools)
+It is two fonts cut down and merged:
+  - Nanum Gothic (SIL Open Font License 1.1) for Basic Latin and every other character
+    of the game's own texts: the Hangul of the catalogue, the proverb bank, the guide
+    and the screens' texts, gathered from the string literals of the game's sources
+    (content/, engine/, presentation/);
+  - DejaVu Sans (Bitstream Vera licence) for the rest of Latin-1 and a few punctuation
+    marks.
+"Nanum" is a Reserved Font Name of its licence and "Bitstream"/"Vera" may not name a
+modified copy, so the result is named "Boramsol Fallback Sans" and carries neither
+font's names. Both licences are in assets/fonts/LICENSE-BoramsolFallbackSans.txt.
+
+Usage: make_fallback_font.py [OUTPUT.ttf [NANUM.ttf [DEJAVU.ttf]]]
+(Debian's python3-fonttools, fonts-nanum and fonts-dejavu-core; run it again after a
+new text with a character the font lacks: the test suite says when.)
 """
+import os
+import re
 import sys
+import tempfile
+
 from fontTools import subset
+from fontTools.merge import Merger, Options as MergeOptions
 from fontTools.ttLib import TTFont
+from fontTools.ttLib.scaleUpem import scale_upem
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FAMILY = "Boramsol Fallback Sans"
+TEXT_FOLDERS = ("content", "engine", "presentation")
+STRING_LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+
+LATIN = list(range(0x20, 0x7F))
+# Latin-1, dashes, quotes, ellipsis, middle dot, replacement character.
+EXTRA_LATIN = list(range(0xA0, 0x100)) + [0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0xFFFD]
 
 
-def main(src: str, dst: str) -> None:
+def game_text_characters(root: str) -> set:
+    """Every code point above Basic Latin in a string literal of the game's sources."""
+    found = set()
+    for folder in TEXT_FOLDERS:
+        for dirpath, _, files in os.walk(os.path.join(root, folder)):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                with open(os.path.join(dirpath, name), encoding="utf-8") as f:
+                    for literal in STRING_LITERAL.findall(f.read()):
+                        found.update(ord(c) for c in literal if ord(c) > 0x7E)
+    return found
+
+
+def cut(src: str, unicodes: list, dst: str) -> None:
     opts = subset.Options()
     opts.layout_features = ["kern"]
-    opts.hinting = True
+    opts.hinting = False  # two fonts' hinting programs cannot be merged
     opts.name_IDs = [0, 1, 2, 3, 4, 5, 6]
     opts.notdef_outline = True
+    opts.drop_tables += ["TSI0", "TSI1", "TSI2", "TSI3", "TSI5", "DSIG", "MATH", "FFTM"]
     font = TTFont(src)
     sub = subset.Subsetter(opts)
-    # Basic Latin, Latin-1, middle dot, dashes, quotes, ellipsis, replacement char.
-    unicodes = list(range(0x20, 0x7F)) + list(range(0xA0, 0x100)) + [
-        0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0xFFFD]
     sub.populate(unicodes=unicodes)
     sub.subset(font)
-    names = font["name"]
-    for rec in list(names.names):
-        if rec.nameID in (1, 4, 16):
-            rec.string = FAMILY
-        elif rec.nameID == 3:
-            rec.string = FAMILY + " Regular"
-        elif rec.nameID == 6:
-            rec.string = FAMILY.replace(" ", "")
-        elif rec.nameID == 0:
-            rec.string = ("Derived from DejaVu Sans; Bitstream Vera Sans (c) 2003 Bitstream, Inc. "
-                          "DejaVu changes are in the public domain.")
+    if font["head"].unitsPerEm != 1000:
+        scale_upem(font, 1000)
     font.save(dst)
 
 
+def rename(font: TTFont) -> None:
+    names = font["name"]
+    names.names = []
+    notice = ("Korean letters and Basic Latin from Nanum Gothic, Copyright (c) 2010, NAVER Corporation, "
+              "under the SIL Open Font License 1.1; other Latin from DejaVu Sans, Copyright (c) 2003 by "
+              "Bitstream, Inc., DejaVu changes in the public domain. Cut down and merged for Boramsol.")
+    for name_id, text in ((0, notice), (1, FAMILY), (2, "Regular"), (3, FAMILY + " Regular"),
+                          (4, FAMILY), (5, "Version 1.0"), (6, FAMILY.replace(" ", "")),
+                          (13, "This Font Software is licensed under the SIL Open Font License, Version 1.1."),
+                          (14, "https://openfontlicense.org")):
+        names.setName(text, name_id, 3, 1, 0x409)
+        names.setName(text, name_id, 1, 0, 0)
+
+
+def main(dst: str, nanum: str, dejavu: str) -> None:
+    wanted = set(LATIN) | game_text_characters(ROOT)
+    nanum_cmap = TTFont(nanum).getBestCmap()
+    missing = sorted(c for c in wanted if c not in nanum_cmap and c not in EXTRA_LATIN)
+    if missing:
+        sys.exit("Nanum Gothic lacks: " + " ".join(f"U+{c:04X}" for c in missing))
+    from_nanum = sorted(c for c in wanted if c in nanum_cmap)
+    from_dejavu = sorted(set(EXTRA_LATIN) - set(from_nanum))
+    with tempfile.TemporaryDirectory() as tmp:
+        korean, latin = os.path.join(tmp, "korean.ttf"), os.path.join(tmp, "latin.ttf")
+        cut(nanum, from_nanum, korean)
+        cut(dejavu, from_dejavu, latin)
+        merged = Merger(options=MergeOptions(drop_tables=["vhea", "vmtx"])).merge([korean, latin])
+    # The line metrics of the Korean face, which the screens were laid out for.
+    ref = TTFont(nanum)
+    for table, fields in (("hhea", ("ascent", "descent", "lineGap")),
+                          ("OS/2", ("sTypoAscender", "sTypoDescender", "sTypoLineGap", "usWinAscent",
+                                    "usWinDescent"))):
+        for field in fields:
+            setattr(merged[table], field, getattr(ref[table], field))
+    rename(merged)
+    merged.save(dst)
+    print(f"{dst}: {len(from_nanum)} characters from Nanum Gothic, {len(from_dejavu)} from DejaVu Sans, "
+          f"{os.path.getsize(dst)} bytes")
+
+
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    args = sys.argv[1:]
+    main(args[0] if len(args) > 0 else os.path.join(ROOT, "assets/fonts/BoramsolFallbackSans.ttf"),
+         args[1] if len(args) > 1 else "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+         args[2] if len(args) > 2 else "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")

@@ -88,7 +88,10 @@ TEST(FrameTrace, RecordsEveryPresentedFrameWithItsStateAndThePeakMemoryAtTheEnd)
         std::unique_ptr<FrameTrace> trace = FrameTrace::open(file.string().c_str());
         ASSERT_NE(trace, nullptr);
         int shown = 0;
-        ObservedDisplay display(std::make_unique<MemoryDisplay>(DisplayRequest{8, 8, false, ""}),
+        DisplayRequest request;
+        request.width = 8;
+        request.height = 8;
+        ObservedDisplay display(std::make_unique<MemoryDisplay>(request),
                                 [&] { trace->frame(states[shown++]); });
         ASSERT_NE(display.surface(), nullptr);
         trace->note("font", "34 0 /fonts/a face.ttf");

@@ -581,6 +581,72 @@ TEST(WebEntryStorage, APageThatGoesAwayMidGameKeepsItsStoppedRow) {
     EXPECT_EQ(storage.saves, 1);
 }
 
+// A page that went away (its game finished as "stopped") and is shown again from
+// the back-forward cache: a game in play goes back to the menu, so no answer is
+// counted outside a session and no level opens a second one; the menu and the
+// guide stay. The next game then writes its own row.
+TEST(WebEntryStorage, APageBackFromTheCacheReturnsAGameInPlayToTheMenu) {
+    enum class Then { question, message, summary, menu, guide };
+    struct Case {
+        const char* what;
+        Then where;
+        std::string_view state_after;
+        std::size_t rows_after;  // once left and restored
+    };
+    const Case cases[] = {
+        {"a question", Then::question, GAME_STATES.MENU, 1},
+        {"an answer's message", Then::message, GAME_STATES.MENU, 1},
+        {"a level's summary", Then::summary, GAME_STATES.MENU, 1},
+        {"the menu", Then::menu, GAME_STATES.MENU, 0},
+        {"the guide", Then::guide, GAME_STATES.LICENSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverlayGame w;
+        ChoiceGame& game = *w.h.game;
+        if (c.where == Then::guide) w.h.press(SDLK_i);
+        if (c.where != Then::menu && c.where != Then::guide) w.word("start");
+        w.h.frames(1);
+        if (c.where == Then::summary) w.finish_level();
+        if (c.where == Then::message) {
+            w.h.press(SDLK_SPACE);
+            w.h.frames(1);
+        }
+        const std::string before(game.state);
+        std::function<void()> closing, restored;
+        int frames = 0;
+        WebEntry entry;
+        entry.on_page_closing = [&](std::function<void()> a) { closing = std::move(a); };
+        entry.on_page_restored = [&](std::function<void()> a) { restored = std::move(a); };
+        entry.make_game = [&] { return std::unique_ptr<ChoiceGame>(std::move(w.h.game)); };
+        entry.yield = [&] {
+            if (++frames == 1) {
+                EXPECT_EQ(game.state, before);
+                ASSERT_TRUE(closing && restored);
+                closing();  // pagehide into the cache
+                restored(); // pageshow from it
+                EXPECT_EQ(game.state, c.state_after);
+                EXPECT_EQ(w.h.rows().size(), c.rows_after);
+                EXPECT_EQ(game.feedback_timer, 0);
+                restored();  // twice changes nothing
+                EXPECT_EQ(w.h.rows().size(), c.rows_after);
+                if (c.where == Then::guide) return w.h.push(quit_event());
+                // A press on the menu starts a new game; Escape leaves it.
+                w.h.press(SDLK_SPACE);
+            } else if (frames == 2 && c.where != Then::guide) {
+                EXPECT_EQ(game.state, GAME_STATES.PLAYING);
+                w.h.press(SDLK_ESCAPE);
+                w.h.push(quit_event());
+            }
+        };
+        run_web(entry);
+        EXPECT_FALSE(restored) << "emptied when the game is gone";
+        const auto rows = w.h.rows();
+        ASSERT_EQ(rows.size(), c.rows_after + (c.where == Then::guide ? 0 : 1));
+        for (const auto& r : rows) EXPECT_EQ(status_of(r), "stopped");
+    }
+}
+
 TEST(WebEntryStorage, NothingAsksForStorageOutsideTheBrowserBuild) {
     EXPECT_EQ(browser_storage(), nullptr);
     EXPECT_FALSE(SessionLogger::default_options().after_rows_written);

@@ -4,6 +4,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { chromium } from 'playwright-core';
 import {
   startBrowser, openGame, readScreen, waitForScreen, screenshot, accessibilityViolations,
 } from './harness.mjs';
@@ -98,6 +99,38 @@ function storageSaved(page, count) {
     const s = window.Module && window.Module.boramsolLogStorage;
     return s && s.state === 2 && s.saves >= n && !s.busy;
   }, count, { timeout: 10000 });
+}
+
+// The log file as this tab's game has it now (one character per byte).
+function localFile(page) {
+  return page.evaluate((name) => {
+    try {
+      return String.fromCharCode(...window.Module.FS.readFile(`/session_logs/${name}`));
+    } catch (e) {
+      return '';
+    }
+  }, FILE_NAME);
+}
+
+// The copies this tab keeps in localStorage until IndexedDB has its rows.
+function ownCopies(page) {
+  return page.evaluate(() => {
+    const tab = window.Module.boramsolLogStorage.tab;
+    return Object.keys(localStorage).filter((k) => k.startsWith(`boramsol-log-copy:${tab}:`));
+  });
+}
+
+// Every copy of a log file in localStorage, this build's or an earlier one's.
+function leftCopies(page) {
+  return page.evaluate(() => Object.keys(localStorage).filter((k) => /^boramsol-log(-copy)?:/.test(k)));
+}
+
+// The storage has taken in everything this tab asked of it.
+function settled(page) {
+  return page.waitForFunction(() => {
+    const s = window.Module && window.Module.boramsolLogStorage;
+    return s && s.state === 2 && !s.busy && !s.again;
+  }, null, { timeout: 10000 });
 }
 
 // The menu's download: the file's name and text.
@@ -232,29 +265,45 @@ describe('the practice log in the browser', () => {
     }
   });
 
-  test('the copy in localStorage puts back rows that IndexedDB missed, and only those', HANG_GUARD, async () => {
+  test('a copy a tab left in localStorage puts back the rows IndexedDB missed, once', HANG_GUARD, async () => {
     const game = await openGame(env);
     const { page } = game;
-    const key = `boramsol-log:/session_logs/${FILE_NAME}`;
+    const path = `/session_logs/${FILE_NAME}`;
     try {
       await answerOnceAndEscape(page);
       await storageSaved(page, 1);
-      const saved = await page.evaluate((k) => localStorage.getItem(k), key);
-      assert.ok(saved && saved.startsWith(HEADER + '\r\n'), 'every save leaves a copy');
-      // A row that reached the copy but not IndexedDB (the page went away first).
+      const stored = await localFile(page);
+      assert.deepEqual(await ownCopies(page), [], 'a tab\'s copy goes once IndexedDB has its rows');
+      // A tab that went away before IndexedDB had its last row: its copy holds the
+      // file it had from the storage (KNOWN bytes) and the row after it.
       const extra = 'kelvory_28_boramsol,stopped,2026-12-18T09:00:00,2026-12-18T09:01:00,60,ko,0,1,0,0,0,1\r\n';
-      await page.evaluate(([k, text]) => localStorage.setItem(k, text), [key, saved + extra]);
+      const copy = `3 ${stored.length}\n${stored}${extra}`;
+      const leave = (entries) => page.evaluate((e) => {
+        for (const [k, v] of e) localStorage.setItem(k, v);
+      }, entries);
+      await leave([[`boramsol-log-copy:gonetab:${path}`, copy]]);
       await page.reload();
       await waitForScreen(page, 'the menu after the reload', onMenu);
       let file = await download(page);
-      assert.equal(file.text, saved + extra, 'the longer copy is put back');
-      await storageSaved(page, 1);  // and kept in IndexedDB
-      // A copy that is not the stored file with rows added is left alone.
-      await page.evaluate((k) => localStorage.setItem(k, 'something else entirely\r\n'.repeat(20)), key);
+      assert.equal(file.text, stored + extra, 'the left-behind row is put back');
+      assert.deepEqual(await leftCopies(page), [], 'and the copy removed');
+      // The same copy found again (another tab had read it before it was removed)
+      // adds nothing; neither do copies this build cannot read.
+      await leave([[`boramsol-log-copy:gonetab:${path}`, copy],
+        [`boramsol-log-copy:other:${path}`, 'something else entirely\r\n'.repeat(20)],
+        [`boramsol-log-copy:other2:${path}`, `x 0\n${extra}`]]);
       await page.reload();
       await waitForScreen(page, 'the menu after the second reload', onMenu);
       file = await download(page);
-      assert.equal(file.text, saved + extra, 'a copy that does not continue the file changes nothing');
+      assert.equal(file.text, stored + extra, 'a copy taken before, or one not ours, changes nothing');
+      // An earlier build kept one whole-file copy: rows of it the file lacks come back.
+      const older = 'kelvory_28_boramsol,stopped,2026-12-17T09:00:00,2026-12-17T09:02:00,120,ko,0,2,1,0,0,2\r\n';
+      await leave([[`boramsol-log:${path}`, stored + older]]);
+      await page.reload();
+      await waitForScreen(page, 'the menu after the third reload', onMenu);
+      file = await download(page);
+      assert.equal(file.text, stored + extra + older);
+      assert.deepEqual(await leftCopies(page), []);
       assert.deepEqual(game.problems, []);
     } finally {
       await game.close();
@@ -341,4 +390,198 @@ describe('the practice log in the browser', () => {
       }
     });
   }
+});
+
+// Several tabs of the game open at once in one browser, each playing and leaving
+// games in turn: the stored log keeps every row any of them wrote, once, in the
+// order they were written.
+describe('the practice log with many tabs', () => {
+  // Another tab of the same browser profile on the game.
+  async function openTab(game) {
+    const page = await game.page.context().newPage();
+    page.on('console', (msg) => {
+      if (msg.type() === 'error') game.problems.push(`console error: ${msg.text()}`);
+    });
+    page.on('pageerror', (err) => game.problems.push(`page error: ${err.message}`));
+    await page.goto(env.baseUrl);
+    await page.waitForFunction(() => window.__pellamGameUi);
+    return page;
+  }
+
+  // The last row of the tab's log once its save is in: the row it just wrote.
+  async function rowJustWritten(page) {
+    await settled(page);
+    const lines = crlfLines(await localFile(page));
+    return lines[lines.length - 1];
+  }
+
+  // A game begun, one question answered, and the tab closed while it runs.
+  async function answerOnceAndClose(page) {
+    await waitForScreen(page, 'the menu', onMenu);
+    await page.click('#start-button');
+    await waitForScreen(page, 'question 1', onQuestion(1));
+    await page.keyboard.press('Space');
+    await waitForScreen(page, 'question 2', onQuestion(2));
+    await page.close();
+  }
+
+  // The same, left by reloading the tab.
+  async function answerOnceAndReload(page) {
+    await waitForScreen(page, 'the menu', onMenu);
+    await page.click('#start-button');
+    await waitForScreen(page, 'question 1', onQuestion(1));
+    await page.keyboard.press('Space');
+    await waitForScreen(page, 'question 2', onQuestion(2));
+    await page.reload();
+    await page.waitForFunction(() => window.__pellamGameUi);
+  }
+
+  // Checks the download of a fresh tab against the rows written, in order (null
+  // for a row of a tab that was closed or reloaded: one answer, stopped), and that
+  // the tabs still open come to hold the same file.
+  async function checkLog(game, expected, openTabs) {
+    const fresh = await openTab(game);
+    await waitForScreen(fresh, 'the menu of a fresh tab', onMenu);
+    const file = await download(fresh);
+    const lines = crlfLines(file.text);
+    assert.equal(lines[0], HEADER);
+    assert.equal(lines.length - 1, expected.length, file.text);
+    expected.forEach((row, i) => {
+      if (row === null) checkRow(lines[i + 1], { correctPlusWrong: 1 });
+      else assert.equal(lines[i + 1], row, `row ${i + 1}`);
+    });
+    assert.equal(new Set(lines.slice(1)).size, expected.length, 'every row is a game of its own');
+    for (const page of openTabs) {
+      await page.waitForFunction((text) => {
+        try {
+          return String.fromCharCode(...window.Module.FS.readFile(window.Module.UTF8ToString(
+            window.Module._boramsol_practice_log_file()))) === text;
+        } catch (e) {
+          return false;
+        }
+      }, file.text, { timeout: 10000 });
+      assert.equal((await download(page)).text, file.text, 'an open tab offers the same file');
+    }
+    assert.deepEqual(await leftCopies(fresh), [], 'no copy is left behind');
+    await fresh.close();
+  }
+
+  test('two tabs taking turns: Escape, the menu button and a closed tab', { timeout: 180000 }, async () => {
+    const game = await openGame(env);
+    const a = game.page;
+    try {
+      const b = await openTab(game);
+      await waitForScreen(a, 'the menu of tab A', onMenu);
+      await waitForScreen(b, 'the menu of tab B', onMenu);
+      const expected = [];
+      await answerOnceAndEscape(a);
+      expected.push(await rowJustWritten(a));
+      await playLevelAndLeave(b);
+      expected.push(await rowJustWritten(b));
+      await playLevelAndLeave(a);
+      expected.push(await rowJustWritten(a));
+      await answerOnceAndEscape(b);
+      expected.push(await rowJustWritten(b));
+      await answerOnceAndClose(a);
+      expected.push(null);
+      await answerOnceAndEscape(b);
+      expected.push(await rowJustWritten(b));
+      await checkLog(game, expected, [b]);
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('three tabs loaded at once, left in every way, one reloaded', { timeout: 180000 }, async () => {
+    const game = await openGame(env);
+    let a = game.page;
+    try {
+      const b = await openTab(game);
+      const c = await openTab(game);
+      for (const page of [a, b, c]) await waitForScreen(page, 'the menu', onMenu);
+      const expected = [];
+      await answerOnceAndEscape(a);
+      expected.push(await rowJustWritten(a));
+      await playLevelAndLeave(b);
+      expected.push(await rowJustWritten(b));
+      await answerOnceAndEscape(c);
+      expected.push(await rowJustWritten(c));
+      await answerOnceAndClose(b);
+      expected.push(null);
+      await answerOnceAndReload(a);
+      expected.push(null);
+      await playLevelAndLeave(c);
+      expected.push(await rowJustWritten(c));
+      await answerOnceAndClose(c);
+      expected.push(null);
+      await answerOnceAndEscape(a);
+      expected.push(await rowJustWritten(a));
+      await checkLog(game, expected, [a]);
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+});
+
+// A page left for another address and brought back with the browser's Back
+// button from its back-forward cache. The harness's browser runs without that
+// cache (Playwright turns it off), so this one runs with it.
+describe('a page back from the back-forward cache', () => {
+  let cached;
+
+  before(async () => {
+    const browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      ignoreDefaultArgs: ['--disable-back-forward-cache'],
+      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    cached = { browser, baseUrl: env.baseUrl, close: () => browser.close() };
+  });
+
+  after(async () => {
+    if (cached) await cached.close();
+  });
+
+  test('a game in play is back on the menu, its answers in one stopped row', HANG_GUARD, async () => {
+    const game = await openGame(cached, {
+      initScript: () => {
+        window.__restoredFromCache = 0;
+        window.addEventListener('pageshow', (event) => {
+          if (event.persisted) window.__restoredFromCache += 1;
+        });
+      },
+    });
+    const { page } = game;
+    try {
+      await waitForScreen(page, 'the menu', onMenu);
+      await page.click('#start-button');
+      await waitForScreen(page, 'question 1', onQuestion(1));
+      await page.keyboard.press('Space');
+      await waitForScreen(page, 'question 2', onQuestion(2));
+      await page.goto(`${cached.baseUrl}RESEARCH_BASIS.md`);
+      await page.goBack({ waitUntil: 'commit' });
+      await page.waitForFunction(() => document.readyState === 'complete');
+      assert.equal(await page.evaluate(() => window.__restoredFromCache), 1,
+        'the page came back from the back-forward cache');
+      await waitForScreen(page, 'the menu after coming back', onMenu);
+      await settled(page);
+      let lines = crlfLines(await localFile(page));
+      assert.equal(lines.length, 2);
+      checkRow(lines[1], { correctPlusWrong: 1 });
+      // The next game is a session of its own.
+      await answerOnceAndEscape(page);
+      await settled(page);
+      lines = crlfLines((await download(page)).text);
+      assert.equal(lines.length, 3);
+      checkRow(lines[2], { correctPlusWrong: 1 });
+      await screenshot(page, 'weblog-back-from-cache');
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
 });

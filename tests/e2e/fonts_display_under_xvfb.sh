@@ -21,6 +21,31 @@ ink_in() {
 }
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
+# letters_not_boxes NAME: the title 보람솔 on the menu is cut apart at the empty columns
+# between its letters; a font without Korean draws three equal boxes instead, so
+# no two of the pieces may be the same picture.
+letters_not_boxes() {
+  local title="$dir/title.png" h pieces i j x1 w1 x2 w2
+  convert "$dir/$1.png" -crop 600x140+420+40 +repage -fuzz 5% -trim +repage "$title"
+  h=$(convert "$title" -format %h info:)
+  mapfile -t pieces < <(convert "$title" -fuzz 5% -fill white -opaque "rgb($BACKGROUND)" -negate \
+      -colorspace gray -scale "x1!" -depth 8 txt:- | sed -n 's/^\([0-9]*\),0: *(\([0-9]*\).*/\1 \2/p' |
+    awk 'BEGIN { s = -1 } { ink = $2 > 3; if (ink && s < 0) s = $1; if (!ink && s >= 0) { print s, $1 - s; s = -1 } }
+         END { if (s >= 0) print s, $1 + 1 - s }')
+  [[ ${#pieces[@]} -ge 3 ]] || fail "the title is not three letters apart: ${pieces[*]}"
+  for ((i = 0; i < ${#pieces[@]}; i++)); do
+    for ((j = i + 1; j < ${#pieces[@]}; j++)); do
+      read -r x1 w1 <<<"${pieces[$i]}"
+      read -r x2 w2 <<<"${pieces[$j]}"
+      [[ $w1 -eq $w2 ]] || continue
+      convert "$title" -crop "${w1}x$h+$x1+0" +repage "$dir/piece_a.png"
+      convert "$title" -crop "${w2}x$h+$x2+0" +repage "$dir/piece_b.png"
+      [[ "$(compare -metric AE -fuzz 10% "$dir/piece_a.png" "$dir/piece_b.png" null: 2>&1 || true)" -gt 50 ]] ||
+        fail "letters $((i + 1)) and $((j + 1)) of the title are the same picture: boxes, not Korean letters"
+    done
+  done
+}
+
 start_xvfb
 
 # ---------------------------------------------------------------- fonts
@@ -46,6 +71,7 @@ for entry in "${font_cases[@]}"; do
   # The title 보람솔 is drawn in the top middle.
   title_ink=$(ink_in menu 400 140 520 60)
   [[ $title_ink -gt 300 ]] || fail "almost nothing drawn where the title is ($title_ink pixels)"
+  letters_not_boxes menu  # the built-in font has the Korean letters too
   if [[ -n "$same_as" ]]; then
     diff=$(differing_pixels "$dir/menu.png" "$work/$same_as/menu.png")
     [[ "$diff" == 0 ]] || fail "the menu differs from $same_as's in $diff pixels"

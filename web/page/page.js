@@ -299,6 +299,20 @@ var Module = (function () {
     }
   });
 
+  // The same page shown again from the browser's back-forward cache: the game it
+  // left was finished as stopped above, so a game that was in play goes back to
+  // the menu (as a reload shows it) instead of going on outside any session.
+  window.addEventListener('pageshow', function (event) {
+    if (!event.persisted) return;
+    pendingActions.length = 0;
+    try {
+      var m = window.Module || {};
+      if (typeof m._boramsol_page_restored === 'function') m._boramsol_page_restored();
+    } catch (e) {
+      // The game goes on as it was.
+    }
+  });
+
   // Space and Return that this page took, until they are released: their key
   // repeats must not reach the game either.
   var heldByPage = {};
