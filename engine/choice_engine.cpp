@@ -379,13 +379,19 @@ void ChoiceGame::_finish_session(std::string_view status) {
 // ---------------------------------------------------------------- drawing
 
 void ChoiceGame::_own_draw() {
+    last_frame_reused_ = false;
     _reset_web_content_blocks();
     screen = display_ ? display_->surface() : nullptr;
     ui_renderer->screen = screen;
     if (!screen) return;
-    if (_reuse_last_frame()) {
+    last_frame_reused_ = _reuse_last_frame();
+    if (last_frame_reused_) {
         ++frames_reused_;
-        display_->present_unchanged();
+        // The kept frame's texts for the page come with it.
+        if (web_) _web_content_blocks = last_frame_blocks_;
+        // The browser's canvas keeps its pixels by itself: presenting them again
+        // would only copy the whole picture into it once more.
+        if (!web_) display_->present_unchanged();
         return;
     }
     const Color bg = COLORS.BACKGROUND;
@@ -405,11 +411,17 @@ void ChoiceGame::_own_draw() {
         ui_renderer->draw_license(license_scroll_offset);
     }
     _keep_last_frame();
+    if (web_) last_frame_blocks_ = _web_content_blocks;
     display_->present();
 }
 
 void ChoiceGame::set_frame_reuse(bool on) {
     frame_reuse_ = on;
+    last_frame_signature_.clear();
+}
+
+void ChoiceGame::set_reuse_with_replaced_drawings(bool on) {
+    reuse_with_replaced_drawings_ = on;
     last_frame_signature_.clear();
 }
 
@@ -499,14 +511,15 @@ std::string ChoiceGame::_frame_signature() const {
 }
 
 bool ChoiceGame::_reuse_last_frame() {
-    // Only the game's own drawing on its own surface is known well enough to be
-    // kept: the browser rules add texts for the page and replaced drawings may
-    // record what they are asked to draw. A window event (a resize, the window
-    // shown again) may have given the window a new surface: that frame is drawn.
+    // Replaced drawings may record what they are asked to draw, so a frame is kept
+    // under them only when their owner puts back what they recorded (the browser
+    // overlay); the page's texts of the kept frame are put back here. A window
+    // event (a resize, the window shown again) may have given the window a new
+    // surface: that frame is drawn.
     const bool disturbed = window_disturbed_;
     window_disturbed_ = false;
     frame_signature_.clear();
-    if (!frame_reuse_ || web_ || ui_renderer->drawings_replaced()) {
+    if (!frame_reuse_ || (ui_renderer->drawings_replaced() && !reuse_with_replaced_drawings_)) {
         last_frame_signature_.clear();
         return false;
     }

@@ -137,6 +137,12 @@ public:
     bool frame_reuse() const { return frame_reuse_; }
     // How many frames were left as the one before.
     long long frames_reused() const { return frames_reused_; }
+    // Whether the frame drawn last was left as the one before.
+    bool last_frame_reused() const { return last_frame_reused_; }
+    // Whether frames may also be kept while the renderer's drawings are replaced.
+    // Only a frame adapter that puts back what the replaced drawings recorded for
+    // the kept frame may turn this on (the browser overlay does); off by default.
+    void set_reuse_with_replaced_drawings(bool on);
     // Everything the drawing of the current frame depends on, as one text: two
     // frames with equal signatures draw the same pixels.
     std::string _frame_signature() const;
@@ -235,7 +241,10 @@ private:
     std::map<int, FontHandle> study_line_fonts_;
     std::unique_ptr<FrameAdapter> frame_adapter_;
     bool frame_reuse_ = true;
+    bool reuse_with_replaced_drawings_ = false;
+    bool last_frame_reused_ = false;
     long long frames_reused_ = 0;
+    std::vector<ContentBlock> last_frame_blocks_;  // the page's texts of the frame kept
     std::string last_frame_signature_;  // what the surface shows was drawn from (empty: unknown)
     std::string frame_signature_;       // what the frame being drawn is drawn from
     bool window_disturbed_ = false;     // a window event came since the last frame

@@ -116,10 +116,17 @@ void run_web(const WebEntry& entry) {
 
 void run_web() {
     settings();
+    // One return to the browser per frame, and it is the frame clock's wait: SDL
+    // must not give the browser its turn by itself as well, inside the canvas
+    // present (which would let the browser paint the new canvas under the page's
+    // texts of the frame before) or inside a delay.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     WebEntry entry;
     entry.make_game = [] {
         EngineEnvironment env = EngineEnvironment::standard();
         env.page = browser_page();
+        env.clock = std::make_unique<BrowserFrameClock>(
+            [] { return SDL_GetPerformanceCounter(); }, SDL_GetPerformanceFrequency(), yield_to_browser);
         return std::make_unique<Game>(std::move(env));
     };
     entry.storage = browser_storage();
@@ -128,7 +135,8 @@ void run_web() {
     entry.on_page_restored = [](std::function<void()> action) { page_restored_action() = std::move(action); };
 #endif
     entry.adapt = [](ChoiceGame& game) { apply_web_dom_overlay(game, "kelvory_28"); };
-    entry.yield = [] { yield_to_browser(0); };
+    // The clock's wait above is the frame's one return to the browser.
+    entry.yield = {};
     entry.shut_down_display = [] { SDL_Quit(); };
     entry.out = &std::cout;
     run_web(entry);

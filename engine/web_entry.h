@@ -19,7 +19,8 @@ struct WebEntry {
     BrowserStorage* storage = nullptr;
     // Adapts the new game to the page (the overlay); may be empty.
     std::function<void(ChoiceGame&)> adapt;
-    // Hands control back to the browser after each frame.
+    // Hands control back to the browser after each frame's wait on the clock; may be
+    // empty (the browser build, whose frame clock spends its wait in the browser).
     std::function<void()> yield;
     // Shuts the display subsystem down at the end, whatever happened.
     std::function<void()> shut_down_display;

@@ -272,6 +272,21 @@ void SdlFrameClock::tick(int fps) {
     SDL_Delay(static_cast<Uint32>((wait * 1000 + freq - 1) / freq));
 }
 
+BrowserFrameClock::BrowserFrameClock(std::function<std::uint64_t()> now, std::uint64_t ticks_per_second,
+                                     std::function<void(int)> return_to_browser)
+    : now_(std::move(now)),
+      ticks_per_second_(ticks_per_second > 0 ? ticks_per_second : 1),
+      return_to_browser_(std::move(return_to_browser)),
+      pacer_(ticks_per_second_) {}
+
+void BrowserFrameClock::tick(int fps) {
+    // Rounded up to whole milliseconds like the desktop clock's sleep; what the
+    // rounding adds comes off the next wait.
+    const std::uint64_t wait = pacer_.wait_after_frame(now_(), fps);
+    const std::uint64_t ms = (wait * 1000 + ticks_per_second_ - 1) / ticks_per_second_;
+    if (return_to_browser_) return_to_browser_(static_cast<int>(ms));
+}
+
 void start_display_subsystems() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());

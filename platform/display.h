@@ -234,6 +234,25 @@ private:
     FramePacer pacer_;
 };
 
+// The browser's frame clock. A page cannot sleep without giving the browser its
+// turn, so the wait of each frame is spent there: every tick hands control back to
+// the browser exactly once, for as long as the frame grid asks (0 ms for a frame
+// that ran late, which still lets the page run and paint), then carries on.
+class BrowserFrameClock final : public FrameClock {
+public:
+    // `now` reads a counter of `ticks_per_second`; `return_to_browser(ms)` gives the
+    // browser its turn for about ms milliseconds.
+    BrowserFrameClock(std::function<std::uint64_t()> now, std::uint64_t ticks_per_second,
+                      std::function<void(int)> return_to_browser);
+    void tick(int fps) override;
+
+private:
+    std::function<std::uint64_t()> now_;
+    std::uint64_t ticks_per_second_;
+    std::function<void(int)> return_to_browser_;
+    FramePacer pacer_;
+};
+
 // Starts what the game needs of SDL: video, events and timers (throws
 // std::runtime_error naming the failure when they cannot start, or when SDL found
 // no screen and settled on its offscreen driver unasked), and sound when it can; a

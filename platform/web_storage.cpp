@@ -28,7 +28,8 @@
 // character per byte): SEQ counts its saves, KNOWN is how much of the file it had
 // from the storage. The stored record notes the last SEQ it took from each tab, so
 // a copy is taken once, whether by its own tab or by any other that finds it left
-// behind; a copy is removed once it is in the stored file.
+// behind (the other tabs look soon after a copy appears, and every save looks); a
+// copy is removed once it is in the stored file.
 //
 // The state lives on Module.boramsolLogStorage:
 //   state  0 opening the database, 1 reading it into the folder, 2 kept,
@@ -47,6 +48,7 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
   var STORED = 'boramsol-log-stored';  // changed after every save, for the other tabs
   var FILE_MODE = 33206;               // a regular file, readable and writable
   var HOUR_MS = 3600 * 1000;
+  var LEFT_BEHIND_MS = 1500;
   var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
                 folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null };
   Module['boramsolLogStorage'] = store;
@@ -362,7 +364,15 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
         if (!ok) { store.fail(); return; }
         store.state = 2;
         window.addEventListener('storage', function (event) {
-          if (event.key === STORED) store.refresh();
+          if (event.key === STORED) { store.refresh(); return; }
+          // Another tab's copy: its own save normally takes it in at once and removes
+          // it; one still there a moment later was left by a tab that went away.
+          var key = event.key;
+          if (!key || key.indexOf(COPY) !== 0 || event.newValue === null) return;
+          setTimeout(function () {
+            var ls = local();
+            try { if (ls && ls.getItem(key) !== null) store.refresh(); } catch (e) {}
+          }, LEFT_BEHIND_MS);
         });
         window.addEventListener('pageshow', function (event) {
           if (event.persisted) store.refresh();

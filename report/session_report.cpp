@@ -462,9 +462,9 @@ std::string render_score_chart(const std::vector<SessionRecord>& rows) {
     std::ostringstream out;
     render_chart_svg(out, ordered, WIDE_CHART);
     render_chart_svg(out, ordered, NARROW_CHART);
-    out << "<p class=\"legend\"><span><svg class=\"mark\" viewBox=\"0 0 24 24\" aria-hidden=\"true\">"
+    out << "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\">"
            "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\"/></svg> 끝까지 마친 게임</span>"
-           "<span><svg class=\"mark\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><circle cx=\"12\" cy=\"12\" "
+           "<span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><circle cx=\"12\" cy=\"12\" "
            "r=\"8\" fill=\"#fff\" stroke=\"#72695e\" stroke-width=\"3\"/></svg> 중간까지 한 게임</span>"
            "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n";
     if (ordered.empty()) {

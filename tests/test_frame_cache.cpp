@@ -1,7 +1,10 @@
 // The game keeps what it has drawn (text images, the guide's lines, the veil over a
 // plain screen, whole frames when nothing changed) only so long as the pixels stay
 // exactly what drawing from scratch gives. Two games fed the same input, one with
-// every cache and one without, must show the same pixels in every frame.
+// every cache and one without, must show the same pixels in every frame, on the
+// desktop and under the browser rules; in the browser they must also hand the page
+// the same state texts, frame by frame, and a kept frame is not copied to the canvas
+// again.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 
 #include "tests/engine_test_support.h"
 #include "tests/surface_test_support.h"
+#include "tests/web_test_support.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ class SwappableDisplay final : public Display {
 public:
     explicit SwappableDisplay(const DisplayRequest& r) { resize(r.width, r.height); }
     SDL_Surface* surface() override { return surface_.get(); }
-    void present() override {}
+    void present() override { ++presented; }
     void close() override { surface_.reset(); }
     void resize(int w, int h) {
         surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
@@ -34,18 +38,30 @@ public:
         for (int i = 0; i < surface_->w * surface_->h; i += 7) p[i] = rng();
     }
 
+    long long presented = 0;
+
 private:
     SurfacePtr surface_;
 };
 
+// Under the browser rules each game is adapted to a page of its own, as the browser
+// entry does.
 struct Pair {
-    Pair() : cached(options()), plain(options()) {
-        for (auto* h : {&cached, &plain}) h->game->ui_renderer->replace_drawings(nullptr);
+    explicit Pair(bool browser_rules = false)
+        : web(browser_rules), cached(options(&cached_page)), plain(options(&plain_page)) {
+        for (auto* h : {&cached, &plain}) {
+            if (web) {
+                apply_web_dom_overlay(*h->game, "kelvory_28");
+            } else {
+                h->game->ui_renderer->replace_drawings(nullptr);
+            }
+        }
         plain.game->set_frame_reuse(false);
         plain.game->ui_renderer->caching = false;
     }
-    HarnessOptions options() {
-        HarnessOptions o;
+    HarnessOptions options(FakePage* page) {
+        HarnessOptions o = HarnessOptions::browser(web);
+        if (web) o.page = page;
         o.display = [this](const DisplayRequest& r) -> std::unique_ptr<Display> {
             auto d = std::make_unique<SwappableDisplay>(r);
             displays.push_back(d.get());
@@ -69,6 +85,11 @@ struct Pair {
         }
         ++frames;
         ASSERT_EQ(cached.game->state, plain.game->state);
+        // The page is handed the same texts at the same frames.
+        ASSERT_EQ(cached_page.states.size(), plain_page.states.size()) << "frame " << frames;
+        if (!cached_page.states.empty()) {
+            ASSERT_EQ(cached_page.states.back(), plain_page.states.back());
+        }
         SDL_Surface* a = cached_display().surface();
         SDL_Surface* b = plain_display().surface();
         ASSERT_EQ(a->w, b->w);
@@ -85,6 +106,11 @@ struct Pair {
         for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); ++i) frame();
     }
     void key(SDL_Keycode k) { frame({key_event(k)}); }
+    // A word from the page (browser rules), taken in the next frame.
+    void word(const std::string& w) {
+        for (FakePage* page : {&cached_page, &plain_page}) page->actions.push_back(PageValue(w));
+        frame();
+    }
     // Answers the current question (right or wrong) and lets the message run out.
     void answer(bool right) {
         const int correct = cached.correct_index();
@@ -94,6 +120,9 @@ struct Pair {
         while (cached.game->state == GAME_STATES.FEEDBACK && !::testing::Test::HasFatalFailure()) frame();
     }
 
+    bool web;
+    FakePage cached_page;
+    FakePage plain_page;
     std::vector<std::unique_ptr<Rng>> rngs;
     std::vector<SwappableDisplay*> displays;
     Harness<Game> cached;
@@ -101,8 +130,13 @@ struct Pair {
     int frames = 0;
 };
 
-TEST(FrameCache, EveryFrameOfEveryScreenIsPixelForPixelTheSameAsDrawnFromScratch) {
-    Pair p;
+class FrameCacheRules : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(DesktopAndBrowser, FrameCacheRules, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Browser" : "Desktop"; });
+
+TEST_P(FrameCacheRules, EveryFrameOfEveryScreenIsPixelForPixelTheSameAsDrawnFromScratch) {
+    Pair p(GetParam());
     // The menu, the guide scrolled down and back, the menu again.
     p.frames_n(3);
     p.key(SDLK_i);
@@ -142,9 +176,45 @@ TEST(FrameCache, EveryFrameOfEveryScreenIsPixelForPixelTheSameAsDrawnFromScratch
     p.key(SDLK_SPACE);
     p.frames_n(2);
 
+    // The page's own buttons: the guide and back, a game started, endings pressed,
+    // the level summary's buttons.
+    if (p.web) {
+        for (const char* w : {"guide", "menu", "start", "answer 2"}) {
+            p.word(w);
+            p.frames_n(2);
+        }
+        while (p.cached.game->state == GAME_STATES.FEEDBACK && !::testing::Test::HasFatalFailure()) p.frame();
+        for (int q = 0; q < 4 && !::testing::Test::HasFatalFailure(); ++q) p.answer(q % 2 == 1);
+        ASSERT_EQ(p.cached.game->state, GAME_STATES.LEVEL_COMPLETE);
+        p.word("next");
+        p.frames_n(2);
+        // The page object away when an answer is given: the page hears of the
+        // message once it is back, though the frames then are kept ones.
+        for (FakePage* page : {&p.cached_page, &p.plain_page}) page->present = false;
+        const Rect r = p.cached.game->option_rects.at(static_cast<std::size_t>(p.cached.correct_index()));
+        p.frame({click_event(r.x + 5, r.y + 5)});
+        p.frames_n(1);
+        for (FakePage* page : {&p.cached_page, &p.plain_page}) page->present = true;
+        const int heard = p.cached_page.set_state_calls;
+        p.frames_n(2);
+        EXPECT_EQ(p.cached_page.set_state_calls, heard + 1);
+        while (p.cached.game->state == GAME_STATES.FEEDBACK && !::testing::Test::HasFatalFailure()) p.frame();
+        p.key(SDLK_ESCAPE);
+        p.frames_n(2);
+    }
+
     // The caches were really used: most frames were left as the one before.
     EXPECT_GT(p.cached.game->frames_reused(), p.frames / 2);
     EXPECT_EQ(p.plain.game->frames_reused(), 0);
+    if (p.web) {
+        // The page heard of every change, and the canvas was given only the frames
+        // that were drawn.
+        EXPECT_GT(p.cached_page.set_state_calls, 10);
+        EXPECT_EQ(p.cached_display().presented, p.frames - p.cached.game->frames_reused());
+        EXPECT_EQ(p.plain_display().presented, p.frames);
+    } else {
+        EXPECT_EQ(p.cached_display().presented, p.frames);
+    }
 }
 
 SDL_Event window_event(Uint8 kind) {
@@ -154,8 +224,8 @@ SDL_Event window_event(Uint8 kind) {
     return e;
 }
 
-TEST(FrameCache, AResizedOrRestoredWindowGetsTheRightPixels) {
-    Pair p;
+TEST_P(FrameCacheRules, AResizedOrRestoredWindowGetsTheRightPixels) {
+    Pair p(GetParam());
     p.key(SDLK_SPACE);
     p.frames_n(3);
     // The window came back (shown, exposed, restored): whatever its surface holds
@@ -184,8 +254,8 @@ TEST(FrameCache, AResizedOrRestoredWindowGetsTheRightPixels) {
 
 // A field of the game changed from outside between frames (as tests and the
 // browser overlay do) is drawn at once, not hidden behind the kept frame.
-TEST(FrameCache, ChangesMadeFromOutsideTheInputAreDrawn) {
-    Pair p;
+TEST_P(FrameCacheRules, ChangesMadeFromOutsideTheInputAreDrawn) {
+    Pair p(GetParam());
     p.key(SDLK_SPACE);
     p.frames_n(2);
     const std::vector<std::function<void(Game&)>> changes = {

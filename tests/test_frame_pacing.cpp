@@ -80,6 +80,30 @@ std::vector<std::vector<std::string>> read_records(const std::filesystem::path& 
     return records;
 }
 
+// In the browser the frame's wait is its one return to the browser: every tick
+// gives the browser exactly one turn, for the grid's wait in whole milliseconds
+// (rounded up), and a turn of 0 ms after a frame that ran late.
+TEST(BrowserFrameClock, EveryTickReturnsToTheBrowserOnceForTheFramesWait) {
+    std::uint64_t now = 0;
+    std::vector<int> turns;
+    // A microsecond counter: a frame at 60 a second is 16 666 ticks.
+    BrowserFrameClock clock([&] { return now; }, 1000000, [&](int ms) { turns.push_back(ms); });
+    const std::vector<std::pair<std::uint64_t, int>> steps = {
+        {0, 0},            // the first frame
+        {4000, 13},        // 12.67 ms to the next frame, rounded up
+        {16666 + 16000, 1},  // 0.67 ms left
+        {90000, 0},        // late: the browser still gets its turn, at once
+        {90000 + 1000, 16},
+    };
+    for (const auto& [at, ms] : steps) {
+        now = at;
+        const std::size_t before = turns.size();
+        clock.tick(60);
+        ASSERT_EQ(turns.size(), before + 1) << "at " << at;
+        EXPECT_EQ(turns.back(), ms) << "at " << at;
+    }
+}
+
 TEST(FrameTrace, RecordsEveryPresentedFrameWithItsStateAndThePeakMemoryAtTheEnd) {
     TempFolder temp;
     const auto file = temp.path() / "trace";

@@ -529,6 +529,10 @@ private:
         if (s == GAME_STATES.LEVEL_COMPLETE && chance(0.12)) word("next");
         if (s == GAME_STATES.LEVEL_COMPLETE && !marathon_ && chance(0.06)) word("menu");
         if ((s == GAME_STATES.GAME_COMPLETE || s == GAME_STATES.LICENSE) && chance(0.08)) word("menu");
+        if (s == GAME_STATES.MENU && chance(0.02)) word("guide");
+        if ((s == GAME_STATES.PLAYING || s == GAME_STATES.FEEDBACK) && chance(0.03)) {
+            page_.actions.emplace_back(std::in_place, "answer " + std::to_string(between(1, 4)));
+        }
         if (chance(0.04)) {
             static const std::vector<std::optional<PageValue>> junk{
                 PageValue(std::string("restart")), PageValue(std::string("start")), PageValue(std::string("next")),
@@ -537,7 +541,9 @@ private:
                 PageValue(std::string("메뉴")),    PageValue(std::string("bogus")), PageValue(0.0),
                 PageValue(1.0),                    PageValue(-1.0),                 PageValue(3.5),
                 PageValue(std::nan("")),           PageValue(1e300),                PageValue(true),
-                PageValue(false),                  std::nullopt};
+                PageValue(false),                  std::nullopt,                    PageValue(std::string("answer 0")),
+                PageValue(std::string("answer 5")), PageValue(std::string("answer")), PageValue(std::string("answer 01")),
+                PageValue(std::string("answer -2")), PageValue(std::string("guide ")), PageValue(std::string("answer 4 "))};
             page_.actions.push_back(pick(junk));
         }
         figures_.actions += static_cast<long long>(page_.actions.size() - held);
@@ -553,6 +559,19 @@ private:
         if (word == "menu" && (before == GAME_STATES.LEVEL_COMPLETE || before == GAME_STATES.GAME_COMPLETE ||
                                before == GAME_STATES.LICENSE)) {
             expected = GAME_STATES.MENU;
+        }
+        if (word == "guide" && before == GAME_STATES.MENU) expected = GAME_STATES.LICENSE;
+        // An ending pressed on the page answers it (the countdown may end in the same
+        // frame only on a question that was already answered, which it is not).
+        int answered = -1;
+        for (int n = 1; n <= 4; ++n) {
+            if (word == "answer " + std::to_string(n) && before == GAME_STATES.PLAYING && n <= option_count()) {
+                expected = GAME_STATES.FEEDBACK;
+                answered = n - 1;
+            }
+        }
+        if (answered >= 0 && g.keyboard_focus_index != answered) {
+            fail("the ring is on option " + std::to_string(g.keyboard_focus_index) + " after \"" + word + "\"");
         }
         if (page_.focus_calls != focus_before + (expected ? 1 : 0)) {
             fail("the canvas was focused " + std::to_string(page_.focus_calls - focus_before) +

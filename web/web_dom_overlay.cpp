@@ -225,16 +225,17 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
     return text;
 }
 
-void BrowserOverlayBridge::sync(const StatePayload& payload) {
-    if (!game_ui_present(page_)) return;
+bool BrowserOverlayBridge::sync(const StatePayload& payload) {
+    if (!game_ui_present(page_)) return false;
     std::string text = to_json(payload);
-    if (cache_ && *cache_ == text) return;
+    if (cache_ && *cache_ == text) return true;
     cache_ = std::move(text);
     try {
         page_->set_state(*cache_);
     } catch (...) {
         // Not retried: the same text is not handed over again.
     }
+    return true;
 }
 
 // ---------------------------------------------------------------- adapter
@@ -288,7 +289,16 @@ void WebDomOverlay::draw() {
     } catch (...) {
     }
     game._own_draw();
-    bridge.sync(_build_payload());
+    if (game.last_frame_reused()) {
+        // Drawn from the same things as the frame kept, so its state object is that
+        // frame's too: when the page has that one already, the bridge would find
+        // the same text and hand nothing over.
+        _pellam_overlay_capture = kept_capture_;
+        if (kept_state_handed_over_) return;
+    } else {
+        kept_capture_ = _pellam_overlay_capture;
+    }
+    kept_state_handed_over_ = bridge.sync(_build_payload());
 }
 
 StatePayload WebDomOverlay::_build_payload() const {
@@ -438,6 +448,8 @@ WebDomOverlay* apply_web_dom_overlay(ChoiceGame& game, std::string bundle) {
     auto overlay = std::make_unique<WebDomOverlay>(game, std::move(bundle), game.page());
     WebDomOverlay& ref = *overlay;
     game.ui_renderer->replace_drawings(std::make_unique<CaptureDrawings>(ref));
+    // The overlay puts back the kept frame's records (draw above).
+    game.set_reuse_with_replaced_drawings(true);
     game.set_frame_adapter(std::move(overlay));
     return &ref;
 }

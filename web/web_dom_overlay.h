@@ -105,8 +105,9 @@ public:
     // One pending action word; nullopt for none (absent, "", false or 0).
     std::optional<std::string> consume_action();
     // Hands the payload's text to the page when it differs from the last one
-    // handed over.
-    void sync(const StatePayload& payload);
+    // handed over. True when the page was there, so that the last text handed over
+    // is this payload's.
+    bool sync(const StatePayload& payload);
 
     // The last text handed over (nullopt until then).
     const std::optional<std::string>& _cache() const { return cache_; }
@@ -138,6 +139,14 @@ public:
     std::string bundle;
     BrowserOverlayBridge bridge;
     OverlayCapture _pellam_overlay_capture;
+
+private:
+    // What the drawings recorded for the frame the canvas shows: a frame the game
+    // keeps as it is (nothing it is drawn from changed) records the same.
+    OverlayCapture kept_capture_;
+    // Whether the page holds the kept frame's state object already: then a frame
+    // kept as it is has nothing to build, encode or compare.
+    bool kept_state_handed_over_ = false;
 };
 
 // In the browser build (the game runs with the browser rules): installs a

@@ -51,6 +51,35 @@ export function screenshotFolder() {
   return shotFolder;
 }
 
+// Reports of something the browser refused to load or run: a breach of the site's
+// Content-Security-Policy, a file refused for its type (nosniff), a blocked request.
+const BLOCKED_REPORT = /Content[- ]Security[- ]Policy|Refused to|strict MIME type|ERR_BLOCKED/i;
+
+export function isBlockedReport(text) {
+  return BLOCKED_REPORT.test(text);
+}
+
+// Watches every page of a context (and its workers) for such reports. A test
+// fails on them: closing the context throws after it has closed, and so does the
+// browser's close() for a context that was never closed.
+function watchForBlocked(context, unreported) {
+  const reports = [];
+  unreported.add(reports);
+  context.on('console', (msg) => {
+    if (isBlockedReport(msg.text())) reports.push(`${msg.text()} (${msg.location().url || 'no address'})`);
+  });
+  context.on('requestfailed', (req) => {
+    const reason = req.failure()?.errorText ?? '';
+    if (isBlockedReport(reason)) reports.push(`${reason}: ${req.url()}`);
+  });
+  const close = context.close.bind(context);
+  context.close = async (...args) => {
+    await close(...args);
+    unreported.delete(reports);
+    if (reports.length) throw new Error(`the browser blocked what the site asked for:\n  ${reports.join('\n  ')}`);
+  };
+}
+
 // Starts the server and the browser; close() stops both.
 export async function startBrowser() {
   const root = siteFolder();
@@ -81,12 +110,23 @@ export async function startBrowser() {
     server.close();
     throw err;
   }
+  // Every context of this browser is watched, however a test makes it
+  // (browser.newPage() makes its own through newContext).
+  const unreported = new Set();
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (...args) => {
+    const context = await newContext(...args);
+    watchForBlocked(context, unreported);
+    return context;
+  };
   return {
     browser,
     baseUrl,
     async close() {
+      const left = [...unreported].flat();
       await browser.close();
       await new Promise((resolve) => server.close(resolve));
+      if (left.length) throw new Error(`the browser blocked what the site asked for:\n  ${left.join('\n  ')}`);
     },
   };
 }

@@ -310,6 +310,65 @@ describe('the practice log in the browser', () => {
     }
   });
 
+  test('the stored log remembers which copies it took, and forgets tabs long gone', HANG_GUARD, async () => {
+    const game = await openGame(env);
+    const { page } = game;
+    const path = `/session_logs/${FILE_NAME}`;
+    // The stored record of the log file, changed by `change` when it is given.
+    const record = (change) => page.evaluate(([file, change]) => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const tx = db.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        const get = files.get(file);
+        let value;
+        get.onsuccess = () => {
+          value = get.result;
+          if (change) {
+            const hours = (n) => Date.now() - n * 3600 * 1000;
+            for (const [tab, seq, age] of change) value.tabs[tab] = { seq, at: hours(age) };
+            files.put(value, file);
+          }
+        };
+        tx.oncomplete = () => {
+          db.close();
+          resolve({ tabs: value.tabs, text: String.fromCharCode(...value.contents) });
+        };
+        tx.onerror = () => reject(tx.error);
+      };
+    }), [path, change]);
+    try {
+      await answerOnceAndEscape(page);
+      await settled(page);
+      const own = await page.evaluate(() => window.Module.boramsolLogStorage.tab);
+      let stored = await record(null);
+      assert.deepEqual(Object.keys(stored.tabs), [own], 'the save is noted for its tab');
+      // Two tabs gone for two hours; one left a copy the log took already.
+      stored = await record([['gone', 4, 2], ['goneWithCopy', 5, 2]]);
+      const extra = 'kelvory_28_boramsol,stopped,2026-12-18T09:00:00,2026-12-18T09:01:00,60,ko,0,1,0,0,0,1\r\n';
+      await page.evaluate(([k, v]) => localStorage.setItem(k, v),
+        [`boramsol-log-copy:goneWithCopy:${path}`, `5 0\n${stored.text}${extra}`]);
+      await answerOnceAndEscape(page);
+      await settled(page);
+      stored = await record(null);
+      assert.ok(!stored.text.includes(extra), 'a copy taken before is not taken again');
+      assert.deepEqual(Object.keys(stored.tabs).sort(), ['goneWithCopy', own].sort(),
+        'a tab gone long ago is forgotten, unless its copy is still there');
+      assert.deepEqual(await leftCopies(page), []);
+      await answerOnceAndEscape(page);
+      await settled(page);
+      stored = await record(null);
+      assert.deepEqual(Object.keys(stored.tabs), [own], 'and once its copy is gone, it is forgotten too');
+      assert.equal(crlfLines(stored.text).length, 4, 'a header and three rows');
+      assert.equal(await localFile(page), stored.text);
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
   test('a tampered log file shows only as text on the chart', HANG_GUARD, async () => {
     const game = await openGame(env);
     const { page } = game;
@@ -408,6 +467,17 @@ describe('the practice log with many tabs', () => {
     return page;
   }
 
+  // Polls the tab's log file until `check` holds.
+  async function waitForFile(page, what, check) {
+    const end = Date.now() + 10000;
+    for (;;) {
+      const text = await localFile(page);
+      if (check(text)) return text;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what} in the tab's log: ${JSON.stringify(text)}`);
+      await new Promise((resolve) => setTimeout(resolve, 40));
+    }
+  }
+
   // The last row of the tab's log once its save is in: the row it just wrote.
   async function rowJustWritten(page) {
     await settled(page);
@@ -452,14 +522,7 @@ describe('the practice log with many tabs', () => {
     });
     assert.equal(new Set(lines.slice(1)).size, expected.length, 'every row is a game of its own');
     for (const page of openTabs) {
-      await page.waitForFunction((text) => {
-        try {
-          return String.fromCharCode(...window.Module.FS.readFile(window.Module.UTF8ToString(
-            window.Module._boramsol_practice_log_file()))) === text;
-        } catch (e) {
-          return false;
-        }
-      }, file.text, { timeout: 10000 });
+      await waitForFile(page, 'the stored file', (text) => text === file.text);
       assert.equal((await download(page)).text, file.text, 'an open tab offers the same file');
     }
     assert.deepEqual(await leftCopies(fresh), [], 'no copy is left behind');
@@ -484,6 +547,8 @@ describe('the practice log with many tabs', () => {
       expected.push(await rowJustWritten(b));
       await answerOnceAndClose(a);
       expected.push(null);
+      // The closed tab's row reaches the open one without anything done there.
+      await waitForFile(b, `${expected.length} rows`, (text) => text.split('\r\n').length - 2 === expected.length);
       await answerOnceAndEscape(b);
       expected.push(await rowJustWritten(b));
       await checkLog(game, expected, [b]);

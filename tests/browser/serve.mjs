@@ -1,5 +1,10 @@
-// A small static file server for the browser build (build-web/site), on plain
-// node:http so that nothing has to be installed.
+// The static file server of the browser build (build-web/site), on plain node:http
+// so that nothing has to be installed. Every answer carries the site's
+// Content-Security-Policy and X-Content-Type-Options: nosniff. A file that the
+// build left precompressed beside it (NAME.br, NAME.gz) is sent in the encoding
+// the browser accepts, brotli first, with Content-Encoding and Vary; files whose
+// names carry a content hash (boramsol.1a2b3c4d5e.wasm) may be cached for a year,
+// everything else (index.html above all) is revalidated at every use (ETag).
 //
 // As a module:  import { startServer } from './serve.mjs';
 //               const server = startServer(root, port);   // port 0: any free port
@@ -31,6 +36,47 @@ const MIME_TYPES = {
   '.md': 'text/plain; charset=utf-8',
   '.map': 'application/json; charset=utf-8',
 };
+
+// What the site's pages may load and run: only files of the site itself, plus the
+// compiling of the game's WebAssembly; no inline script, no plugins, no <base>, and
+// no framing by other sites. The page repeats all of it but frame-ancestors in a
+// meta tag (web/page/index.html), for servers that send no such header.
+export const CONTENT_SECURITY_POLICY = [
+  "default-src 'self'",
+  "script-src 'self' 'wasm-unsafe-eval'",
+  "object-src 'none'",
+  "base-uri 'none'",
+  "frame-ancestors 'none'",
+].join('; ');
+
+export const SECURITY_HEADERS = {
+  'Content-Security-Policy': CONTENT_SECURITY_POLICY,
+  'X-Content-Type-Options': 'nosniff',
+};
+
+// A name with a content hash in it: NAME.HASH.EXT, HASH 10 or more hex digits.
+export const HASHED_NAME = /\.[0-9a-f]{10,}\.[a-z0-9]+$/;
+
+export const LONG_CACHE = 'public, max-age=31536000, immutable';
+export const REVALIDATE = 'no-cache';
+
+// The encodings a request's Accept-Encoding allows (q above 0), in our order of
+// preference: brotli, gzip.
+export function acceptedEncodings(header) {
+  const allowed = new Map();
+  for (const part of String(header ?? '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    if (!name) continue;
+    let q = 1;
+    for (const p of params) {
+      const m = /^\s*q\s*=\s*([0-9.]+)\s*$/.exec(p);
+      if (m) q = Number(m[1]);
+    }
+    allowed.set(name, Number.isFinite(q) ? q : 0);
+  }
+  const ok = (name) => (allowed.has(name) ? allowed.get(name) > 0 : (allowed.get('*') ?? 0) > 0);
+  return ['br', 'gzip'].filter(ok);
+}
 
 export function contentType(file) {
   return MIME_TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
@@ -64,8 +110,27 @@ export function resolveRequest(root, urlPath) {
 }
 
 function send(res, status, text, extra = {}) {
-  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...extra });
+  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...SECURITY_HEADERS, ...extra });
   res.end(text + '\n');
+}
+
+const ENCODED_SUFFIX = { br: '.br', gzip: '.gz' };
+
+// The file to send for `file` under the request's Accept-Encoding: a precompressed
+// copy when there is one the browser takes, else the file itself.
+function chooseVariant(file, acceptHeader) {
+  const variants = [];
+  for (const encoding of ['br', 'gzip']) {
+    try {
+      const stat = fs.statSync(file + ENCODED_SUFFIX[encoding]);
+      if (stat.isFile()) variants.push({ encoding, file: file + ENCODED_SUFFIX[encoding], stat });
+    } catch {
+      // no such copy
+    }
+  }
+  const accepted = acceptedEncodings(acceptHeader);
+  const chosen = variants.find((v) => accepted.includes(v.encoding));
+  return { chosen, hasVariants: variants.length > 0 };
 }
 
 export function startServer(root, port = 8000, host = process.env.HOST || '127.0.0.1') {
@@ -80,24 +145,44 @@ export function startServer(root, port = 8000, host = process.env.HOST || '127.0
       send(res, 404, 'not found');
       return;
     }
-    let size;
+    let served = file;
+    let stat;
+    const headers = {
+      'Content-Type': contentType(file),
+      'Cache-Control': HASHED_NAME.test(path.basename(file)) ? LONG_CACHE : REVALIDATE,
+      ...SECURITY_HEADERS,
+    };
     try {
-      size = fs.statSync(file).size;
+      const { chosen, hasVariants } = chooseVariant(file, req.headers['accept-encoding']);
+      if (hasVariants) headers.Vary = 'Accept-Encoding';
+      if (chosen) {
+        served = chosen.file;
+        stat = chosen.stat;
+        headers['Content-Encoding'] = chosen.encoding;
+      } else {
+        stat = fs.statSync(file);
+      }
     } catch {
       send(res, 404, 'not found');
       return;
     }
-    res.writeHead(200, {
-      'Content-Type': contentType(file),
-      'Content-Length': size,
-      'Cache-Control': 'no-cache',   // a rebuild shows at the next reload
-      'X-Content-Type-Options': 'nosniff',
-    });
+    const tag = `W/"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}` +
+      `${headers['Content-Encoding'] ? '-' + headers['Content-Encoding'] : ''}"`;
+    headers.ETag = tag;
+    const match = req.headers['if-none-match'];
+    if (match && match.split(',').some((t) => t.trim() === tag || t.trim() === '*')) {
+      delete headers['Content-Type'];
+      res.writeHead(304, headers);
+      res.end();
+      return;
+    }
+    headers['Content-Length'] = stat.size;
+    res.writeHead(200, headers);
     if (req.method === 'HEAD') {
       res.end();
       return;
     }
-    const stream = fs.createReadStream(file);
+    const stream = fs.createReadStream(served);
     stream.on('error', () => res.destroy());
     stream.pipe(res);
   });

@@ -1,5 +1,6 @@
-// The static server of the browser build: types, index pages, and no way out of
-// its root.   Run: node --test tests/browser/check_serve.mjs
+// The static server of the browser build: types, index pages, no way out of its
+// root, the site's security headers, precompressed files and caching.
+//   Run: node --test tests/browser/serve.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -7,7 +8,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { startServer } from './serve.mjs';
+import zlib from 'node:zlib';
+
+import { startServer, CONTENT_SECURITY_POLICY, LONG_CACHE, REVALIDATE } from './serve.mjs';
 
 let top, server, port;
 
@@ -22,6 +25,12 @@ before(async () => {
     'notes.xyz': 'other',
   };
   for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(root, name), text);
+  // A hashed file with both precompressed copies, one with gzip only.
+  const big = 'boramsol game code '.repeat(200);
+  fs.writeFileSync(path.join(root, 'boramsol.0123456789ab.js'), big);
+  fs.writeFileSync(path.join(root, 'boramsol.0123456789ab.js.br'), zlib.brotliCompressSync(big));
+  fs.writeFileSync(path.join(root, 'boramsol.0123456789ab.js.gz'), zlib.gzipSync(big));
+  fs.writeFileSync(path.join(root, 'page.css.gz'), zlib.gzipSync('css'));
   fs.writeFileSync(path.join(top, 'secret.txt'), 'secret');
   fs.symlinkSync(path.join(top, 'secret.txt'), path.join(root, 'link.txt'));
   server = startServer(root, 0);
@@ -35,13 +44,18 @@ after(() => {
 });
 
 // The raw request path goes out unchanged (fetch would normalise "..").
-function request(urlPath, method = 'GET') {
+function request(urlPath, method = 'GET', headers = {}) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, path: urlPath, method }, (res) => {
-      let body = '';
-      res.setEncoding('latin1');
-      res.on('data', (chunk) => { body += chunk; });
-      res.on('end', () => resolve({ status: res.statusCode, type: res.headers['content-type'], body }));
+    const req = http.request({ host: '127.0.0.1', port, path: urlPath, method, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (chunk) => { chunks.push(chunk); });
+      res.on('end', () => {
+        const raw = Buffer.concat(chunks);
+        resolve({
+          status: res.statusCode, type: res.headers['content-type'], headers: res.headers,
+          raw, body: raw.toString('latin1'),
+        });
+      });
     });
     req.on('error', reject);
     req.end();
@@ -89,4 +103,66 @@ test('answers HEAD without a body and refuses other methods', async () => {
   assert.equal(head.type, 'application/wasm');
   assert.equal(head.body, '');
   assert.equal((await request('/index.html', 'POST')).status, 405);
+});
+
+test('every answer carries the content security policy and nosniff', async () => {
+  for (const [urlPath, method] of [['/', 'GET'], ['/boramsol.wasm', 'HEAD'], ['/missing.js', 'GET'],
+    ['/index.html', 'POST'], ['/../secret.txt', 'GET']]) {
+    const res = await request(urlPath, method);
+    assert.equal(res.headers['content-security-policy'], CONTENT_SECURITY_POLICY, `${method} ${urlPath}`);
+    assert.equal(res.headers['x-content-type-options'], 'nosniff', `${method} ${urlPath}`);
+  }
+  for (const directive of ["default-src 'self'", "script-src 'self' 'wasm-unsafe-eval'", "object-src 'none'",
+    "base-uri 'none'", "frame-ancestors 'none'"]) {
+    assert.ok(CONTENT_SECURITY_POLICY.split('; ').includes(directive), directive);
+  }
+});
+
+test('sends the precompressed copy the browser accepts, with Content-Encoding and Vary', async () => {
+  const plain = fs.readFileSync(path.join(top, 'site', 'boramsol.0123456789ab.js'));
+  const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
+  const cases = [
+    // [path, Accept-Encoding, encoding sent, Vary sent]
+    ['/boramsol.0123456789ab.js', 'gzip, deflate, br', 'br', true],
+    ['/boramsol.0123456789ab.js', 'gzip', 'gzip', true],
+    ['/boramsol.0123456789ab.js', 'br;q=0, gzip;q=0.5', 'gzip', true],
+    ['/boramsol.0123456789ab.js', '*', 'br', true],
+    ['/boramsol.0123456789ab.js', 'identity', undefined, true],
+    ['/boramsol.0123456789ab.js', undefined, undefined, true],
+    ['/page.css', 'br, gzip', 'gzip', true],
+    ['/page.css', 'br', undefined, true],
+    ['/boramsol.js', 'br, gzip', undefined, false],
+  ];
+  for (const [urlPath, accept, encoding, vary] of cases) {
+    const res = await request(urlPath, 'GET', accept === undefined ? {} : { 'Accept-Encoding': accept });
+    const what = `${urlPath} with ${accept}`;
+    assert.equal(res.status, 200, what);
+    assert.equal(res.headers['content-encoding'], encoding, what);
+    assert.equal(res.headers.vary, vary ? 'Accept-Encoding' : undefined, what);
+    assert.equal(Number(res.headers['content-length']), res.raw.length, what);
+    const body = decode[encoding](res.raw);
+    if (urlPath.startsWith('/boramsol.0123456789ab')) assert.deepEqual(body, plain, what);
+    else if (urlPath === '/page.css') assert.equal(body.toString(), 'css', what);
+    // The type is the file's own, never that of its compressed copy.
+    assert.match(res.type, urlPath.endsWith('.css') ? /^text\/css/ : /^text\/javascript/, what);
+  }
+});
+
+test('hashed names are cached for long, the rest is revalidated by its tag', async () => {
+  const hashed = await request('/boramsol.0123456789ab.js', 'GET', { 'Accept-Encoding': 'br' });
+  assert.equal(hashed.headers['cache-control'], LONG_CACHE);
+  for (const urlPath of ['/', '/index.html', '/boramsol.wasm', '/page.css']) {
+    const res = await request(urlPath);
+    assert.equal(res.headers['cache-control'], REVALIDATE, urlPath);
+    const tag = res.headers.etag;
+    assert.ok(tag, urlPath);
+    const again = await request(urlPath, 'GET', { 'If-None-Match': tag });
+    assert.equal(again.status, 304, urlPath);
+    assert.equal(again.body, '', urlPath);
+    assert.equal(again.headers['content-security-policy'], CONTENT_SECURITY_POLICY, urlPath);
+    assert.equal((await request(urlPath, 'GET', { 'If-None-Match': 'W/"other"' })).status, 200, urlPath);
+  }
+  // Each encoding has a tag of its own, so a cache never mixes them up.
+  const gz = await request('/boramsol.0123456789ab.js', 'GET', { 'Accept-Encoding': 'gzip' });
+  assert.notEqual(gz.headers.etag, hashed.headers.etag);
 });

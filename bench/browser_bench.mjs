@@ -1,0 +1,352 @@
+// The browser build measured in Debian's headless Chromium beside a floor page
+// (the same server, a page holding only a 1440 x 900 canvas filled once with the
+// game's background colour), every figure from one run:
+//   - main-thread share (DevTools Protocol Performance.getMetrics, TaskDuration over
+//     a window of wall time) on the menu, on a question, during the answer message,
+//     on the level summary and in the guide, at full speed and with the CPU slowed
+//     4x (Emulation.setCPUThrottlingRate, a mid-range phone); goal: at most
+//     max(2 x floor, floor + 3 percentage points);
+//   - the answer message as a player sees it (the page's toast shown to hidden) and
+//     the game's frames per second, at 1x, 4x and 6x; goal 983 ms within 10 %;
+//   - returns to the browser per game frame (timers the page is handed per frame
+//     the game asks for its action word); goal 1;
+//   - bytes over the wire for a first visit, until the menu is ready; goal 500 KB;
+//   - Lighthouse 12.2.3, mobile preset, against the same server; goals performance
+//     90, accessibility, best practices and SEO 100, LCP 2.5 s, TBT 200 ms.
+//
+//   node bench/browser_bench.mjs [--quick] [--no-lighthouse] [SITE]
+// SITE defaults to build-web/site. Needs tests/browser/node_modules (npm ci there)
+// and, for Lighthouse, bench/browser/node_modules. A missed goal still exits 0;
+// a failure to measure exits 2.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const REPO = path.resolve(HERE, '..');
+const args = process.argv.slice(2);
+const quick = args.includes('--quick');
+const lighthouse = !args.includes('--no-lighthouse');
+const siteArg = args.find((a) => !a.startsWith('--'));
+process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
+
+const { startBrowser, readScreen, waitForScreen, proverbEndings, answerFor, toClient } =
+  await import('../tests/browser/harness.mjs');
+const { startServer } = await import('../tests/browser/serve.mjs');
+
+const WINDOW_MS = quick ? 2000 : 5000;
+const ANSWERS = quick ? 3 : 5;
+const MESSAGE_MS = 983;
+const FIRST_VISIT_GOAL = 500 * 1024;
+
+// ---- The floor page: a canvas of the game's size, filled once.
+function makeFloorSite() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-floor-'));
+  fs.writeFileSync(path.join(dir, 'index.html'),
+    '<!doctype html><html lang="ko"><head><meta charset="utf-8"><title>floor</title>' +
+    '<script src="floor.js" defer></script></head><body>' +
+    '<canvas id="c" width="1440" height="900"></canvas></body></html>');
+  fs.writeFileSync(path.join(dir, 'floor.js'),
+    "var c = document.getElementById('c').getContext('2d');\n" +
+    "c.fillStyle = '#fcf8f0'; c.fillRect(0, 0, 1440, 900);\n");
+  return dir;
+}
+
+// What the page tells about the game's frames: calls of consumeAction (one per game
+// frame), timers handed to the page, and the times the toast was shown and hidden.
+const COUNTERS = () => {
+  window.__bench = { timers: 0, frames: 0, toast: [] };
+  const setTimeoutOwn = window.setTimeout;
+  window.setTimeout = function (...a) { window.__bench.timers++; return setTimeoutOwn.apply(this, a); };
+  const rafOwn = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (...a) { window.__bench.timers++; return rafOwn.apply(this, a); };
+  let ui;
+  Object.defineProperty(window, '__pellamGameUi', {
+    configurable: true,
+    get() { return ui; },
+    set(value) {
+      if (value && typeof value.consumeAction === 'function') {
+        const take = value.consumeAction;
+        value.consumeAction = function () { window.__bench.frames++; return take.apply(this, arguments); };
+      }
+      ui = value;
+    },
+  });
+  document.addEventListener('DOMContentLoaded', () => {
+    const toast = document.getElementById('toast');
+    if (!toast) return;
+    new MutationObserver(() => {
+      window.__bench.toast.push({ shown: !toast.hidden, at: performance.now() });
+    }).observe(toast, { attributes: true, attributeFilter: ['hidden'] });
+  });
+};
+
+async function newPage(env, rate, url) {
+  const context = await env.browser.newContext({ viewport: { width: 1440, height: 900 }, locale: 'ko-KR' });
+  await context.addInitScript(COUNTERS);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  if (rate > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.goto(url);
+  return { context, page, cdp };
+}
+
+async function taskSeconds(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+// Main-thread share over `ms` of wall time, with the frames and timers counted.
+async function share(tab, ms) {
+  const before = await taskSeconds(tab.cdp);
+  const c0 = await tab.page.evaluate(() => ({ ...window.__bench, toast: undefined }));
+  const t0 = Date.now();
+  await new Promise((r) => setTimeout(r, ms));
+  const after = await taskSeconds(tab.cdp);
+  const wall = (Date.now() - t0) / 1000;
+  const c1 = await tab.page.evaluate(() => ({ ...window.__bench, toast: undefined }));
+  return { share: (after - before) / wall, fps: (c1.frames - c0.frames) / wall,
+           yields: c1.frames > c0.frames ? (c1.timers - c0.timers) / (c1.frames - c0.frames) : NaN };
+}
+
+const endings = proverbEndings();
+const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
+const onQuestion = (s) => !s.menu && !s.dialog && !s.toast && s.hud && s.blocks.length === 5;
+
+// Presses an ending on the canvas, the right one or a wrong one.
+async function pressAnswer(page, right) {
+  const s = await readScreen(page);
+  const answer = answerFor(s.blocks[0].text, endings);
+  const list = s.blocks.slice(1);
+  let i = list.findIndex((b) => b.text === answer);
+  if (!right) i = (i + 1) % list.length;
+  const b = list[i].box;
+  await page.mouse.click(b.x + b.w / 2, b.y + b.h / 2);
+}
+
+const LONG = 120000;
+
+// What the browser blocked is a finding here, printed at the end, not a failure.
+const blocked = new Set();
+async function closeTab(context) {
+  await context.close().catch((e) => blocked.add(e.message.split('\n').slice(1).join('\n')));
+}
+
+// One scenario row: the main-thread share in each screen at one CPU rate, the
+// answer messages' length and the frames per second.
+async function measureGame(env, rate) {
+  const tab = await newPage(env, rate, env.baseUrl);
+  const { page } = tab;
+  const row = { rate };
+  try {
+    await waitForScreen(page, 'the menu', onMenu, LONG);
+    await page.waitForTimeout(1000);
+    row.menu = await share(tab, WINDOW_MS);
+    // The guide: I on the menu.
+    await page.focus('#canvas');
+    await page.keyboard.press('i');
+    await waitForScreen(page, 'the guide', (s) => s.dialog && s.dialog.guide, LONG);
+    await page.waitForTimeout(500);
+    row.guide = await share(tab, WINDOW_MS);
+    await page.click('#dialog-primary');
+    await waitForScreen(page, 'the menu', onMenu, LONG);
+    await page.click('#start-button');
+    await waitForScreen(page, 'a question', onQuestion, LONG);
+    await page.waitForTimeout(500);
+    row.question = await share(tab, WINDOW_MS);
+    // The answer messages: main thread from each press to the next question.
+    let busy = 0, wall = 0;
+    const durations = [];
+    for (let n = 0; n < ANSWERS; n++) {
+      await waitForScreen(page, 'a question', onQuestion, LONG);
+      const mark = await page.evaluate(() => window.__bench.toast.length);
+      const before = await taskSeconds(tab.cdp);
+      const t0 = Date.now();
+      await pressAnswer(page, n % 2 === 0);
+      await page.waitForFunction((m) => {
+        const t = window.__bench.toast.slice(m);
+        return t.some((e) => e.shown) && t.some((e, i) => !e.shown && t.slice(0, i).some((f) => f.shown));
+      }, mark, { polling: 10, timeout: LONG });
+      busy += (await taskSeconds(tab.cdp)) - before;
+      wall += (Date.now() - t0) / 1000;
+      const t = (await page.evaluate(() => window.__bench.toast)).slice(mark);
+      const shown = t.find((e) => e.shown);
+      const hidden = t.find((e) => !e.shown && e.at > shown.at);
+      durations.push(hidden.at - shown.at);
+    }
+    row.answer = { share: busy / wall };
+    row.durations = durations;
+    if (ANSWERS >= 5) {
+      await waitForScreen(page, 'the level summary', (s) => s.dialog && s.dialog.kicker === 'ROUND CLEAR', LONG);
+      await page.waitForTimeout(500);
+      row.summary = await share(tab, WINDOW_MS);
+    }
+  } finally {
+    await closeTab(tab.context);
+  }
+  return row;
+}
+
+async function measureFloor(env, floorUrl, rate) {
+  const tab = await newPage(env, rate, floorUrl);
+  try {
+    await tab.page.waitForTimeout(1000);
+    return (await share(tab, WINDOW_MS)).share;
+  } finally {
+    await closeTab(tab.context);
+  }
+}
+
+// Only the answer messages, at a rate where the whole table would take too long.
+async function measureMessages(env, rate) {
+  const tab = await newPage(env, rate, env.baseUrl);
+  const { page } = tab;
+  try {
+    await waitForScreen(page, 'the menu', onMenu, LONG);
+    await page.click('#start-button');
+    const durations = [];
+    let fps = null;
+    for (let n = 0; n < Math.min(ANSWERS, 3); n++) {
+      await waitForScreen(page, 'a question', onQuestion, LONG);
+      if (fps === null) fps = (await share(tab, 2000)).fps;
+      const mark = await page.evaluate(() => window.__bench.toast.length);
+      await pressAnswer(page, true);
+      await page.waitForFunction((m) => {
+        const t = window.__bench.toast.slice(m);
+        return t.some((e, i) => !e.shown && t.slice(0, i).some((f) => f.shown));
+      }, mark, { polling: 10, timeout: LONG });
+      const t = (await page.evaluate(() => window.__bench.toast)).slice(mark);
+      const shown = t.find((e) => e.shown);
+      durations.push(t.find((e) => !e.shown && e.at > shown.at).at - shown.at);
+    }
+    return { durations, fps };
+  } finally {
+    await closeTab(tab.context);
+  }
+}
+
+// Bytes a first visit fetches until the menu is ready (encoded, as sent).
+async function firstVisit(env) {
+  const context = await env.browser.newContext({ viewport: { width: 1440, height: 900 } });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  const files = new Map();
+  const urls = new Map();
+  cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
+  cdp.on('Network.loadingFinished', (e) => files.set(e.requestId, e.encodedDataLength));
+  try {
+    await page.goto(env.baseUrl);
+    await waitForScreen(page, 'the menu', onMenu, LONG);
+    await page.waitForTimeout(1000);
+  } finally {
+    await closeTab(context);
+  }
+  const list = [...files].map(([id, bytes]) => ({ url: urls.get(id) || id, bytes }));
+  return { total: list.reduce((a, f) => a + f.bytes, 0), list };
+}
+
+function runLighthouse(url) {
+  const cli = path.join(HERE, 'browser', 'node_modules', 'lighthouse', 'cli', 'index.js');
+  if (!fs.existsSync(cli)) return { error: 'lighthouse is not installed (npm ci in bench/browser)' };
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-lh-')), 'report.json');
+  const chrome = process.env.CHROMIUM || '/usr/bin/chromium';
+  const run = spawnSync(process.execPath, [cli, url, '--quiet', '--output=json', `--output-path=${out}`,
+    '--only-categories=performance,accessibility,best-practices,seo',
+    '--chrome-flags=--headless=new --no-sandbox --disable-gpu'],
+  { env: { ...process.env, CHROME_PATH: chrome }, encoding: 'utf8', timeout: 180000 });
+  if (!fs.existsSync(out)) {
+    return { error: `lighthouse failed (status ${run.status}${run.error ? ', ' + run.error.message : ''}): ` +
+      `${(run.stderr || run.stdout || '').slice(-600)}` };
+  }
+  const lhr = JSON.parse(fs.readFileSync(out, 'utf8'));
+  const audit = (id) => lhr.audits[id]?.numericValue;
+  return {
+    performance: lhr.categories.performance?.score,
+    accessibility: lhr.categories.accessibility?.score,
+    bestPractices: lhr.categories['best-practices']?.score,
+    seo: lhr.categories.seo?.score,
+    lcp: audit('largest-contentful-paint'),
+    tbt: audit('total-blocking-time'),
+    bytes: audit('total-byte-weight'),
+    failed: Object.values(lhr.audits)
+      .filter((a) => a.score !== null && a.score < 1 && a.scoreDisplayMode === 'binary')
+      .map((a) => a.id),
+  };
+}
+
+// ---- Printing.
+const pct = (v) => `${(v * 100).toFixed(1)} %`;
+const ok = (pass) => (pass ? 'ok' : 'MISSED');
+function shareGoal(game, floor) {
+  return Math.max(2 * floor, floor + 0.03);
+}
+
+async function main() {
+  const env = await startBrowser();
+  const floorDir = makeFloorSite();
+  const floorServer = startServer(floorDir, 0);
+  const floorUrl = await floorServer.ready;
+  let failed = false;
+  try {
+    console.log(`== browser build in ${process.env.CHROMIUM || 'chromium'}, 1440 x 900, windows of ${WINDOW_MS / 1000} s`);
+    console.log('main-thread share (TaskDuration / wall time); goal: at most max(2 x floor, floor + 3 points)');
+    for (const rate of [1, 4]) {
+      const floor = await measureFloor(env, floorUrl, rate);
+      const row = await measureGame(env, rate);
+      console.log(`  CPU ${rate}x: floor page ${pct(floor)}`);
+      for (const key of ['menu', 'question', 'answer', 'summary', 'guide']) {
+        if (!row[key]) continue;
+        const v = row[key].share;
+        const extra = row[key].fps !== undefined
+          ? `  (${row[key].fps.toFixed(1)} frames/s, ${row[key].yields.toFixed(2)} returns to the browser per frame)` : '';
+        console.log(`    ${key.padEnd(9)} ${pct(v).padStart(8)}  ratio ${(v / Math.max(floor, 1e-9)).toFixed(1).padStart(6)}` +
+          `  goal <= ${pct(shareGoal(v, floor))}  ${ok(v <= shareGoal(v, floor))}${extra}`);
+      }
+      const d = row.durations;
+      console.log(`    answer message ${d.map((x) => x.toFixed(0)).join(', ')} ms  goal ${MESSAGE_MS} ms +- 10 %  ` +
+        ok(d.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1)));
+    }
+    {
+      const m = await measureMessages(env, 6);
+      console.log(`  CPU 6x: answer message ${m.durations.map((x) => x.toFixed(0)).join(', ')} ms, ` +
+        `${m.fps.toFixed(1)} frames/s on a question  goal ${MESSAGE_MS} ms +- 10 %  ` +
+        ok(m.durations.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1)));
+    }
+    const visit = await firstVisit(env);
+    console.log(`first visit: ${(visit.total / 1024).toFixed(0)} KB over the wire  goal <= 500 KB  ${ok(visit.total <= FIRST_VISIT_GOAL)}`);
+    for (const f of visit.list.sort((a, b) => b.bytes - a.bytes)) {
+      console.log(`    ${(f.bytes / 1024).toFixed(1).padStart(8)} KB  ${f.url.replace(env.baseUrl, '/')}`);
+    }
+    if (lighthouse) {
+      const lh = runLighthouse(env.baseUrl);
+      if (lh.error) {
+        console.log(`lighthouse: ${lh.error}`);
+        failed = true;
+      } else {
+        const s = (v) => (v === undefined || v === null ? '-' : Math.round(v * 100));
+        console.log(`lighthouse 12.2.3, mobile: performance ${s(lh.performance)} (goal 90) ${ok(lh.performance >= 0.9)}, ` +
+          `accessibility ${s(lh.accessibility)}, best practices ${s(lh.bestPractices)}, SEO ${s(lh.seo)} ` +
+          `(goal 100) ${ok(lh.accessibility === 1 && lh.bestPractices === 1 && lh.seo === 1)}`);
+        console.log(`    LCP ${(lh.lcp / 1000).toFixed(2)} s (goal 2.5) ${ok(lh.lcp <= 2500)}, ` +
+          `TBT ${lh.tbt.toFixed(0)} ms (goal 200) ${ok(lh.tbt <= 200)}, ${(lh.bytes / 1024).toFixed(0)} KB`);
+        if (lh.failed.length) console.log(`    failed audits: ${lh.failed.join(', ')}`);
+      }
+    }
+    if (blocked.size) console.log(`blocked by the browser (the site's policy): ${[...blocked].join('\n')}`);
+  } catch (error) {
+    console.error(`browser bench: ${error.stack || error}`);
+    failed = true;
+  } finally {
+    floorServer.close();
+    await env.close().catch((e) => { console.error(String(e)); });
+    fs.rmSync(floorDir, { recursive: true, force: true });
+  }
+  process.exit(failed ? 2 : 0);
+}
+
+main();
