@@ -6,6 +6,7 @@
 
 #include "engine/desktop_entry.h"
 #include "engine/web_entry.h"
+#include "platform/console.h"
 
 #ifdef __EMSCRIPTEN__
 int main(int, char**) {
@@ -21,5 +22,8 @@ int main(int, char**) {
     return 0;
 }
 #else
-int main(int, char**) { return boramsol::run_desktop(); }
+int main(int, char**) {
+    boramsol::attach_parent_console();
+    return boramsol::run_desktop();
+}
 #endif

@@ -5,6 +5,12 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/resource.h>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <psapi.h>
 #endif
 
 namespace boramsol {
@@ -67,6 +73,11 @@ long FrameTrace::peak_resident_kb() {
 #else
     return static_cast<long>(usage.ru_maxrss);  // kB on Linux
 #endif
+#elif defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
 #else
     return -1;
 #endif

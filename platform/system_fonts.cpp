@@ -9,6 +9,13 @@
 
 #if defined(BORAMSOL_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 #endif
 
 namespace boramsol {
@@ -76,6 +83,25 @@ std::optional<SystemFontFile> find_with_fontconfig(std::string_view name) {
     return SystemFontFile{reinterpret_cast<const char*>(file), index < 0 ? 0L : index};
 }
 
+#elif defined(_WIN32)
+
+// The system's fonts folder (C:\Windows\Fonts), asked for in UTF-16 so that a
+// Windows folder with any letters in its name is found.
+std::optional<std::filesystem::path> windows_fonts_folder() {
+    PWSTR known = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Fonts, 0, nullptr, &known)) && known != nullptr) {
+        std::filesystem::path folder(known);
+        CoTaskMemFree(known);
+        if (!folder.empty()) return folder;
+    } else if (known != nullptr) {
+        CoTaskMemFree(known);
+    }
+    wchar_t windows[MAX_PATH + 1] = {};
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return std::nullopt;
+    return std::filesystem::path(windows) / L"Fonts";
+}
+
 #endif
 
 }  // namespace
@@ -84,10 +110,12 @@ std::optional<SystemFontFile> find_system_font(std::string_view name) {
 #if defined(BORAMSOL_HAVE_FONTCONFIG)
     return find_with_fontconfig(name);
 #elif defined(_WIN32)
+    // Malgun Gothic ships with every Windows since Vista.
     if (name != "malgungothic") return std::nullopt;
-    const char* windows_folder = std::getenv("WINDIR");
-    if (windows_folder == nullptr || *windows_folder == '\0') return std::nullopt;
-    const std::string path = std::string(windows_folder) + "\\Fonts\\malgun.ttf";
+    const std::optional<std::filesystem::path> folder = windows_fonts_folder();
+    if (!folder) return std::nullopt;
+    const std::u8string file = (*folder / L"malgun.ttf").u8string();
+    const std::string path(file.begin(), file.end());
     if (!file_exists(path)) return std::nullopt;
     return SystemFontFile{path, 0};
 #elif defined(__APPLE__)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
 #include "report/session_report.h"
 #include "session/local_time.h"
 
@@ -24,12 +25,15 @@ std::string shown(const std::filesystem::path& p) {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    boramsol::attach_parent_console();
+    const std::vector<std::string> args = boramsol::utf8_arguments(argc, argv);
     fs::path output = "boramsol-report.html";
     bool output_given = false;
     std::vector<fs::path> files;
     bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    const std::size_t count = args.size();
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::string_view arg = args[i];
         if (!options_done && (arg == "-h" || arg == "--help")) {
             std::cout << USAGE << "\n";
             return 0;
@@ -37,11 +41,11 @@ int main(int argc, char** argv) {
         if (!options_done && arg == "--") {
             options_done = true;
         } else if (!options_done && arg == "-o") {
-            if (i + 1 >= argc || output_given || std::string_view(argv[i + 1]).empty()) {
+            if (i + 1 >= count || output_given || args[i + 1].empty()) {
                 std::cerr << USAGE << "\n";
                 return 2;
             }
-            output = fs::u8path(argv[++i]);
+            output = fs::u8path(args[++i]);
             output_given = true;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
             std::cerr << "알 수 없는 옵션: " << arg << "  " << USAGE << "\n";

@@ -2,15 +2,33 @@
 # Installs, with apt, whatever the game needs to build, run and be tested and is not
 # there yet. Quiet when everything is already installed; safe to run again.
 #   scripts/bootstrap.sh            packages to build and play
-#   scripts/bootstrap.sh --test     also the packages the test suite needs
+#   scripts/bootstrap.sh --test     also the packages the test suite needs (the
+#                                   Windows program's included)
+#   scripts/bootstrap.sh --windows  the packages to cross-build the Windows program
+#                                   and run it under Wine
+# With --test or --windows it also enables Debian's source packages (the Windows
+# libraries are built from them), so that one package-list update covers both.
 set -euo pipefail
+
 
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev
   fonts-nanum            # the Korean face the desktop game finds by name
 )
+windows_packages=(
+  mingw-w64 dpkg-dev python3 googletest   # cross compilers, source unpacking, the zip
+  wine64 openbox                          # the Windows program run under Wine in Xvfb
+  xvfb xdotool imagemagick
+)
+want_sources=0
+if [[ "${1:-}" == "--windows" ]]; then
+  packages+=("${windows_packages[@]}")
+  want_sources=1
+fi
 if [[ "${1:-}" == "--test" ]]; then
+  packages+=("${windows_packages[@]}")
+  want_sources=1
   packages+=(libgtest-dev
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
     openbox x11-utils          # ... framed by a window manager, with a work area (xprop)
@@ -30,21 +48,31 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+log() { echo "bootstrap: $*" >&2; }
+die() { log "$*"; exit 1; }
+sudo=()
+as_root() {
+  if [[ $(id -u) -ne 0 && ${#sudo[@]} -eq 0 ]]; then
+    command -v sudo >/dev/null 2>&1 || die "run as root (or install sudo) to $1"
+    sudo=(sudo)
+  fi
+}
+source "$(dirname "$0")/deb_src.sh"
+sources_added=0
+if [[ $want_sources -eq 1 ]] && ! have_deb_src; then
+  enable_deb_src
+  sources_added=1
+fi
+[[ ${#missing[@]} -eq 0 && $sources_added -eq 0 ]] && exit 0
 
 if ! command -v apt-get >/dev/null 2>&1; then
   echo "bootstrap: these packages are missing and apt-get is not available: ${missing[*]}" >&2
   exit 1
 fi
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-  if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
-    echo "bootstrap: run as root (or install sudo) to install: ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+as_root "install: ${missing[*]}"
 
-echo "bootstrap: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+echo "bootstrap: installing ${missing[*]}"
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -3,7 +3,9 @@
 # ctest, including the desktop program played under Xvfb), the same suite built
 # with the address and undefined-behaviour sanitizers (build-sanitize/; any report
 # fails its test), a few seconds of each fuzz target (build-fuzz/; a crash fails),
-# then the browser build (build-web/) played in headless Chromium (tests/browser/).
+# the Windows program (build-windows/: the suite under Wine, then the program from
+# its zip under Wine in a virtual screen), then the browser build (build-web/)
+# played in headless Chromium (tests/browser/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh --test
@@ -20,6 +22,11 @@ cmake --build build-sanitize
 
 echo "== fuzz targets, a few seconds each"
 scripts/fuzz.sh 5
+
+echo "== the Windows program, cross-built and run under Wine"
+scripts/windows.sh --tests
+bash tests/e2e/windows_suite_under_wine.sh build-windows
+bash tests/e2e/windows_under_wine.sh build-windows/boramsol-windows-x64.zip
 
 echo "== browser build"
 scripts/web.sh --build-only

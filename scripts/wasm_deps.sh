@@ -44,29 +44,8 @@ is_installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
-have_deb_src() {
-  grep -qsE '^[[:space:]]*Types:.*\bdeb-src\b' /etc/apt/sources.list.d/*.sources ||
-    grep -qsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list
-}
-
-# Adds source entries mirroring the binary ones already configured, whatever host
-# they point at.
-enable_deb_src() {
-  local deb822=/etc/apt/sources.list.d/debian.sources one_line=/etc/apt/sources.list
-  if [[ -f $deb822 ]] && grep -qE '^Types:.*\bdeb\b' "$deb822"; then
-    as_root "enable Debian's source packages"
-    log "enabling source entries (boramsol-deb-src.sources, copied from debian.sources)"
-    sed -E 's/^Types:.*/Types: deb-src/' "$deb822" |
-      "${sudo[@]}" tee /etc/apt/sources.list.d/boramsol-deb-src.sources >/dev/null
-  elif [[ -f $one_line ]] && grep -qE '^[[:space:]]*deb[[:space:]]' "$one_line"; then
-    as_root "enable Debian's source packages"
-    log "enabling source entries (boramsol-deb-src.list, copied from sources.list)"
-    sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$one_line" |
-      "${sudo[@]}" tee /etc/apt/sources.list.d/boramsol-deb-src.list >/dev/null
-  else
-    die "no Debian package source found to copy; add a deb-src entry by hand"
-  fi
-}
+# have_deb_src, enable_deb_src
+source "$(dirname "${BASH_SOURCE[0]}")/deb_src.sh"
 
 # The versions of the source packages that apt would fetch today, read from the
 # ordinary binary lists, one "binary-package version" line each (a binary-only

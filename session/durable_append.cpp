@@ -5,11 +5,10 @@
 #include <string>
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#include <sys/types.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,45 +21,187 @@ namespace {
 
 #ifdef _WIN32
 
-using FileOffset = long long;
+// Windows: the file is written through a handle with append access, so that the
+// system puts every write at the file's end. Programs appending at once also take
+// turns through a lock on one byte far beyond any real end of the file (a lock
+// that no reader of the log ever meets): not every file system makes an append
+// one step, and a seek to the end followed by a write of two programs at once
+// would put one row over the other. Every name goes to the system in UTF-16.
 
-int open_for_append(const std::filesystem::path& file, bool create_new) {
-    int fd = -1;
-    int flags = _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT;
-    if (create_new) flags |= _O_CREAT | _O_EXCL;
-    if (_wsopen_s(&fd, file.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) return -1;
-    return fd;
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    void close() { reset(INVALID_HANDLE_VALUE); }
+    void reset(HANDLE h) {
+        if (valid()) CloseHandle(h_);
+        h_ = h;
+    }
+
+private:
+    HANDLE h_;
+};
+
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+long long file_size(HANDLE h) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(h, &size) ? static_cast<long long>(size.QuadPart) : -1;
 }
 
-bool is_regular_file(int fd) {
-    struct _stat64 st {};
-    return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+// A file on a disk, not a folder, a device or a pipe.
+bool is_regular_file(HANDLE h) {
+    if (GetFileType(h) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(h, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-long long file_size(int fd) {
-    struct _stat64 st {};
-    return _fstat64(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+bool same_file(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{};
+    BY_HANDLE_FILE_INFORMATION y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
 }
 
-long long write_once(int fd, const char* data, std::size_t size) {
-    const unsigned int chunk =
-        size > 0x7fffffffu ? 0x7fffffffu : static_cast<unsigned int>(size);
-    return _write(fd, data, chunk);
+long long write_once(HANDLE h, const char* data, std::size_t size) {
+    const DWORD chunk = size > 0x7fffffffu ? 0x7fffffffu : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(h, data, chunk, &written, nullptr)) return written > 0 ? written : -1;
+    return written;
 }
 
-FileOffset current_offset(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
-bool cut_back(int fd, FileOffset size) { return _chsize_s(fd, size) == 0; }
-bool flush_to_disk(int fd) { return _commit(fd) == 0; }
-
-// Windows cannot remove an open file: close first, then remove it if it is still empty.
-void close_and_remove_if_empty(int& fd, const std::filesystem::path& file) {
-    const bool empty = file_size(fd) == 0;
-    _close(fd);
-    fd = -1;
-    if (empty) _wunlink(file.c_str());
+// Cuts the file back to `size`, when it is still the file behind `ours` and holds
+// exactly `expected` bytes (nothing of anyone else's after ours).
+bool cut_back(const std::filesystem::path& file, HANDLE ours, long long size, long long expected) {
+    Handle writer(CreateFileW(file.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!writer.valid() || !same_file(ours, writer.get()) || file_size(writer.get()) != expected) {
+        return false;
+    }
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    return SetFilePointerEx(writer.get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(writer.get());
 }
 
-void close_fd(int fd) { _close(fd); }
+// Holds the appenders' lock of a file while it lives.
+class AppendTurn {
+public:
+    explicit AppendTurn(HANDLE h) : h_(h) {
+        OVERLAPPED where = lock_place();
+        held_ = LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) != 0;
+    }
+    ~AppendTurn() {
+        if (!held_) return;
+        OVERLAPPED where = lock_place();
+        UnlockFileEx(h_, 0, 1, 0, &where);
+    }
+    AppendTurn(const AppendTurn&) = delete;
+    AppendTurn& operator=(const AppendTurn&) = delete;
+    bool held() const { return held_; }
+
+private:
+    static OVERLAPPED lock_place() {
+        OVERLAPPED where{};
+        where.Offset = 0;
+        where.OffsetHigh = 0x7fffffff;
+        return where;
+    }
+    HANDLE h_;
+    bool held_ = false;
+};
+
+enum class Creation { created, exists, failed };
+
+// Writes `data` to a private file beside `file`, flushes it, and gives it the log
+// file's name with a move that fails when that name already exists, so that no
+// other program can ever see the log empty or without its header.
+Creation create_by_rename(const std::filesystem::path& file, std::string_view data) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temp = file;
+    temp.replace_filename(L"." + file.filename().wstring() + L"." +
+                          std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(counter++) +
+                          L".new");
+    Handle out(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid()) return Creation::failed;
+    const bool whole = write_once(out.get(), data.data(), data.size()) ==
+                           static_cast<long long>(data.size()) &&
+                       FlushFileBuffers(out.get());
+    out.close();
+    if (whole && MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return Creation::created;
+    }
+    const DWORD error = GetLastError();
+    DeleteFileW(temp.c_str());
+    if (whole && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return Creation::exists;
+    return Creation::failed;
+}
+
+bool append_on_windows(const std::filesystem::path& file, std::string_view header_if_new,
+                       std::string_view lines) {
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND) {
+        std::string first;
+        first.reserve(header_if_new.size() + lines.size());
+        first += header_if_new;
+        first += lines;
+        switch (create_by_rename(file, first)) {
+            case Creation::created: return true;
+            case Creation::failed: return false;
+            case Creation::exists: break;  // someone else made it: append below
+        }
+    }
+
+    // Reading access too: the appenders' lock asks for it.
+    constexpr DWORD ACCESS = FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE;
+    bool created = false;
+    Handle out(CreateFileW(file.c_str(), ACCESS, SHARE_ALL, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        // Gone again since it was made: make it here, header first.
+        created = true;
+        out.reset(CreateFileW(file.c_str(), ACCESS, SHARE_ALL, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    if (!out.valid() || !is_regular_file(out.get())) return false;
+    const AppendTurn turn(out.get());
+    if (!turn.held()) return false;
+
+    std::string data;
+    data.reserve(header_if_new.size() + lines.size());
+    if (created) data += header_if_new;
+    data += lines;
+
+    // One write, so that another program appending to the same file cannot land
+    // between our lines. A short write is never continued: it is undone instead.
+    const long long before = file_size(out.get());
+    const long long written = write_once(out.get(), data.data(), data.size());
+    bool whole = written == static_cast<long long>(data.size());
+    auto take_back = [&] {
+        return before >= 0 && cut_back(file, out.get(), before, before + written);
+    };
+    if (whole && !FlushFileBuffers(out.get())) {
+        // The lines may never reach the disk: take them back so they can go
+        // elsewhere, unless others have appended after them.
+        if (!take_back()) return true;
+        whole = false;
+    } else if (!whole && written > 0) {
+        if (!take_back()) return false;
+    }
+    if (whole) return true;
+
+    if (created && file_size(out.get()) == 0) {
+        out.close();  // Windows removes no open file
+        DeleteFileW(file.c_str());
+    }
+    return false;
+}
 
 #else
 
@@ -170,6 +311,8 @@ Creation create_by_link(const std::filesystem::path& file, std::string_view data
 
 #endif
 
+#ifndef _WIN32
+
 class OpenFile {
 public:
     explicit OpenFile(int fd) : fd_(fd) {}
@@ -192,14 +335,17 @@ bool take_back(int fd, long long written) {
     return cut_back(fd, end - static_cast<FileOffset>(written));
 }
 
+#endif
+
 }  // namespace
 
 bool append_whole_lines(const std::filesystem::path& file, std::string_view header_if_new,
                         std::string_view lines) noexcept {
     try {
         if (lines.empty()) return true;
-
-#ifndef _WIN32
+#ifdef _WIN32
+        return append_on_windows(file, header_if_new, lines);
+#else
         // A file that is not there yet is made whole, header and lines together, so
         // that a program appending at the same moment can never put its row first.
         {
@@ -218,7 +364,6 @@ bool append_whole_lines(const std::filesystem::path& file, std::string_view head
                 }
             }
         }
-#endif
         bool created = true;
         int fd = open_for_append(file, true);
         if (fd < 0 && errno == EEXIST) {
@@ -251,6 +396,7 @@ bool append_whole_lines(const std::filesystem::path& file, std::string_view head
 
         if (created) close_and_remove_if_empty(open_file.fd(), file);
         return false;
+#endif
     } catch (...) {
         return false;
     }

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -19,7 +21,7 @@ public:
     TempFolder() {
         static std::atomic<int> counter{0};
 #ifdef _WIN32
-        const long long pid = 0;
+        const long long pid = static_cast<long long>(::_getpid());
 #else
         const long long pid = static_cast<long long>(::getpid());
 #endif

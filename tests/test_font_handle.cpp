@@ -200,7 +200,7 @@ TEST_F(FontHandleTest, SizesOpenedTogetherFromOneFileMeasureAndDrawAsTheFileItse
         }
         for (const FontHandle& font : shared) {
             ASSERT_TRUE(font) << file << " at " << font.pixel_size();
-            TTF_Font* direct = TTF_OpenFontIndex(file.c_str(), font.pixel_size(), face);
+            TTF_Font* direct = TTF_OpenFontIndex(file.string().c_str(), font.pixel_size(), face);
             ASSERT_NE(direct, nullptr) << TTF_GetError();
             EXPECT_EQ(font.line_size(), TTF_FontLineSkip(direct)) << file << " at " << font.pixel_size();
             EXPECT_EQ(font.height(), TTF_FontHeight(direct));

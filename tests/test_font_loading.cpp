@@ -68,7 +68,7 @@ TEST_P(FontFallback, PicksTheRightStep) {
     EXPECT_EQ(font.pixel_size(), 34);
     switch (c.origin) {
         case FontOrigin::candidate_file:
-            EXPECT_EQ(font.source(), (temp.path() / c.source).string());
+            EXPECT_EQ(font.source(), (temp.path() / fs::path(c.source).make_preferred()).string());
             EXPECT_TRUE(asked.empty());
             break;
         case FontOrigin::system_font:

@@ -151,6 +151,12 @@ TEST(FrameTrace, RecordsEveryPresentedFrameWithItsStateAndThePeakMemoryAtTheEnd)
     EXPECT_GT(std::stol(records[6][2]), 0) << "peak resident memory in kB";
 }
 
+#ifdef _WIN32
+// Windows keeps no empty variables: setting one to "" removes it.
+void setenv(const char* name, const char* value, int) { _putenv_s(name, value); }
+void unsetenv(const char* name) { _putenv_s(name, ""); }
+#endif
+
 TEST(FrameTrace, IsOffUnlessTheVariableNamesAFileThatOpens) {
     TempFolder temp;
     const char* saved = std::getenv(FRAME_TRACE_VARIABLE);

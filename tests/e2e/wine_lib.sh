@@ -1,0 +1,33 @@
+# Helpers for scripts that run the Windows program under Wine. Sourced, not run; the
+# sourcing script sets `set -euo pipefail` itself.
+#
+# Every script gets a Wine prefix of its own under $work (made on first use, about
+# ten seconds). Wine has no Korean face: a test that needs one puts Debian's Nanum
+# Gothic into the prefix's Fonts folder under Malgun Gothic's file name, where every
+# Windows since Vista has Malgun Gothic itself.
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+[[ -x $WINE ]] || { echo "missing wine64 (scripts/bootstrap.sh --windows installs it)"; exit 1; }
+WINESERVER=$(command -v wineserver || command -v wineserver64 || echo /usr/lib/wine/wineserver64)
+NANUM=/usr/share/fonts/truetype/nanum/NanumGothic.ttf
+case_name=""
+
+fail() {
+  echo "FAIL${case_name:+ [$case_name]}: $*"
+  exit 1
+}
+
+# make_prefix: the Wine prefix, ready; with "korean", Malgun Gothic's file is there.
+make_prefix() {
+  "$WINE" wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+  "$WINESERVER" -w 2>/dev/null || true
+  if [[ "${1:-}" == korean ]]; then
+    [[ -f $NANUM ]] || fail "missing $NANUM (fonts-nanum)"
+    cp "$NANUM" "$WINEPREFIX/drive_c/windows/Fonts/malgun.ttf"
+  fi
+}
+
+# unix_path WINDOWS_PATH
+unix_path() { "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
