@@ -10,6 +10,7 @@
 #include "engine/banner.h"
 #include "engine/game.h"
 #include "platform/frame_trace.h"
+#include "platform/system_ending.h"
 
 namespace boramsol {
 
@@ -23,6 +24,10 @@ int run_desktop(const DesktopEntry& entry) {
     try {
         if (entry.out) print_banner(*entry.out, get_platform());
         game = entry.make_game();
+        // Logging off or shutting down with a game open still writes its row.
+        set_system_ending_handler([&game] {
+            if (game) game->_finish_session("stopped");
+        });
         game->run();
     } catch (const std::exception& e) {
         report(e.what());
@@ -30,6 +35,7 @@ int run_desktop(const DesktopEntry& entry) {
         report("unexpected failure");
     }
     // Whichever way the game ended, its open session is written as stopped.
+    set_system_ending_handler(nullptr);
     if (game) game->_finish_session("stopped");
     game.reset();
     if (entry.shut_down_display) entry.shut_down_display();

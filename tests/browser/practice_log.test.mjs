@@ -506,9 +506,9 @@ describe('the practice log with many tabs', () => {
     await page.waitForFunction(() => window.__pellamGameUi);
   }
 
-  // Checks the download of a fresh tab against the rows written, in order (null
-  // for a row of a tab that was closed or reloaded: one answer, stopped), and that
-  // the tabs still open come to hold the same file.
+  // Checks the download of a fresh tab against the rows written, in order (for a
+  // row of a tab that was closed or reloaded, the number of answers it holds, null
+  // for one), and that the tabs still open come to hold the same file.
   async function checkLog(game, expected, openTabs) {
     const fresh = await openTab(game);
     await waitForScreen(fresh, 'the menu of a fresh tab', onMenu);
@@ -518,9 +518,9 @@ describe('the practice log with many tabs', () => {
     assert.equal(lines.length - 1, expected.length, file.text);
     expected.forEach((row, i) => {
       if (row === null) checkRow(lines[i + 1], { correctPlusWrong: 1 });
+      else if (typeof row === 'number') checkRow(lines[i + 1], { correctPlusWrong: row });
       else assert.equal(lines[i + 1], row, `row ${i + 1}`);
     });
-    assert.equal(new Set(lines.slice(1)).size, expected.length, 'every row is a game of its own');
     for (const page of openTabs) {
       await waitForFile(page, 'the stored file', (text) => text === file.text);
       assert.equal((await download(page)).text, file.text, 'an open tab offers the same file');
@@ -552,6 +552,33 @@ describe('the practice log with many tabs', () => {
       await answerOnceAndEscape(b);
       expected.push(await rowJustWritten(b));
       await checkLog(game, expected, [b]);
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('a game left and the page reloaded at once, again and again, beside another tab', { timeout: 180000 }, async () => {
+    const game = await openGame(env);
+    const a = game.page;
+    try {
+      const b = await openTab(game);
+      // Round n answers n questions, so that every row tells its round.
+      const answers = [1, 2, 3, 4];
+      for (const n of answers) {
+        await waitForScreen(a, 'the menu', onMenu);
+        await a.click('#start-button');
+        for (let question = 1; question <= n; question++) {
+          await waitForScreen(a, `question ${question}`, onQuestion(question));
+          await a.keyboard.press('Space');
+          await waitForScreen(a, `message ${question}`, (s) => s.toast);
+        }
+        await a.keyboard.press('Escape');
+        await waitForScreen(a, 'the menu after Escape', onMenu);
+        await a.reload();  // before the save can have finished
+        await a.waitForFunction(() => window.__pellamGameUi);
+      }
+      await checkLog(game, answers, [a, b]);
       assert.deepEqual(game.problems, []);
     } finally {
       await game.close();

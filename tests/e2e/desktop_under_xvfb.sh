@@ -31,7 +31,7 @@ mkdir -p "$work/home"
 
 # A virtual screen on a display number that Xvfb picks itself (several tests may
 # start screens at the same time).
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 display=$(tr -dc '0-9' <"$work/display")

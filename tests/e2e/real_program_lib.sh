@@ -42,13 +42,15 @@ need_tools() {
 }
 
 # A virtual screen on a display number that the X server picks itself (no race with
-# other scripts running at the same moment).
+# other scripts running at the same moment). -noreset: an X server resets itself when
+# its last client leaves, and refuses connections for that moment, so a program
+# started just after the previous one ended could find no screen.
 #   start_xvfb [GEOMETRY [XVFB OPTION...]]   (1920x1080x24 unless told)
 start_xvfb() {
   local number_file="$work/display_number" geometry=${1:-1920x1080x24}
   shift || true
   rm -f "$number_file"
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp "$@" 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset "$@" 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do
     [[ -s "$number_file" ]] && break

@@ -21,10 +21,9 @@ stop_xvfb() {
 trap 'stop_wm; cleanup' EXIT
 
 # A window manager, then the work area: openbox publishes its own when it starts,
-# and the task bar's is laid over it (the server keeps root properties only while a
-# client is connected, hence -noreset).
+# and the task bar's is laid over it (kept while the server runs: it never resets).
 screen_with_work_area() {  # W H WORK_H
-  start_xvfb "$1x$2x24" -noreset
+  start_xvfb "$1x$2x24"
   openbox --sm-disable >/dev/null 2>&1 &
   wm_pid=$!
   for _ in $(seq 100); do
@@ -58,6 +57,13 @@ white_runs() {
 # orange of the focus ring (blended a little with its neighbours when scaled).
 ring_rows() {
   column "$1" "$2" | awk -F, -v a="$3" -v b="$4" 'NR - 1 >= a && NR - 1 <= b && $1 > 200 && $2 > 140 && $2 < 205 && $3 < 130 { n++ } END { print n + 0 }'
+}
+
+# message_rows NAME: how many pixels of the middle column's lowest quarter are the
+# green or red of the answer's message (its plate's outline crosses that column).
+message_rows() {
+  column "$1" $((w / 2)) | awk -F, -v from=$((h * 3 / 4)) 'NR - 1 >= from &&
+    (($2 > 130 && $2 > $1 + 20 && $3 < 110) || ($1 > 180 && $2 < 130 && $3 < 110)) { n++ } END { print n + 0 }'
 }
 
 # width height work-area-height
@@ -105,6 +111,7 @@ for entry in "${cases[@]}"; do
       sleep 0.05
     done
     [[ -n "$answered" ]] || fail "the click at ($cx, $cy) on ending $((i + 1)) did not bring the ring to it"
+    [[ $(message_rows "answer$i") -gt 0 ]] || fail "the click on ending $((i + 1)) brought no answer's message"
     for j in 0 1 2 3; do
       [[ $j -eq $i ]] && continue
       read -r other_top _ <<<"${endings[$j]}"
@@ -112,7 +119,14 @@ for entry in "${cases[@]}"; do
         fail "after the click on ending $((i + 1)) the ring shows at ending $((j + 1)) as well"
     done
     # The answer's message shows for 1.2 s, then the next question comes.
-    sleep 1.5
+    gone=""
+    for _ in $(seq 50); do
+      shot "next$i"
+      if [[ $(message_rows "next$i") -eq 0 ]]; then gone=yes; break; fi
+      sleep 0.1
+    done
+    [[ -n "$gone" ]] || fail "the answer's message never went away"
+    sleep 0.2
   done
   key Escape
   wait_for_lines "$dir/session_logs/$LOG_NAME" 2

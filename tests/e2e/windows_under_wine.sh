@@ -215,7 +215,34 @@ out_windows="Z:$(tr / '\\' <<<"$work/elsewhere/보고서.html")"
 grep -q '보고서를 썼습니다: .*보고서.html (기록 1개' "$work/report.stdout" || fail "report said: $(cat "$work/report.stdout")"
 echo "ok: $case_name"
 
-# ---- 5. started from a console (no redirection): the banner shows in that console,
+# ---- 5. the player logs off (or shuts down) in the middle of a game: Windows tells
+# the window and ends the program; the game's row is written all the same.
+case_name=session_end
+launch
+play_and_leave_open() {
+  for _ in $(seq 3); do
+    key space
+    for _ in $(seq 30); do
+      shot "$case_name-playing"
+      [[ "$(pixel "$case_name-playing" 160 270)" == "$BORDER" ]] && return 0
+      sleep 0.1
+    done
+  done
+  fail "no game started"
+}
+play_and_leave_open
+before=$(wc -l <"$app/session_logs/$LOG_NAME")
+timeout 60 "$WINE" wineboot --end-session >/dev/null 2>&1 || fail "wineboot --end-session failed"
+for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "still running 15 s after the session ended"
+game_pid=""
+[[ $(wc -l <"$app/session_logs/$LOG_NAME") -eq $((before + 1)) ]] ||
+  fail "no row for the game open when the session ended: $(cat "$app/session_logs/$LOG_NAME")"
+tail -n1 "$app/session_logs/$LOG_NAME" | grep -qE "^kelvory_28_boramsol,stopped,$ISO,$ISO,[0-9]+,ko(,[0-9]+){6}"$'\r$' ||
+  fail "the last row is '$(tail -n1 "$app/session_logs/$LOG_NAME")'"
+echo "ok: $case_name"
+
+# ---- 6. started from a console (no redirection): the banner shows in that console,
 # in Korean. `script` gives Wine a terminal, which Wine's cmd uses as its console;
 # the game (a window program, here without a screen) attaches to it.
 case_name=console
