@@ -176,10 +176,9 @@ void FittedDisplay::_stretch(SDL_Surface* target) {
     for (const SDL_Rect& band : bands) {
         if (band.w > 0 && band.h > 0) SDL_FillRect(target, &band, bg);
     }
+    // Smoothly (averaging neighbours) where SDL can; otherwise by nearest pixels.
     SDL_Rect to{shown_.x, shown_.y, shown_.width, shown_.height};
-    if (picture_->format->BytesPerPixel == 4 && SDL_SoftStretchLinear(picture_.get(), nullptr, target, &to) == 0) {
-        // smooth
-    } else {
+    if (picture_->format->BytesPerPixel != 4 || SDL_SoftStretchLinear(picture_.get(), nullptr, target, &to) != 0) {
         SDL_BlitScaled(picture_.get(), nullptr, target, &to);
     }
     stretched_onto_ = target;
