@@ -48,4 +48,15 @@ public:
     virtual void set_state(std::string_view json_text) = 0;
 };
 
+// The eight values the page script read from window.__pellamCanvasMetrics, in the
+// order of CanvasMetrics (NaN where a field is missing or not a number): every
+// value that is not a finite number is left out.
+CanvasMetrics canvas_metrics_from_values(const double (&values)[8]);
+
+// What consumeAction() gave back, as the page script passed it on: `kind` 0 for
+// nothing usable, 1 a boolean (`number` 0 or not), 2 a number, 3 a text of `length`
+// bytes of UTF-8 at `text` (NUL bytes included, so that "start\0..." is not
+// "start"); any other kind, or a text without its bytes, is nothing.
+std::optional<PageValue> page_value_from(int kind, double number, const char* text, long length);
+
 }  // namespace boramsol

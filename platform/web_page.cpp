@@ -3,7 +3,6 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -24,8 +23,9 @@ EM_JS(void, boramsol_page_focus_canvas, (), {
 });
 
 // The result of consumeAction() as a kind code and a value: 0 none, 1 boolean,
-// 2 number, 3 text (written as UTF-8 into a fresh buffer the caller frees).
-EM_JS(int, boramsol_page_consume_action, (double* number, char** text), {
+// 2 number, 3 text (written as UTF-8 into a fresh buffer the caller frees, with its
+// length in bytes, as a text may hold NUL characters).
+EM_JS(int, boramsol_page_consume_action, (double* number, char** text, int* length), {
   try {
     var ui = window.__pellamGameUi;
     if (!ui || typeof ui.consumeAction !== 'function') return 0;
@@ -35,8 +35,10 @@ EM_JS(int, boramsol_page_consume_action, (double* number, char** text), {
     if (typeof v === 'string') {
       var size = lengthBytesUTF8(v) + 1;
       var buffer = _malloc(size);
+      if (!buffer) return 0;
       stringToUTF8(v, buffer, size);
       HEAP32[text >> 2] = buffer;
+      HEAP32[length >> 2] = size - 1;
       return 3;
     }
     return 0;
@@ -70,34 +72,23 @@ namespace boramsol {
 
 namespace {
 
-std::optional<double> finite(double v) {
-    if (std::isfinite(v)) return v;
-    return std::nullopt;
-}
-
 class EmscriptenPage final : public BrowserPage {
 public:
     bool has_game_ui() override { return boramsol_page_has_game_ui() != 0; }
     std::optional<CanvasMetrics> canvas_metrics() override {
         double v[8];
         if (!boramsol_page_canvas_metrics(v)) return std::nullopt;
-        return CanvasMetrics{finite(v[0]), finite(v[1]), finite(v[2]), finite(v[3]),
-                             finite(v[4]), finite(v[5]), finite(v[6]), finite(v[7])};
+        return canvas_metrics_from_values(v);
     }
     void focus_canvas() override { boramsol_page_focus_canvas(); }
     std::optional<PageValue> consume_action() override {
         double number = 0;
         char* text = nullptr;
-        switch (boramsol_page_consume_action(&number, &text)) {
-            case 1: return PageValue(number != 0);
-            case 2: return PageValue(number);
-            case 3: {
-                std::string s(text ? text : "");
-                std::free(text);
-                return PageValue(std::move(s));
-            }
-            default: return std::nullopt;
-        }
+        int length = 0;
+        const int kind = boramsol_page_consume_action(&number, &text, &length);
+        std::optional<PageValue> value = page_value_from(kind, number, text, length);
+        std::free(text);
+        return value;
     }
     void set_state(std::string_view json_text) override {
         const std::string copy(json_text);

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
 
+#include "content/constants.h"
 #include "platform/platform_utils.h"
 #include "session/csv.h"
 #include "session/shared_session_logger.h"
@@ -215,130 +218,172 @@ std::string duration_text(long long seconds) {
     return std::to_string(seconds / 60) + "분";
 }
 
+// 0 = Monday.
+int weekday_of(const LocalDateTime& t) {
+    return static_cast<int>(((day_number(t) + 3) % 7 + 7) % 7);
+}
+
+std::string long_date_text(const LocalDateTime& t) {
+    static const char* const DAYS[] = {"월", "화", "수", "목", "금", "토", "일"};
+    return std::to_string(t.year) + "년 " + std::to_string(t.month) + "월 " + std::to_string(t.day) +
+           "일 (" + DAYS[weekday_of(t)] + ")";
+}
+
+// How a game ended, in words that do not make a short sitting a failure.
+const char* outcome_text(const SessionRecord& r) {
+    if (r.completed) return "끝까지 마침";
+    return has_answers(r) ? "중간까지 함" : "답하기 전에 나감";
+}
+
+const char* outcome_class(const SessionRecord& r) { return r.completed ? "done" : "part"; }
+
+// "3단계까지", or "-" for a game without an answer.
+std::string reached_text(const SessionRecord& r) {
+    const int levels = levels_reached(r);
+    return levels == 0 ? "-" : std::to_string(levels) + "단계까지";
+}
+
+// "맞힘 4 / 5 (80%)", or "답 없음".
+std::string answers_text(const SessionRecord& r) {
+    if (!has_answers(r)) return "답 없음";
+    return "맞힘 " + std::to_string(r.correct_actions) + " / " + std::to_string(answer_count(r)) + " (" +
+           std::to_string(std::lround(score_percent(r))) + "%)";
+}
+
 const char* const PAGE_STYLE = R"(
 :root { color-scheme: light; }
-body { margin: 0; background: #fcf8f0; color: #36322c; font-size: 22px; line-height: 1.5;
-       font-family: "Noto Sans KR", "Noto Sans CJK KR", "Malgun Gothic", "Apple SD Gothic Neo", sans-serif; }
-main { max-width: 1180px; margin: 0 auto; padding: 32px 24px 64px; }
-h1 { font-size: 40px; margin: 0 0 8px; }
-h2 { font-size: 30px; margin: 40px 0 12px; border-bottom: 3px solid #c6ac84; padding-bottom: 4px; }
+* { box-sizing: border-box; }
+body { margin: 0; background: #fcf8f0; color: #36322c; font-size: 20px; line-height: 1.5;
+       font-family: "Noto Sans KR", "Noto Sans CJK KR", "Malgun Gothic", "Apple SD Gothic Neo", sans-serif;
+       overflow-wrap: anywhere; }
+main { max-width: 1180px; margin: 0 auto; padding: 20px 16px 56px; }
+h1 { font-size: 32px; line-height: 1.25; margin: 0 0 8px; }
+h2 { font-size: 26px; margin: 36px 0 12px; border-bottom: 3px solid #c6ac84; padding-bottom: 4px; }
 p.made { margin: 0 0 16px; }
-.cards { display: flex; flex-wrap: wrap; gap: 16px; }
-.card { flex: 1 1 150px; border: 2px solid #c6ac84; border-radius: 12px; padding: 12px 18px; background: #fff; }
-.card .label { display: block; font-size: 20px; }
-.card .value { display: block; font-size: 34px; font-weight: bold; }
-.ok { color: #4f7335; } .bad { color: #a94a39; }
-.weeks { border-collapse: collapse; }
-.weeks td { padding: 4px 12px 4px 0; vertical-align: middle; }
-.bar { display: inline-block; height: 22px; background: #e9b052; border-radius: 4px; vertical-align: middle; }
-svg { display: block; width: 100%; height: auto; background: #fff; border: 2px solid #c6ac84; border-radius: 12px; }
-svg text { font-size: 18px; fill: #36322c; font-family: inherit; }
+.cards { display: grid; grid-template-columns: repeat(auto-fit, minmax(150px, 1fr)); gap: 12px; }
+.card { border: 2px solid #c6ac84; border-radius: 12px; padding: 10px 14px; background: #fff; }
+.card .label { display: block; font-size: 18px; }
+.card .value { display: block; font-size: 30px; font-weight: bold; white-space: nowrap; }
+.done { color: #4f7335; }
+.weeks { border-collapse: collapse; width: 100%; max-width: 640px; }
+.weeks td { padding: 4px 0; vertical-align: middle; }
+.weeks td.week, .weeks td.count { white-space: nowrap; }
+.weeks td.week { padding-right: 12px; }
+.weeks td.count { padding-left: 10px; text-align: right; }
+.weeks td.bar-cell { width: 100%; }
+svg.bar { display: block; width: 100%; height: 22px; }
+svg.bar rect { fill: #e9b052; }
+svg.chart { width: 100%; height: auto; background: #fff; border: 2px solid #c6ac84; border-radius: 12px; }
+svg.chart text { fill: #36322c; font-family: inherit; }
+svg.chart-wide { display: none; }
+svg.mark { display: inline-block; width: 24px; height: 24px; vertical-align: middle; }
 .legend { margin: 8px 0 0; }
-.legend span { margin-right: 28px; white-space: nowrap; }
-.legend svg.mark { display: inline; width: 24px; height: 24px; border: 0; vertical-align: middle; background: none; }
-table.rows { border-collapse: collapse; width: 100%; font-size: 20px; background: #fff; }
-.scroll { overflow-x: auto; }
-table.rows th, table.rows td { border: 1px solid #c6ac84; padding: 6px 8px; text-align: left; white-space: nowrap; }
-table.rows td.game { white-space: normal; word-break: break-all; }
+.legend span { margin-right: 24px; white-space: nowrap; }
+.chart-note { margin: 8px 0 0; }
+table.rows { border-collapse: collapse; width: 100%; background: #fff; }
+table.rows th, table.rows td { border: 1px solid #c6ac84; padding: 6px 8px; text-align: left; }
 table.rows th { background: #f3e8d4; }
 table.rows td.num { text-align: right; }
-.empty { font-size: 30px; font-weight: bold; margin: 32px 0 8px; }
-code { font-size: 20px; word-break: break-all; }
+.empty { font-size: 28px; font-weight: bold; margin: 32px 0 8px; }
+code { font-size: 18px; word-break: break-all; }
 .note { margin-top: 24px; }
+/* On a phone every row of the table is a small card of labelled lines. */
+@media (max-width: 759px) {
+  table.rows, table.rows tbody, table.rows tr, table.rows td { display: block; width: 100%; }
+  table.rows thead { display: none; }
+  table.rows { background: none; }
+  table.rows tr { background: #fff; border: 2px solid #c6ac84; border-radius: 12px; margin: 0 0 12px;
+                  padding: 6px 12px; }
+  table.rows td { border: 0; padding: 2px 0; display: flex; justify-content: space-between; gap: 12px;
+                  text-align: right; }
+  table.rows td.num { text-align: right; }
+  table.rows td::before { content: attr(data-label); font-weight: bold; text-align: left; color: #36322c; }
+}
+@media (min-width: 760px) {
+  main { padding: 32px 24px 64px; }
+  h1 { font-size: 40px; }
+  h2 { font-size: 30px; }
+  body { font-size: 22px; }
+  svg.chart-wide { display: block; }
+  svg.chart-narrow { display: none; }
+}
 )";
 
-void render_summary(std::ostringstream& out, const ReportSummary& s) {
-    out << "<h2>요약</h2>\n" << render_summary_cards(s);
-
+void render_weeks(std::ostringstream& out, const ReportSummary& s) {
     out << "<h2>주별 연습 횟수 (최근 " << s.weeks.size() << "주)</h2>\n<table class=\"weeks\">\n";
     std::size_t most = 1;
     for (const WeekCount& w : s.weeks) most = std::max(most, w.sessions);
     for (const WeekCount& w : s.weeks) {
-        const int width = static_cast<int>(w.sessions * 400 / most);
-        out << "<tr><td>" << w.week_start.month << "월 " << w.week_start.day
-            << "일부터</td><td><span class=\"bar\" style=\"width:" << width
-            << "px\"></span> " << w.sessions << "회</td></tr>\n";
+        const std::size_t width = w.sessions * 100 / most;
+        out << "<tr><td class=\"week\">" << w.week_start.month << "월 " << w.week_start.day
+            << "일부터</td><td class=\"bar-cell\"><svg class=\"bar\" viewBox=\"0 0 100 10\" "
+               "preserveAspectRatio=\"none\" aria-hidden=\"true\"><rect width=\""
+            << width << "\" height=\"10\" rx=\"1\"/></svg></td><td class=\"count\">" << w.sessions
+            << "회</td></tr>\n";
     }
     out << "</table>\n";
 }
 
-}  // namespace
+// The chart's size and type, in the picture's own units.
+struct ChartFrame {
+    const char* css_class;
+    double width, height, left, right, top, bottom;
+    int font_size;
+};
+// The wide picture for a desktop, the narrow one for a phone: each keeps its labels
+// at least 14 pixels high at the widths it is shown at.
+constexpr ChartFrame WIDE_CHART{"chart chart-wide", 1100, 420, 86, 30, 24, 64, 24};
+constexpr ChartFrame NARROW_CHART{"chart chart-narrow", 400, 300, 62, 16, 18, 52, 17};
 
-std::string render_summary_cards(const ReportSummary& s) {
-    std::ostringstream out;
-    out << "<div class=\"cards\">\n";
-    const auto card = [&](const std::string& label, const std::string& value,
-                          const char* cls = "") {
-        out << "<div class=\"card\"><span class=\"label\">" << html_escape(label)
-            << "</span><span class=\"value " << cls << "\">" << html_escape(value)
-            << "</span></div>\n";
-    };
-    card("연습 횟수", std::to_string(s.sessions) + "회");
-    card("끝까지 마침", std::to_string(s.completed) + "회", "ok");
-    card("중간에 그만둠", std::to_string(s.stopped) + "회", "bad");
-    card("마친 비율", std::to_string(s.completion_percent) + "%");
-    card("연습한 시간", format_hours_minutes(s.total_seconds));
-    out << "</div>\n";
-    return out.str();
-}
-
-std::string render_score_chart(const std::vector<SessionRecord>& rows) {
-    std::ostringstream out;
-    constexpr double W = 1100, H = 420, LEFT = 80, RIGHT = 30, TOP = 24, BOTTOM = 60;
-    const double plot_w = W - LEFT - RIGHT, plot_h = H - TOP - BOTTOM;
+void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRecord*>& ordered,
+                      const ChartFrame& f) {
+    const double plot_w = f.width - f.left - f.right, plot_h = f.height - f.top - f.bottom;
     long long first = 0, last = 0;
-    bool any = false;
-    for (const SessionRecord& r : rows) {
-        const long long t = seconds_since_epoch(r.started_at);
-        if (!any || t < first) first = t;
-        if (!any || t > last) last = t;
-        any = true;
+    if (!ordered.empty()) {
+        first = seconds_since_epoch(ordered.front()->started_at);
+        last = seconds_since_epoch(ordered.back()->started_at);
     }
     const auto x_of = [&](const LocalDateTime& t) {
-        if (last == first) return LEFT + plot_w / 2;
-        return LEFT + plot_w * static_cast<double>(seconds_since_epoch(t) - first) /
-                          static_cast<double>(last - first);
+        if (last == first) return f.left + plot_w / 2;
+        return f.left + plot_w * static_cast<double>(seconds_since_epoch(t) - first) /
+                            static_cast<double>(last - first);
     };
-    const auto y_of = [&](double percent) { return TOP + plot_h * (1.0 - percent / 100.0); };
+    const auto y_of = [&](double percent) { return f.top + plot_h * (1.0 - percent / 100.0); };
 
-    out << "<svg viewBox=\"0 0 " << W << " " << H
+    out << "<svg class=\"" << f.css_class << "\" viewBox=\"0 0 " << f.width << " " << f.height
+        << "\" font-size=\"" << f.font_size
         << "\" role=\"img\" aria-label=\"게임마다 맞힌 비율(%)을 날짜 순서로 보여 주는 그림\">\n";
     for (int p = 0; p <= 100; p += 25) {
         const std::string y = fixed1(y_of(p));
-        out << "<line x1=\"" << LEFT << "\" y1=\"" << y << "\" x2=\"" << W - RIGHT << "\" y2=\""
-            << y << "\" stroke=\"#c6ac84\" stroke-width=\"" << (p == 0 ? 2 : 1) << "\""
+        out << "<line x1=\"" << f.left << "\" y1=\"" << y << "\" x2=\"" << f.width - f.right
+            << "\" y2=\"" << y << "\" stroke=\"#c6ac84\" stroke-width=\"" << (p == 0 ? 2 : 1) << "\""
             << (p == 0 ? "" : " stroke-dasharray=\"4 6\"") << "/>\n"
-            << "<text x=\"" << LEFT - 12 << "\" y=\"" << fixed1(y_of(p) + 6)
+            << "<text x=\"" << f.left - 10 << "\" y=\"" << fixed1(y_of(p) + f.font_size / 3.0)
             << "\" text-anchor=\"end\">" << p << "%</text>\n";
     }
-    // Date labels: the first and last day, and the middle one when they differ.
+    // Date labels: the first and last day, and on the wide picture the middle one
+    // when it differs from both.
     std::vector<std::pair<double, std::string>> labels;
-    if (any) {
-        const LocalDateTime a = from_days(floor_div(first, 86400));
-        const LocalDateTime b = from_days(floor_div(last, 86400));
-        if (first == last) {
-            labels.push_back({LEFT + plot_w / 2, date_text(a)});
+    if (!ordered.empty()) {
+        const LocalDateTime a = ordered.front()->started_at;
+        const LocalDateTime b = ordered.back()->started_at;
+        if (date_text(a) == date_text(b)) {
+            labels.push_back({f.left + plot_w / 2, date_text(a)});
         } else {
-            labels.push_back({LEFT, date_text(a)});
-            labels.push_back({W - RIGHT, date_text(b)});
-            const long long mid = first + (last - first) / 2;
-            const LocalDateTime m = from_days(floor_div(mid, 86400));
-            if (date_text(m) != date_text(a) && date_text(m) != date_text(b))
-                labels.push_back({LEFT + plot_w / 2, date_text(m)});
+            labels.push_back({f.left, date_text(a)});
+            labels.push_back({f.width - f.right, date_text(b)});
+            const LocalDateTime m = from_days(floor_div(first + (last - first) / 2, 86400));
+            if (f.width > 600 && date_text(m) != date_text(a) && date_text(m) != date_text(b))
+                labels.push_back({f.left + plot_w / 2, date_text(m)});
         }
     }
     for (const auto& [x, text] : labels) {
-        const char* anchor = x <= LEFT ? "start" : (x >= W - RIGHT ? "end" : "middle");
-        out << "<text x=\"" << fixed1(x) << "\" y=\"" << H - BOTTOM + 34 << "\" text-anchor=\""
-            << anchor << "\">" << html_escape(text) << "</text>\n";
+        const char* anchor = x <= f.left ? "start" : (x >= f.width - f.right ? "end" : "middle");
+        out << "<text x=\"" << fixed1(x <= f.left ? f.left - f.font_size * 2.0 : x) << "\" y=\""
+            << f.height - f.bottom + f.font_size * 1.6 << "\" text-anchor=\"" << anchor << "\">"
+            << html_escape(text) << "</text>\n";
     }
 
-    // Oldest first, so that the line runs left to right.
-    std::vector<const SessionRecord*> ordered;
-    for (const SessionRecord& r : rows) ordered.push_back(&r);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
-        return seconds_since_epoch(a->started_at) < seconds_since_epoch(b->started_at);
-    });
     std::string line;
     for (const SessionRecord* r : ordered) {
         if (!r->completed) continue;
@@ -349,29 +394,110 @@ std::string render_score_chart(const std::vector<SessionRecord>& rows) {
             << "\" fill=\"none\" stroke=\"#e9b052\" stroke-width=\"3\"/>\n";
     for (const SessionRecord* r : ordered) {
         const std::string x = fixed1(x_of(r->started_at));
-        const double percent = score_percent(*r);
-        const std::string y = fixed1(y_of(percent));
-        const std::string tip = date_time_text(r->started_at) + " " + r->game + " - " +
-                                (r->completed ? "마침" : "그만둠") + ", 정답률 " +
-                                std::to_string(static_cast<int>(std::lround(percent))) + "%";
+        const std::string y = fixed1(y_of(score_percent(*r)));
+        const std::string tip =
+            date_time_text(r->started_at) + " " + outcome_text(*r) + ", " + reached_text(*r) + ", " + answers_text(*r);
         if (r->completed) {
             out << "<circle class=\"pt-done\" cx=\"" << x << "\" cy=\"" << y
                 << "\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\" stroke-width=\"1.5\">";
         } else {
             out << "<circle class=\"pt-stopped\" cx=\"" << x << "\" cy=\"" << y
-                << "\" r=\"9\" fill=\"#fff\" stroke=\"#c8604e\" stroke-width=\"4\">";
+                << "\" r=\"8\" fill=\"#fff\" stroke=\"#72695e\" stroke-width=\"3\">";
         }
         out << "<title>" << html_escape(tip) << "</title></circle>\n";
     }
-    out << "</svg>\n"
-        << "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" "
-           "viewBox=\"0 0 24 24\"><circle cx=\"12\" "
-           "cy=\"12\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\"/></svg> 끝까지 마친 게임</span>"
-        << "<span><svg class=\"mark\" width=\"24\" height=\"24\" "
-           "viewBox=\"0 0 24 24\"><circle cx=\"12\" cy=\"12\" "
-           "r=\"8\" fill=\"#fff\" stroke=\"#c8604e\" stroke-width=\"4\"/></svg> 중간에 그만둔 "
-           "게임</span>"
-        << "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n";
+    out << "</svg>\n";
+}
+
+}  // namespace
+
+long long answer_count(const SessionRecord& row) {
+    const long long right = std::max(row.correct_actions, 0LL);
+    const long long wrong = std::max(row.wrong_actions, 0LL);
+    return right > std::numeric_limits<long long>::max() - wrong ? std::numeric_limits<long long>::max()
+                                                                 : right + wrong;
+}
+
+bool has_answers(const SessionRecord& row) { return answer_count(row) > 0; }
+
+int levels_reached(const SessionRecord& row) {
+    const long long answers = answer_count(row);
+    const long long levels = answers / TRIALS_PER_LEVEL + (answers % TRIALS_PER_LEVEL != 0 ? 1 : 0);
+    return static_cast<int>(std::min<long long>(levels, TOTAL_LEVELS));
+}
+
+std::string render_summary_cards(const ReportSummary& s) {
+    std::ostringstream out;
+    out << "<div class=\"cards\">\n";
+    const auto card = [&](const std::string& label, const std::string& value,
+                          const char* cls = "") {
+        out << "<div class=\"card\"><span class=\"label\">" << html_escape(label)
+            << "</span><span class=\"value" << (*cls ? " " : "") << cls << "\">" << html_escape(value)
+            << "</span></div>\n";
+    };
+    card("연습한 게임", std::to_string(s.sessions) + "회");
+    card("끝까지 마침", std::to_string(s.completed) + "회", "done");
+    card("중간까지 함", std::to_string(s.stopped_with_answers) + "회");
+    card("답하기 전에 나감", std::to_string(s.without_answers) + "회");
+    card("연습한 시간", format_hours_minutes(s.total_seconds));
+    out << "</div>\n";
+    return out.str();
+}
+
+std::string render_score_chart(const std::vector<SessionRecord>& rows) {
+    // Oldest first, so that the line runs left to right. A game without an answer
+    // has no share of right answers and no point: it is counted under the picture.
+    std::vector<const SessionRecord*> ordered;
+    std::size_t without = 0;
+    for (const SessionRecord& r : rows) {
+        if (has_answers(r)) {
+            ordered.push_back(&r);
+        } else {
+            ++without;
+        }
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+        return seconds_since_epoch(a->started_at) < seconds_since_epoch(b->started_at);
+    });
+    std::ostringstream out;
+    render_chart_svg(out, ordered, WIDE_CHART);
+    render_chart_svg(out, ordered, NARROW_CHART);
+    out << "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\">"
+           "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\"/></svg> 끝까지 마친 게임</span>"
+           "<span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><circle cx=\"12\" cy=\"12\" "
+           "r=\"8\" fill=\"#fff\" stroke=\"#72695e\" stroke-width=\"3\"/></svg> 중간까지 한 게임</span>"
+           "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n";
+    if (ordered.empty()) {
+        out << "<p class=\"chart-note\">아직 답을 고른 게임이 없어 그림에 점이 없습니다.</p>\n";
+    }
+    if (without > 0) {
+        out << "<p class=\"chart-note\">답하기 전에 나간 게임 " << without
+            << "회는 맞힌 비율이 없어 그림에 넣지 않았습니다. 아래 목록에는 있습니다.</p>\n";
+    }
+    return out.str();
+}
+
+std::string render_game_list(const std::vector<SessionRecord>& rows) {
+    std::ostringstream out;
+    out << "<div class=\"games\">\n";
+    std::string day;
+    for (const SessionRecord& r : rows) {
+        const std::string this_day = date_text(r.started_at);
+        if (this_day != day) {
+            if (!day.empty()) out << "</ul>\n";
+            day = this_day;
+            out << "<h3 class=\"day\">" << html_escape(long_date_text(r.started_at)) << "</h3>\n<ul>\n";
+        }
+        out << "<li><span class=\"when\">" << html_escape(time_text(r.started_at))
+            << "</span> <span class=\"outcome " << outcome_class(r) << "\">" << outcome_text(r) << "</span> ";
+        if (has_answers(r)) {
+            out << "<span class=\"reached\">" << html_escape(reached_text(r)) << "</span> <span class=\"answers\">"
+                << html_escape(answers_text(r)) << "</span> ";
+        }
+        out << "<span class=\"took\">" << html_escape(duration_text(r.duration_seconds)) << "</span></li>\n";
+    }
+    if (!day.empty()) out << "</ul>\n";
+    out << "</div>\n";
     return out.str();
 }
 
@@ -379,37 +505,35 @@ std::string render_practice_view_html(const SessionReport& report) {
     if (report.rows.empty()) return {};
     // The weeks need a today; the view shows only the totals.
     return render_summary_cards(summarize(report.rows, LocalDateTime{}, 0)) +
-           render_score_chart(report.rows);
+           render_score_chart(report.rows) + "<h3 class=\"list-title\">게임마다 (최근 것부터)</h3>\n" +
+           render_game_list(report.rows);
 }
 
 namespace {
 
 void render_table(std::ostringstream& out, const std::vector<SessionRecord>& rows) {
-    out << "<h2>모든 기록 (최근 것부터)</h2>\n<div class=\"scroll\"><table class=\"rows\">\n"
-           "<thead><tr>";
-    for (const char* label : {"시작", "끝", "결과", "걸린 시간", "게임", "언어", "단계",
-                              "맞힘", "틀림", "힌트", "재시작", "점수", "정답률"})
-        out << "<th scope=\"col\">" << label << "</th>";
+    out << "<h2>모든 기록 (최근 것부터)</h2>\n<table class=\"rows\">\n<thead><tr>";
+    static const char* const LABELS[] = {"시작", "끝", "결과", "어디까지", "맞힘", "틀림", "맞힌 비율", "걸린 시간"};
+    for (const char* label : LABELS) out << "<th scope=\"col\">" << label << "</th>";
     out << "</tr></thead>\n<tbody>\n";
     for (const SessionRecord& r : rows) {
-        const auto num = [&](long long v) {
-            out << "<td class=\"num\">" << v << "</td>";
+        const auto cell = [&](int column, const std::string& text, const char* cls = "") {
+            out << "<td" << (*cls ? " class=\"" : "") << cls << (*cls ? "\"" : "") << " data-label=\""
+                << LABELS[column] << "\">" << html_escape(text) << "</td>";
         };
         const bool same_day = date_text(r.started_at) == date_text(r.ended_at);
-        out << "<tr><td>" << html_escape(date_time_text(r.started_at)) << "</td><td>"
-            << html_escape(same_day ? time_text(r.ended_at) : date_time_text(r.ended_at)) << "</td>"
-            << (r.completed ? "<td class=\"ok\">마침</td>" : "<td class=\"bad\">그만둠</td>")
-            << "<td>" << html_escape(duration_text(r.duration_seconds)) << "</td><td class=\"game\">"
-            << html_escape(r.game) << "</td><td>" << html_escape(r.language) << "</td>";
-        num(r.levels_cleared);
-        num(r.correct_actions);
-        num(r.wrong_actions);
-        num(r.hints_used);
-        num(r.restarts);
-        num(r.score);
-        out << "<td class=\"num\">" << std::lround(score_percent(r)) << "%</td></tr>\n";
+        out << "<tr>";
+        cell(0, date_time_text(r.started_at));
+        cell(1, same_day ? time_text(r.ended_at) : date_time_text(r.ended_at));
+        cell(2, outcome_text(r), outcome_class(r));
+        cell(3, reached_text(r));
+        cell(4, std::to_string(r.correct_actions), "num");
+        cell(5, std::to_string(r.wrong_actions), "num");
+        cell(6, has_answers(r) ? std::to_string(std::lround(score_percent(r))) + "%" : "-", "num");
+        cell(7, duration_text(r.duration_seconds), "num");
+        out << "</tr>\n";
     }
-    out << "</tbody>\n</table></div>\n";
+    out << "</tbody>\n</table>\n";
 }
 
 void render_sources(std::ostringstream& out, const SessionReport& report) {
@@ -462,9 +586,33 @@ ParsedLog parse_session_log(std::string_view text) {
     return log;
 }
 
+namespace {
+
+// Adds a log text's rows that are not in `seen` yet.
+void add_log_text(SessionReport& report, std::unordered_set<std::string>& seen,
+                  std::string_view text) {
+    ParsedLog log = parse_session_log(text);
+    report.skipped_lines += log.skipped_lines;
+    for (SessionRecord& row : log.rows) {
+        if (!seen.insert(row_key(row)).second) continue;
+        report.rows.push_back(std::move(row));
+    }
+}
+
+void sort_newest_first(std::vector<SessionRecord>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const SessionRecord& a, const SessionRecord& b) {
+        const long long sa = seconds_since_epoch(a.started_at);
+        const long long sb = seconds_since_epoch(b.started_at);
+        if (sa != sb) return sa > sb;
+        return seconds_since_epoch(a.ended_at) > seconds_since_epoch(b.ended_at);
+    });
+}
+
+}  // namespace
+
 SessionReport load_session_logs(const std::vector<fs::path>& files) {
     SessionReport report;
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (const fs::path& file : files) {
         report.looked_at.push_back(file);
         std::error_code ec;
@@ -475,22 +623,17 @@ SessionReport load_session_logs(const std::vector<fs::path>& files) {
                                std::istreambuf_iterator<char>());
         if (in.bad()) continue;
         report.found.push_back(file);
-        ParsedLog log = parse_session_log(text);
-        report.skipped_lines += log.skipped_lines;
-        for (SessionRecord& row : log.rows) {
-            std::string key = row_key(row);
-            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-            seen.push_back(std::move(key));
-            report.rows.push_back(std::move(row));
-        }
+        add_log_text(report, seen, text);
     }
-    std::stable_sort(report.rows.begin(), report.rows.end(),
-                     [](const SessionRecord& a, const SessionRecord& b) {
-                         const long long sa = seconds_since_epoch(a.started_at);
-                         const long long sb = seconds_since_epoch(b.started_at);
-                         if (sa != sb) return sa > sb;
-                         return seconds_since_epoch(a.ended_at) > seconds_since_epoch(b.ended_at);
-                     });
+    sort_newest_first(report.rows);
+    return report;
+}
+
+SessionReport merge_session_logs(const std::vector<std::string_view>& texts) {
+    SessionReport report;
+    std::unordered_set<std::string> seen;
+    for (const std::string_view text : texts) add_log_text(report, seen, text);
+    sort_newest_first(report.rows);
     return report;
 }
 
@@ -516,7 +659,16 @@ ReportSummary summarize(const std::vector<SessionRecord>& rows, const LocalDateT
     s.sessions = rows.size();
     for (const SessionRecord& r : rows) {
         (r.completed ? s.completed : s.stopped) += 1;
-        if (r.duration_seconds > 0) s.total_seconds += r.duration_seconds;
+        if (!has_answers(r)) {
+            ++s.without_answers;
+        } else if (!r.completed) {
+            ++s.stopped_with_answers;
+        }
+        // Held at the largest number: a tampered file must not run the sum over.
+        if (r.duration_seconds > 0)
+            s.total_seconds = r.duration_seconds > std::numeric_limits<long long>::max() - s.total_seconds
+                                  ? std::numeric_limits<long long>::max()
+                                  : s.total_seconds + r.duration_seconds;
     }
     if (s.sessions > 0)
         s.completion_percent = static_cast<int>((s.completed * 200 + s.sessions) / (2 * s.sessions));
@@ -535,7 +687,7 @@ ReportSummary summarize(const std::vector<SessionRecord>& rows, const LocalDateT
 }
 
 double score_percent(const SessionRecord& row) {
-    const long long answers = row.correct_actions + row.wrong_actions;
+    const long long answers = answer_count(row);
     if (answers <= 0) return 0.0;
     const double percent = 100.0 * static_cast<double>(row.score) / static_cast<double>(answers);
     return std::clamp(percent, 0.0, 100.0);
@@ -578,8 +730,10 @@ std::string render_report_html(const SessionReport& report, const LocalDateTime&
         if (report.skipped_lines > 0)
             out << "<p>읽을 수 없는 줄 " << report.skipped_lines << "개는 건너뛰었습니다.</p>\n";
     } else {
-        render_summary(out, summarize(report.rows, today));
-        out << "<h2>정답률 변화</h2>\n" << render_score_chart(report.rows);
+        const ReportSummary summary = summarize(report.rows, today);
+        out << "<h2>요약</h2>\n" << render_summary_cards(summary);
+        render_weeks(out, summary);
+        out << "<h2>맞힌 비율</h2>\n" << render_score_chart(report.rows);
         render_table(out, report.rows);
         out << "<div class=\"note\"><p>읽은 파일:</p>\n";
         render_sources(out, report);

@@ -61,6 +61,9 @@ struct SessionReport {
 // appear more than once and sorts the rest newest first.
 SessionReport load_session_logs(const std::vector<std::filesystem::path>& files);
 
+// The same for log texts already read (`looked_at` and `found` stay empty).
+SessionReport merge_session_logs(const std::vector<std::string_view>& texts);
+
 // The resource folder's log, then the per-user data folder's.
 std::vector<std::filesystem::path> default_log_files();
 
@@ -73,13 +76,26 @@ struct ReportSummary {
     std::size_t sessions = 0;
     std::size_t completed = 0;
     std::size_t stopped = 0;
+    std::size_t stopped_with_answers = 0;  // stopped after at least one answer
+    std::size_t without_answers = 0;       // no answer at all (0 right, 0 wrong)
     int completion_percent = 0;  // rounded; 0 without sessions
-    long long total_seconds = 0;  // negative durations (a clock set back) count as 0
+    long long total_seconds = 0;  // negative durations (a clock set back) count as 0; held
+                                  // at the largest number rather than running over
     std::vector<WeekCount> weeks;  // oldest first, the last one holds `today`
 };
 // Sessions are placed in weeks by their start time.
 ReportSummary summarize(const std::vector<SessionRecord>& rows, const LocalDateTime& today,
                         int week_count = 8);
+
+// Right and wrong answers together (a negative count read as 0, held at the
+// largest number rather than running over).
+long long answer_count(const SessionRecord& row);
+// Whether the game had an answer at all; one without has no share of right answers.
+bool has_answers(const SessionRecord& row);
+// How far the game went: the level of its last answer (5 answers a level, at most
+// the game's 20), 0 without an answer. The log's levels_cleared stays 0 in this
+// game, so this comes from the answers.
+int levels_reached(const SessionRecord& row);
 
 // The share of right answers, 0..100; 0 when there were none.
 double score_percent(const SessionRecord& row);
@@ -90,18 +106,26 @@ std::string format_hours_minutes(long long seconds);
 // & < > " ' as character references.
 std::string html_escape(std::string_view text);
 
-// The report's cards: sessions, finished, stopped, share finished, time practised.
+// The report's cards: games, finished, stopped after some answers, left before any
+// answer, time practised.
 std::string render_summary_cards(const ReportSummary& summary);
 
-// The chart of the share of right answers of every game over time: an inline SVG
-// picture (one point per session, filled for a finished game, hollow for a stopped
-// one, a line through the finished ones) and its legend. Every text in it is made
-// from parsed numbers or escaped, so a log file that was tampered with cannot put
-// markup into the page that shows it.
+// The chart of the share of right answers of every game over time: inline SVG
+// pictures (a wide one for a desktop, a narrow one for a phone, the page's style
+// shows one; one point per game with answers, filled for a finished game, hollow
+// for a stopped one, a line through the finished ones), the legend, and how many
+// games had no answer and so no point. Every text in it is made from parsed
+// numbers or fixed words, or escaped, so a log file that was tampered with cannot
+// put markup into the page that shows it. No style attributes: the browser's page
+// inserts it under its Content-Security-Policy.
 std::string render_score_chart(const std::vector<SessionRecord>& rows);
 
-// What the browser build's page shows of its practice log: the cards and the chart
-// of the report; empty when there are no rows.
+// Every game as a line of a list under its day, in the rows' order: time, how it
+// ended, how far it went, right answers, time taken.
+std::string render_game_list(const std::vector<SessionRecord>& rows);
+
+// What the browser build's page shows of its practice log: the cards, the chart
+// and the list of games; empty when there are no rows.
 std::string render_practice_view_html(const SessionReport& report);
 
 // The whole page. `today` decides the weeks of the summary.

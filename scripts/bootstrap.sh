@@ -35,6 +35,7 @@ if [[ "${1:-}" == "--test" ]]; then
     chromium                   # the browser build played in headless Chromium
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
+    clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
   )
   # Node.js and npm for the browser tests, when the machine has none of its own.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)

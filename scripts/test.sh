@@ -2,9 +2,10 @@
 # Sets up, builds and runs every test: the native suite (build tree build-tests/,
 # ctest, including the desktop program played under Xvfb), the same suite built
 # with the address and undefined-behaviour sanitizers (build-sanitize/; any report
-# fails its test), the Windows program (build-windows/: the suite under Wine, then
-# the program from its zip under Wine in a virtual screen), then the browser build
-# (build-web/) played in headless Chromium (tests/browser/).
+# fails its test), a few seconds of each fuzz target (build-fuzz/; a crash fails),
+# the Windows program (build-windows/: the suite under Wine, then the program from
+# its zip under Wine in a virtual screen), then the browser build (build-web/)
+# played in headless Chromium (tests/browser/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh --test
@@ -18,6 +19,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DBORAMSOL_WARNINGS_AS_ERRORS=ON -DBORAMSOL_SANITIZE=ON >/dev/null
 cmake --build build-sanitize
 (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
+
+echo "== fuzz targets, a few seconds each"
+scripts/fuzz.sh 5
 
 echo "== the Windows program, cross-built and run under Wine"
 scripts/windows.sh --tests

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,11 @@ TEST(ReportSummary, CountsRateTimeAndWeeks) {
     // Two of three completed rounds to 67.
     rows.pop_back();
     EXPECT_EQ(boramsol::summarize(rows, at(2024, 5, 8)).completion_percent, 67);
+
+    // Durations from a tampered file that add up past the largest number.
+    add(at(2024, 5, 7), true, std::numeric_limits<long long>::max());
+    add(at(2024, 5, 7, 1), true, std::numeric_limits<long long>::max() - 800);
+    EXPECT_EQ(boramsol::summarize(rows, at(2024, 5, 8)).total_seconds, std::numeric_limits<long long>::max());
 }
 
 TEST(ReportSummary, ScoreIsAShareOfAllAnswers) {
@@ -226,7 +232,105 @@ TEST(ReportSummary, ScoreIsAShareOfAllAnswers) {
     EXPECT_DOUBLE_EQ(boramsol::score_percent(r), 0.0);
 }
 
-TEST(ReportPage, EscapesHostileTextAndHasOnePointPerCompletedGame) {
+TEST(ReportSummary, HowFarAGameWentComesFromItsAnswers) {
+    constexpr long long MAX = std::numeric_limits<long long>::max();
+    struct Case {
+        long long correct, wrong;
+        long long answers;
+        int levels;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},       {1, 0, 1, 1},     {5, 0, 5, 1},   {4, 2, 6, 2},
+        {81, 19, 100, 20},  {150, 50, 200, 20},  // more than a game holds: at most level 20
+        {-3, 0, 0, 0},      {-3, 4, 4, 1},       // a negative count (a tampered file) is none
+        {5, MAX, MAX, 20},  {MAX, MAX, MAX, 20},  // held at the largest number, never run over
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.correct) + " + " + std::to_string(c.wrong));
+        SessionRecord r;
+        r.correct_actions = r.score = c.correct;
+        r.wrong_actions = c.wrong;
+        EXPECT_EQ(boramsol::answer_count(r), c.answers);
+        EXPECT_EQ(boramsol::has_answers(r), c.answers > 0);
+        EXPECT_EQ(boramsol::levels_reached(r), c.levels);
+        const double percent = boramsol::score_percent(r);
+        EXPECT_TRUE(percent >= 0.0 && percent <= 100.0) << percent;
+    }
+}
+
+namespace {
+
+// A week of a caregiver's log: empty starts (left at once: no answer), short stopped
+// games with answers, and finished games.
+std::string week_of_practice() {
+    const auto line = [](const std::string& start, const std::string& end, int seconds,
+                         const std::string& status, int correct, int wrong) {
+        return "kelvory_28_boramsol," + status + "," + start + "," + end + "," + std::to_string(seconds) +
+               ",ko,0," + std::to_string(correct) + "," + std::to_string(wrong) + ",0,0," +
+               std::to_string(correct) + "\r\n";
+    };
+    return HEADER +
+           line("2024-05-06T09:00:00", "2024-05-06T09:00:04", 4, "stopped", 0, 0) +
+           line("2024-05-06T09:01:00", "2024-05-06T09:01:02", 2, "stopped", 0, 0) +
+           line("2024-05-06T09:05:00", "2024-05-06T09:07:30", 150, "stopped", 5, 0) +   // level 1 at 5 of 5
+           line("2024-05-07T10:00:00", "2024-05-07T10:31:40", 1900, "completed", 81, 19) +
+           line("2024-05-08T15:00:00", "2024-05-08T15:04:00", 240, "stopped", 4, 3) +   // into level 2
+           line("2024-05-08T16:00:00", "2024-05-08T16:00:01", 1, "stopped", 0, 0) +
+           line("2024-05-09T10:00:00", "2024-05-09T10:28:00", 1680, "completed", 90, 10);
+}
+
+}  // namespace
+
+TEST(ReportPage, GamesWithoutAnswersAreCountedButNeverDrawnAsAShare) {
+    const auto report = boramsol::merge_session_logs({week_of_practice()});
+    ASSERT_EQ(report.rows.size(), 7u);
+    const std::string page = boramsol::render_report_html(report, at(2024, 5, 9, 12));
+    const std::string chart = boramsol::render_score_chart(report.rows);
+
+    // Two pictures (wide and narrow), each with a point for the four games with
+    // answers only: two finished, two stopped.
+    EXPECT_EQ(count(chart, "<svg class=\"chart "), 2u);
+    EXPECT_EQ(count(chart, "class=\"pt-done\""), 2u * 2);
+    EXPECT_EQ(count(chart, "class=\"pt-stopped\""), 2u * 2);
+    EXPECT_EQ(count(chart, "답 없음"), 0u);
+    EXPECT_NE(chart.find("답하기 전에 나간 게임 3회는 맞힌 비율이 없어 그림에 넣지 않았습니다."),
+              std::string::npos);
+    // The cards count them apart, and the table keeps every row.
+    const auto s = boramsol::summarize(report.rows, at(2024, 5, 9));
+    EXPECT_EQ(std::vector<std::size_t>({s.sessions, s.completed, s.stopped_with_answers, s.without_answers}),
+              std::vector<std::size_t>({7, 2, 2, 3}));
+    EXPECT_NE(page.find("<span class=\"label\">답하기 전에 나감</span><span class=\"value\">3회</span>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<span class=\"label\">중간까지 함</span><span class=\"value\">2회</span>"),
+              std::string::npos);
+    EXPECT_EQ(count(page, "<tr><td data-label=\"시작\">"), 7u);
+    EXPECT_EQ(count(page, "<td class=\"part\" data-label=\"결과\">답하기 전에 나감</td>"
+                          "<td data-label=\"어디까지\">-</td>"),
+              3u);
+    // How far each game went, from its answers; newest first.
+    std::size_t at_row = page.find("<tbody>");
+    for (const char* expected : {"2024-05-09 10:00", "20단계까지", "2024-05-08 16:00", "-", "2024-05-08 15:00",
+                                 "2단계까지", "2024-05-07 10:00", "20단계까지", "2024-05-06 09:05", "1단계까지"}) {
+        const std::size_t next = page.find(std::string(">") + expected + "<", at_row);
+        ASSERT_NE(next, std::string::npos) << expected;
+        at_row = next;
+    }
+}
+
+TEST(ReportPage, StoppedGamesAreWordedAndColouredNeutrally) {
+    const auto report = boramsol::merge_session_logs({week_of_practice()});
+    const std::string page = boramsol::render_report_html(report, at(2024, 5, 9, 12));
+    const std::string view = boramsol::render_practice_view_html(report);
+    for (const std::string* html : {&page, &view}) {
+        for (const char* failure_look : {"그만둠", "그만둔", "class=\"bad\"", "#a94a39", "#c8604e"})
+            EXPECT_EQ(count(*html, failure_look), 0u) << failure_look;
+        EXPECT_NE(html->find("중간까지 함"), std::string::npos);
+    }
+    // A finished game is still told apart, in green.
+    EXPECT_NE(page.find("<td class=\"done\" data-label=\"결과\">끝까지 마침</td>"), std::string::npos);
+}
+
+TEST(ReportPage, EscapesHostileTextAndLeavesOutWhatOnlyTheProgramNeeds) {
     TempFolder folder;
     folder.write("log.csv", HEADER +
                                 "\"<script>alert('x')</script>\",completed,2024-05-01T10:00:00,"
@@ -238,37 +342,48 @@ TEST(ReportPage, EscapesHostileTextAndHasOnePointPerCompletedGame) {
     const std::string page = boramsol::render_report_html(report, at(2024, 5, 8));
 
     EXPECT_EQ(page.find("<script"), std::string::npos);
-    EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"), std::string::npos);
-    EXPECT_NE(page.find("&quot;&amp;lang"), std::string::npos);
     EXPECT_NE(page.find("<title>보람솔 연습 기록</title>"), std::string::npos);
-
-    EXPECT_EQ(count(page, "class=\"pt-done\""), 3u);
-    EXPECT_EQ(count(page, "class=\"pt-stopped\""), 1u);
-    EXPECT_EQ(count(page, "<svg"), 3u);  // the chart and its two legend marks
-    // One table row per session (plus the header row of the table).
-    EXPECT_EQ(count(page, "<tr><td>2024-05-0"), 4u);
-    // Newest first.
-    EXPECT_LT(page.find("<tr><td>2024-05-04"), page.find("<tr><td>2024-05-01"));
-    // Self-contained: nothing is fetched from elsewhere.
+    // The game key, the language code and the columns this game always leaves at 0
+    // are the program's: the CSV keeps them, the page does not show them.
+    for (const char* program_only : {"alert", "&amp;lang", "kelvory_28_boramsol", ">ko<", "언어", "힌트",
+                                     "재시작", ">3<"})
+        EXPECT_EQ(count(page, program_only), 0u) << program_only;
+    // Every row is in the table, newest first.
+    EXPECT_EQ(count(page, "<tr><td data-label=\"시작\">2024-05-0"), 4u);
+    EXPECT_LT(page.find(">2024-05-04 10:00<"), page.find(">2024-05-01 10:00<"));
+    // Self-contained: nothing is fetched from elsewhere, and no picture has a style of its own.
     for (const char* outside : {"http://", "https://", " src=", "<link", "url("})
         EXPECT_EQ(count(page, outside), 0u) << outside;
 }
 
-TEST(ReportPage, TheBrowserViewHasTheReportsCardsAndChart) {
+TEST(ReportPage, TheBrowserViewHasTheCardsTheChartAndADatedList) {
     EXPECT_EQ(boramsol::render_practice_view_html({}), "");
-    TempFolder folder;
-    folder.write("log.csv", HEADER + "\"<img src=x onerror=alert(1)>\",completed,2024-05-01T10:00:00,"
-                                     "2024-05-01T10:10:00,600,ko,3,8,2,0,0,8\r\n" +
-                                row("2024-05-03T10:00:00", "stopped"));
-    const auto report = boramsol::load_session_logs({folder.path() / "log.csv"});
+    const auto report = boramsol::merge_session_logs(
+        {week_of_practice() + "\"<img src=x onerror=alert(1)>\",completed,2024-05-10T10:00:00,"
+                              "2024-05-10T10:10:00,600,ko,0,8,2,0,0,8\r\n"});
     const std::string view = boramsol::render_practice_view_html(report);
-    const std::string page = boramsol::render_report_html(report, at(2024, 5, 8));
+    const std::string page = boramsol::render_report_html(report, at(2024, 5, 10));
     const std::string chart = boramsol::render_score_chart(report.rows);
-    const std::string cards = boramsol::render_summary_cards(boramsol::summarize(report.rows, at(2024, 5, 8)));
-    EXPECT_EQ(view, cards + chart);
-    EXPECT_NE(page.find("<h2>정답률 변화</h2>\n" + chart), std::string::npos);
+    const std::string cards = boramsol::render_summary_cards(boramsol::summarize(report.rows, at(2024, 5, 10)));
+    const std::string list = boramsol::render_game_list(report.rows);
+    EXPECT_EQ(view, cards + chart + "<h3 class=\"list-title\">게임마다 (최근 것부터)</h3>\n" + list);
+    EXPECT_NE(page.find("<h2>맞힌 비율</h2>\n" + chart), std::string::npos);
     EXPECT_NE(page.find("<h2>요약</h2>\n" + cards), std::string::npos);
-    EXPECT_EQ(view.find("<img"), std::string::npos);
-    EXPECT_EQ(count(view, "class=\"pt-done\""), 1u);
-    EXPECT_EQ(count(view, "class=\"pt-stopped\""), 1u);
+    // The page inserts the view under its Content-Security-Policy: no markup from
+    // the file, and no style attribute.
+    for (const char* never : {"<img", "style=", "onerror"}) EXPECT_EQ(count(view, never), 0u) << never;
+
+    // The list: one heading a day, newest first, with its weekday, and one line a game
+    // that says when, how it ended, how far it went, the answers and the time taken.
+    EXPECT_EQ(count(list, "<h3 class=\"day\">"), 5u);
+    EXPECT_EQ(count(list, "<li>"), 8u);
+    EXPECT_LT(list.find("2024년 5월 10일 (금)"), list.find("2024년 5월 6일 (월)"));
+    EXPECT_NE(list.find("<h3 class=\"day\">2024년 5월 8일 (수)</h3>\n<ul>\n"
+                        "<li><span class=\"when\">16:00</span> <span class=\"outcome part\">답하기 전에 나감</span> "
+                        "<span class=\"took\">1초</span></li>\n"
+                        "<li><span class=\"when\">15:00</span> <span class=\"outcome part\">중간까지 함</span> "
+                        "<span class=\"reached\">2단계까지</span> <span class=\"answers\">맞힘 4 / 7 (57%)</span> "
+                        "<span class=\"took\">4분</span></li>\n</ul>\n"),
+              std::string::npos)
+        << list;
 }

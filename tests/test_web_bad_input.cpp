@@ -261,3 +261,40 @@ TEST(WebBadInput, NonsenseCanvasMetricsNeverPlaceAPressWrongly) {
         }
     }
 }
+
+TEST(WebBadInput, ThePageScriptsRawValuesAreReadAsTheyCame) {
+    // consumeAction()'s value as the page script passes it on: a kind, a number, and a
+    // text with its length (a NUL inside must not cut "menu\0x" down to "menu").
+    const char with_nul[] = "menu\0x";
+    struct Case {
+        int kind;
+        double number;
+        const char* text;
+        long length;
+        std::optional<PageValue> expected;
+    };
+    const Case cases[] = {
+        {3, 0, with_nul, 6, PageValue(std::string(with_nul, 6))},
+        {3, 0, with_nul, 4, PageValue(std::string("menu"))},
+        {3, 0, with_nul, 0, PageValue(std::string())},
+        {3, 0, nullptr, 4, std::nullopt},
+        {3, 0, with_nul, -1, std::nullopt},
+        {1, 0, nullptr, 0, PageValue(false)},
+        {1, 2, nullptr, 0, PageValue(true)},
+        {2, -0.5, nullptr, 0, PageValue(-0.5)},
+        {0, 1, with_nul, 4, std::nullopt},
+        {4, 1, with_nul, 4, std::nullopt},
+        {-1, 1, with_nul, 4, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.expected));
+        EXPECT_EQ(page_value_from(c.kind, c.number, c.text, c.length), c.expected);
+    }
+    // The canvas metrics: every value that is not a finite number is left out.
+    const double raw[8] = {NaN, INF, -INF, -0.0, 1e308, -1e-308, 0, 12.5};
+    const CanvasMetrics m = canvas_metrics_from_values(raw);
+    EXPECT_EQ(std::vector<std::optional<double>>({m.left, m.top, m.width, m.height, m.client_x, m.client_y,
+                                                  m.viewport_width, m.viewport_height}),
+              std::vector<std::optional<double>>(
+                  {std::nullopt, std::nullopt, std::nullopt, -0.0, 1e308, -1e-308, 0.0, 12.5}));
+}

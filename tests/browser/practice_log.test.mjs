@@ -36,16 +36,21 @@ function readLog(page) {
   return page.evaluate(() => {
     const view = document.getElementById('log-view');
     const chart = document.getElementById('log-chart');
+    // The picture the page shows (a wide and a narrow one come, the width picks one).
+    const shown = [...chart.querySelectorAll('svg.chart')].filter((svg) => svg.getClientRects().length > 0);
+    const inShown = (selector) => shown.flatMap((svg) => [...svg.querySelectorAll(selector)]);
     return {
       note: document.getElementById('log-note').textContent,
       view: view.hidden
         ? null
         : {
             cards: [...chart.querySelectorAll('.card')].map((c) => c.innerText.replace(/\s+/g, ' ')),
-            done: chart.querySelectorAll('circle.pt-done').length,
-            stopped: chart.querySelectorAll('circle.pt-stopped').length,
-            lines: chart.querySelectorAll('polyline').length,
-            tips: [...chart.querySelectorAll('circle title')].map((t) => t.textContent),
+            charts: shown.length,
+            done: inShown('circle.pt-done').length,
+            stopped: inShown('circle.pt-stopped').length,
+            lines: inShown('polyline').length,
+            tips: inShown('circle title').map((t) => t.textContent),
+            games: [...chart.querySelectorAll('.games li')].map((li) => li.innerText.replace(/\s+/g, ' ')),
           },
       focus: document.activeElement ? document.activeElement.id : null,
     };
@@ -202,11 +207,14 @@ describe('the practice log in the browser', () => {
       // The chart: one hollow point for the stopped game, and the cards count it.
       await page.click('#log-open');
       log = await waitForLog(page, 'the chart view', (l) => l.view);
-      assert.deepEqual({ done: log.view.done, stopped: log.view.stopped, lines: log.view.lines },
-        { done: 0, stopped: 1, lines: 0 });
+      assert.deepEqual({ charts: log.view.charts, done: log.view.done, stopped: log.view.stopped, lines: log.view.lines },
+        { charts: 1, done: 0, stopped: 1, lines: 0 });
       assert.ok(log.view.cards[0].includes('1회'), JSON.stringify(log.view.cards));
       const percent = Math.round((100 * Number(row[11])) / QUESTIONS);
-      assert.ok(log.view.tips[0].endsWith(`그만둠, 정답률 ${percent}%`), log.view.tips[0]);
+      const reached = `중간까지 함, 1단계까지, 맞힘 ${row[7]} / ${QUESTIONS} (${percent}%)`;
+      assert.ok(log.view.tips[0].endsWith(reached), log.view.tips[0]);
+      assert.equal(log.view.games.length, 1);
+      assert.ok(log.view.games[0].includes(reached.replace(/,/g, '')), log.view.games[0]);
       assert.equal(log.focus, 'log-back');
       assert.equal((await readScreen(page)).menu, false, 'the view covers the menu');
       await screenshot(page, 'weblog-chart');
@@ -380,7 +388,10 @@ describe('the practice log in the browser', () => {
       const log = await waitForLog(page, 'the chart view', (l) => l.view);
       assert.deepEqual({ done: log.view.done, stopped: log.view.stopped, lines: log.view.lines },
         { done: 3, stopped: 1, lines: 1 });
-      assert.ok(log.view.tips.some((t) => t.includes(hostile)), 'the hostile name is shown as text');
+      // The hostile game key is the program's, like every game key: its row is listed,
+      // the key itself is not shown.
+      assert.equal(log.view.games.length, 4);
+      assert.ok(!(await page.locator('#log-view').innerText()).includes('onerror'));
       const injected = await page.evaluate(() => ({
         flag: window.__injected,
         elements: document.querySelectorAll('#log-chart img, #log-chart script, #log-chart [onload], #log-chart [onerror]').length,

@@ -960,6 +960,7 @@ var Module = (function () {
     logNote.textContent = '';
     menu.hidden = true;
     logView.hidden = false;
+    logView.scrollTop = 0;
     logBack.focus({ preventScroll: true });
   }
 
