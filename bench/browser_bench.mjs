@@ -21,14 +21,14 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.resolve(HERE, '..');
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
-const lighthouse = !args.includes('--no-lighthouse');
+const lighthouse = !args.includes('--no-lighthouse') && !process.env.BORAMSOL_BENCH_NO_LIGHTHOUSE;
 const siteArg = args.find((a) => !a.startsWith('--'));
 process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
 
@@ -250,18 +250,26 @@ async function firstVisit(env) {
   return { total: list.reduce((a, f) => a + f.bytes, 0), list };
 }
 
-function runLighthouse(url) {
+async function runLighthouse(url) {
   const cli = path.join(HERE, 'browser', 'node_modules', 'lighthouse', 'cli', 'index.js');
   if (!fs.existsSync(cli)) return { error: 'lighthouse is not installed (npm ci in bench/browser)' };
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-lh-')), 'report.json');
   const chrome = process.env.CHROMIUM || '/usr/bin/chromium';
-  const run = spawnSync(process.execPath, [cli, url, '--quiet', '--output=json', `--output-path=${out}`,
-    '--only-categories=performance,accessibility,best-practices,seo',
-    '--chrome-flags=--headless=new --no-sandbox --disable-gpu'],
-  { env: { ...process.env, CHROME_PATH: chrome }, encoding: 'utf8', timeout: 180000 });
+  // Not spawnSync: the server this process runs must go on answering.
+  const run = await new Promise((resolve) => {
+    const child = spawn(process.execPath, [cli, url, '--quiet', '--output=json', `--output-path=${out}`,
+      '--only-categories=performance,accessibility,best-practices,seo',
+      '--chrome-flags=--headless=new --no-sandbox --disable-gpu'],
+    { env: { ...process.env, CHROME_PATH: chrome }, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (d) => { stderr += d; });
+    const timer = setTimeout(() => child.kill('SIGTERM'), 180000);
+    child.on('close', (status) => { clearTimeout(timer); resolve({ status, stderr }); });
+    child.on('error', (error) => { clearTimeout(timer); resolve({ status: null, error, stderr }); });
+  });
   if (!fs.existsSync(out)) {
     return { error: `lighthouse failed (status ${run.status}${run.error ? ', ' + run.error.message : ''}): ` +
-      `${(run.stderr || run.stdout || '').slice(-600)}` };
+      `${(run.stderr || '').slice(-600)}` };
   }
   const lhr = JSON.parse(fs.readFileSync(out, 'utf8'));
   const audit = (id) => lhr.audits[id]?.numericValue;
@@ -323,7 +331,7 @@ async function main() {
       console.log(`    ${(f.bytes / 1024).toFixed(1).padStart(8)} KB  ${f.url.replace(env.baseUrl, '/')}`);
     }
     if (lighthouse) {
-      const lh = runLighthouse(env.baseUrl);
+      const lh = await runLighthouse(env.baseUrl);
       if (lh.error) {
         console.log(`lighthouse: ${lh.error}`);
         failed = true;

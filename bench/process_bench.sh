@@ -276,7 +276,7 @@ if [[ -d "$site" ]]; then
   while IFS= read -r -d '' f; do
     total=$(( total + $(gzip -9 -c "$f" | wc -c) ))
     files=$((files + 1))
-  done < <(find "$site" -type f -print0)
+  done < <(find "$site" -type f ! -name '*.br' ! -name '*.gz' -print0)  # not the precompressed copies
   awk -v b="$total" -v n="$files" 'BEGIN {
     printf "browser download gzip = %.2f MB (goal <= 1.50 MB)   [gzip -9 of each of the %d files of the site, summed; 1 MB = 10^6 bytes]\n", b / 1e6, n }'
 else

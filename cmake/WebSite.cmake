@@ -1,18 +1,31 @@
-# The browser build (included under Emscripten): boramsol.js, boramsol.wasm and
-# the page files of web/page/, together in one folder that any static web server
-# can serve as it is:  <build>/site/
+# The browser build (included under Emscripten): the game's code under hashed
+# names (boramsol.HASH.js, boramsol.HASH.wasm), the page files of web/page/, the
+# service worker and a brotli and a gzip copy of every file that compresses,
+# together in one folder that any static web server can serve as it is:
+# <build>/site/ (README: "Serving the site").
 #
 # SDL2, SDL2_ttf, SDL2_image and FreeType come as static libraries from the prefix
 # that scripts/wasm_deps.sh builds (CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH);
 # none of Emscripten's ports is used, since they download their sources.
 
 set(BORAMSOL_SITE_DIR "${CMAKE_BINARY_DIR}/site")
-set_target_properties(boramsol PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${BORAMSOL_SITE_DIR}")
+# The linker's boramsol.js and boramsol.wasm; the site gets them under hashed names.
+set(BORAMSOL_CODE_DIR "${CMAKE_BINARY_DIR}/site-code")
+set_target_properties(boramsol PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${BORAMSOL_CODE_DIR}")
 
 target_link_options(boramsol PRIVATE
-  # The frame loop stays a plain loop: each frame ends in emscripten_sleep (and the
-  # frame clock's SDL_Delay), which Asyncify turns into a return to the browser.
+  # The frame loop stays a plain loop: each frame ends in the frame clock's wait,
+  # an emscripten_sleep that Asyncify turns into a return to the browser (as does
+  # the wait for the practice log's storage before the first frame).
   -sASYNCIFY=1
+  # Only the functions that are on the stack at those returns are made able to
+  # leave and resume: the rest of the program runs uninstrumented, which saves
+  # some 800 KB of code. A new function on the way from main to one of those
+  # sleeps must be added here, or the game stops at its first frame (the browser
+  # tests show it). Calls inside a try block go through JavaScript (invoke_*),
+  # which can resume too.
+  "-sASYNCIFY_IMPORTS=['invoke_*']"
+  "-sASYNCIFY_ONLY=['main','*run_web*','*BrowserFrameClock::tick*','*__value_func*','*__func*run_web*','*yield_to_browser*','*keep_log_in_storage*','*IndexedDbStorage::load*']"
   # Room for the call stack saved at each of those returns.
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
@@ -47,6 +60,8 @@ endif()
 file(GLOB_RECURSE page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false
      RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/web/page" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/*")
 set(site_files)
+# index.html is written with the code's hashed name (below).
+list(REMOVE_ITEM page_files index.html)
 foreach(name IN LISTS page_files)
   add_custom_command(
     OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
@@ -88,14 +103,34 @@ file(MAKE_DIRECTORY "${BORAMSOL_SITE_DIR}")
 add_custom_target(boramsol_site ALL DEPENDS ${site_files})
 add_dependencies(boramsol boramsol_site)
 
+find_program(BORAMSOL_NODE NAMES node nodejs REQUIRED)
+# The game's code under names that carry a hash of its bytes, and index.html
+# naming them: browsers may keep the code for a year and still never mix builds.
+add_custom_command(
+  OUTPUT "${BORAMSOL_SITE_DIR}/index.html"
+  COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs"
+          "${BORAMSOL_CODE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/index.html" "${BORAMSOL_SITE_DIR}"
+  DEPENDS boramsol "$<TARGET_FILE:boramsol>" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/index.html"
+          "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs"
+  COMMENT "Putting the game's code into the site under hashed names"
+  VERBATIM)
+add_custom_target(boramsol_site_code ALL DEPENDS "${BORAMSOL_SITE_DIR}/index.html")
+
 # Last step: the service worker (web/offline/), which lists every file the site
 # now holds with its digest, so that a visitor's browser keeps this whole build and
 # plays it with no network. A step that adds or changes files of the site must
 # come before it (a dependency of boramsol_offline), or the list misses them.
-find_program(BORAMSOL_NODE NAMES node nodejs REQUIRED)
 add_custom_target(boramsol_offline ALL
   COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/make_service_worker.mjs"
           "${BORAMSOL_SITE_DIR}"
   COMMENT "Listing the site for its service worker (sw.js)"
   VERBATIM)
-add_dependencies(boramsol_offline boramsol boramsol_site)
+add_dependencies(boramsol_offline boramsol boramsol_site boramsol_site_code)
+
+# After everything else: a brotli and a gzip copy of each file that compresses,
+# for the server to hand out by the browser's Accept-Encoding.
+add_custom_target(boramsol_precompressed ALL
+  COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/precompress_site.mjs" "${BORAMSOL_SITE_DIR}"
+  COMMENT "Compressing the site's files (brotli and gzip copies)"
+  VERBATIM)
+add_dependencies(boramsol_precompressed boramsol_offline)

@@ -2,7 +2,9 @@
 # Builds the game optimised (build-bench/) and prints its benchmarks, each as a
 # ratio to a floor measured in the same run: frame cost per state and the browser
 # state payload (boramsol-bench), then pacing, start-up, memory and the size of
-# the browser download (bench/process_bench.sh). Installs what it needs first.
+# the browser download (bench/process_bench.sh), then the browser build in
+# Chromium beside a floor page, and Lighthouse (bench/browser_bench.mjs, when
+# build-web/site exists). Installs what it needs first.
 #   scripts/bench.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +21,16 @@ fi
 if [[ -f bench/process_bench.sh ]]; then
   echo
   bash bench/process_bench.sh build-bench
+fi
+# The browser build in headless Chromium beside a canvas-only floor page, and
+# Lighthouse (bench/browser_bench.mjs); only when the site has been built
+# (scripts/web.sh --build-only).
+if [[ -f build-web/site/index.html ]]; then
+  echo
+  (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  (cd bench/browser && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  node bench/browser_bench.mjs ${1:+"$1"} build-web/site || echo "browser bench: could not measure everything"
+else
+  echo
+  echo "browser bench: not measured (no build-web/site; scripts/web.sh --build-only builds it)"
 fi

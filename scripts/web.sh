@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and serves the browser build (build tree: build-web/, site:
-# build-web/site/ with boramsol.js, boramsol.wasm and the page files).
+# build-web/site/ with the game's code under hashed names and the page files).
 #   scripts/web.sh [PORT]        build, then serve it at http://localhost:PORT/
 #                                (PORT: the argument, else $PORT, else 8000)
 #   scripts/web.sh --build-only  build only

@@ -83,7 +83,11 @@ function watchForBlocked(context, unreported) {
 // Starts the server and the browser; close() stops both.
 export async function startBrowser() {
   const root = siteFolder();
-  for (const file of ['index.html', 'page.js', 'page.css', 'boramsol.js', 'boramsol.wasm']) {
+  // The game's code carries a hash of its bytes in its names (boramsol.HASH.js).
+  const names = fs.existsSync(root) ? fs.readdirSync(root) : [];
+  const code = ['js', 'wasm'].map((ext) => names.find((n) => new RegExp(`^boramsol\\.[0-9a-f]+\\.${ext}$`).test(n)) ||
+    `boramsol.HASH.${ext}`);
+  for (const file of ['index.html', 'page.js', 'page.css', ...code]) {
     if (!fs.existsSync(path.join(root, file))) {
       throw new Error(`${path.join(root, file)} is missing: build the browser build first, ` +
         'or point BORAMSOL_SITE at its site folder');
@@ -140,7 +144,7 @@ const consoleOf = new WeakMap();
 // (a function, or a function and its argument as [fn, arg]).
 // `isMobile` and `deviceScaleFactor` emulate a phone or a tablet.
 export async function openGame(env, { viewport, hasTouch = false, isMobile = false, deviceScaleFactor = 1,
-                                      initScript } = {}) {
+                                      initScript, route } = {}) {
   const context = await env.browser.newContext({
     viewport: viewport || { width: GAME_WIDTH, height: GAME_HEIGHT },
     hasTouch,
@@ -151,6 +155,8 @@ export async function openGame(env, { viewport, hasTouch = false, isMobile = fal
   // `initScript` may be a function with its argument: [fn, arg].
   if (Array.isArray(initScript)) await context.addInitScript(initScript[0], initScript[1]);
   else if (initScript) await context.addInitScript(initScript);
+  // `route`: [url pattern, handler] for context.route, set before the page loads.
+  if (route) await context.route(route[0], route[1]);
   const page = await context.newPage();
   const problems = [];
   const printed = [];
@@ -198,7 +204,10 @@ export function readScreen(page) {
     const active = document.activeElement;
     return {
       loading: shown($('loading')),
-      menu: shown($('menu')),
+      // The menu as a player can use it: while the game loads it shows its texts
+      // without its buttons.
+      menu: shown($('menu')) && !$('overlay').classList.contains('starting'),
+      menuWaiting: shown($('menu')) && $('overlay').classList.contains('starting'),
       hud: shown($('hud'))
         ? { left: texts('#hud-left p'), center: $('hud-center').textContent, right: texts('#hud-right p') }
         : null,

@@ -214,6 +214,8 @@ var Module = (function () {
       overlay.style.height = '';
     }
     if (compact !== wasCompact) placeReadControls();
+    // Shown from the first fitting on, so that nothing moves once it is there.
+    stage.classList.add('fitted');
     // Turning the phone redraws the same state in the other layout.
     if (current) render(current);
     else placeToast();
@@ -770,7 +772,8 @@ var Module = (function () {
 
   function renderMenu(state) {
     if (!state.menuVisible && logViewOpen()) closeLogView();
-    var wasHidden = menu.hidden;
+    var wasHidden = menu.hidden || overlay.classList.contains('starting');
+    overlay.classList.remove('starting');
     menu.hidden = !state.menuVisible || logViewOpen();
     if (!menu.hidden && wasHidden) {
       logNote.textContent = '';
@@ -992,6 +995,10 @@ var Module = (function () {
   $('menu-subtitle').textContent = CATALOGUE.subtitle;
   $('menu-hint').textContent = CATALOGUE.press_i;
   $('menu-basis').textContent = CATALOGUE.paper_basis;
+  // The menu's texts are fixed, so it shows at once while the game loads; its
+  // buttons stay hidden until the game's first state, as they could do nothing yet.
+  overlay.classList.add('starting');
+  menu.hidden = false;
   autoreadButton.setAttribute('aria-pressed', autoreadSession ? 'true' : 'false');
   fit();
   placeReadControls();
@@ -1024,6 +1031,22 @@ var Module = (function () {
   window.addEventListener('error', function (event) {
     if (event.target && event.target.tagName === 'SCRIPT') showFailure();
   }, true);
+
+  // The game's code is fetched once the menu's texts have been painted, so that
+  // they never wait for it (a tab opened in the background, which paints nothing,
+  // fetches it a moment later all the same).
+  var gameLoading = false;
+  function loadGame() {
+    if (gameLoading) return;
+    gameLoading = true;
+    var name = document.querySelector('meta[name="boramsol-code"]');
+    var script = document.createElement('script');
+    script.src = name ? name.getAttribute('content') : 'boramsol.js';
+    script.addEventListener('error', showFailure);
+    document.body.appendChild(script);
+  }
+  window.requestAnimationFrame(function () { window.setTimeout(loadGame, 0); });
+  window.setTimeout(loadGame, 1000);
 
   return {
     canvas: canvas,
