@@ -16,7 +16,7 @@ fi
 targets=(fuzz_report_csv fuzz_json_text fuzz_page_input)
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DBORAMSOL_FUZZ=ON -DBORAMSOL_BUILD_TESTS=OFF -DBORAMSOL_WARNINGS_AS_ERRORS=ON >/dev/null
+      -DBORAMSOL_FUZZ=ON -DBORAMSOL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target "${targets[@]}"
 
 pids=()

@@ -10,7 +10,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { REPO, startBrowser, openGame, waitForScreen, screenshotFolder } from './harness.mjs';
+import {
+  REPO, startBrowser, openGame, waitForScreen, screenshotFolder, accessibilityViolations,
+} from './harness.mjs';
 
 const FILE_NAME = 'kelvory_28_boramsol_sessions.csv';
 const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
@@ -105,6 +107,7 @@ describe('the caregivers\' report, read on a phone and on a desktop', () => {
         assert.equal(m.tableRows, GAMES, `${where}: every game is in the table`);
         assert.equal(m.weekLines.length, 8);
         assert.ok(m.weekLines.every((n) => n === 1), `${where}: week labels on one line: ${m.weekLines}`);
+        assert.deepEqual(await accessibilityViolations(page), [], where);
         await page.screenshot({ path: path.join(screenshotFolder(), `report-file-${viewport.width}.png`), fullPage: true });
       } finally {
         await context.close();
@@ -128,6 +131,7 @@ describe('the caregivers\' report, read on a phone and on a desktop', () => {
         checkReadable(m, where);
         assert.equal(m.listed, GAMES, `${where}: every game is in the dated list`);
         assert.ok(m.text.includes('2026년 12월 16일 (수)'), where);
+        assert.deepEqual(await accessibilityViolations(page), [], where);
         await page.screenshot({ path: path.join(screenshotFolder(), `report-view-${viewport.width}.png`) });
         // The list further down, scrolled to as a reader would.
         await page.locator('#log-view .games li').last().scrollIntoViewIfNeeded();
