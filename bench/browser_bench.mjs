@@ -10,15 +10,19 @@
 //     the game's frames per second, at 1x, 4x and 6x; goal 983 ms within 10 %;
 //   - returns to the browser per game frame (timers the page is handed per frame
 //     the game asks for its action word); goal 1;
-//   - bytes over the wire for a first visit, until the menu is ready; goal 500 KB;
+//   - bytes over the wire for a first visit, everything the page and its service
+//     worker download until the menu is ready and the worker is installed; goal 500 KB;
 //   - Lighthouse 12.2.3, mobile preset, against the same server; goals performance
 //     90, accessibility, best practices and SEO 100, LCP 2.5 s, TBT 200 ms.
 //
-//   node bench/browser_bench.mjs [--quick] [--no-lighthouse] [SITE]
+//   node bench/browser_bench.mjs [--quick] [--no-lighthouse] [--only=shares|messages|bytes] [SITE]
+// --only runs one section: the main-thread table (with the 1x and 4x answer
+// messages), the answer messages alone at 1x, 4x and 6x, or the first visit's bytes.
 // SITE defaults to build-web/site. Needs tests/browser/node_modules (npm ci there)
 // and, for Lighthouse, bench/browser/node_modules. A missed goal still exits 0;
 // a failure to measure exits 2.
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
@@ -28,7 +32,8 @@ const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.resolve(HERE, '..');
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
-const lighthouse = !args.includes('--no-lighthouse') && !process.env.BORAMSOL_BENCH_NO_LIGHTHOUSE;
+const only = (args.find((a) => a.startsWith('--only=')) || '').slice(7);
+const lighthouse = !only && !args.includes('--no-lighthouse') && !process.env.BORAMSOL_BENCH_NO_LIGHTHOUSE;
 const siteArg = args.find((a) => !a.startsWith('--'));
 process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
 
@@ -228,26 +233,64 @@ async function measureMessages(env, rate) {
   }
 }
 
-// Bytes a first visit fetches until the menu is ready (encoded, as sent).
+// Bytes a first visit fetches, counted where they leave the server (a proxy in
+// front of it): everything the page and its service worker download until the
+// menu is ready and the worker has installed this build for offline play. Status
+// line, headers and body (encoded, as sent).
+function countingProxy(target) {
+  const upstream = new URL(target);
+  const sent = [];
+  const server = http.createServer((req, res) => {
+    const out = http.request({ host: upstream.hostname, port: upstream.port, path: req.url,
+      method: req.method, headers: { ...req.headers, host: upstream.host } }, (answer) => {
+      const row = { url: req.url, bytes: 0 };
+      sent.push(row);
+      row.bytes += `HTTP/1.1 ${answer.statusCode} ${answer.statusMessage}\r\n`.length + 2;
+      for (let i = 0; i < answer.rawHeaders.length; i += 2) {
+        row.bytes += answer.rawHeaders[i].length + 2 + Buffer.byteLength(answer.rawHeaders[i + 1]) + 2;
+      }
+      answer.on('data', (chunk) => { row.bytes += chunk.length; });
+      res.writeHead(answer.statusCode, answer.rawHeaders);
+      answer.pipe(res);
+    });
+    out.on('error', () => res.destroy());
+    req.pipe(out);
+  });
+  server.ready = new Promise((resolve, reject) => {
+    server.once('listening', () => resolve(`http://127.0.0.1:${server.address().port}/`));
+    server.once('error', reject);
+  });
+  server.listen(0, '127.0.0.1');
+  server.sent = sent;
+  return server;
+}
+
 async function firstVisit(env) {
-  const context = await env.browser.newContext({ viewport: { width: 1440, height: 900 } });
+  const proxy = countingProxy(env.baseUrl);
+  const baseUrl = await proxy.ready;
+  const context = await env.browser.newContext({ viewport: { width: 1440, height: 900 },
+                                                 serviceWorkers: 'allow' });
   const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Network.enable');
-  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-  const files = new Map();
-  const urls = new Map();
-  cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
-  cdp.on('Network.loadingFinished', (e) => files.set(e.requestId, e.encodedDataLength));
+  let installed = false;
   try {
-    await page.goto(env.baseUrl);
+    await page.goto(baseUrl);
     await waitForScreen(page, 'the menu', onMenu, LONG);
+    // The worker is installed once it is active (install() has kept every file).
+    installed = await page.evaluate(async () => {
+      if (!('serviceWorker' in navigator)) return false;
+      const registration = await Promise.race([navigator.serviceWorker.ready,
+        new Promise((r) => setTimeout(() => r(null), 60000))]);
+      return !!(registration && registration.active);
+    });
     await page.waitForTimeout(1000);
   } finally {
     await closeTab(context);
+    proxy.close();
   }
-  const list = [...files].map(([id, bytes]) => ({ url: urls.get(id) || id, bytes }));
-  return { total: list.reduce((a, f) => a + f.bytes, 0), list };
+  const byUrl = new Map();
+  for (const f of proxy.sent) byUrl.set(f.url, (byUrl.get(f.url) || 0) + f.bytes);
+  const list = [...byUrl].map(([url, bytes]) => ({ url, bytes }));
+  return { total: list.reduce((a, f) => a + f.bytes, 0), list, installed, baseUrl };
 }
 
 async function runLighthouse(url) {
@@ -303,7 +346,7 @@ async function main() {
   try {
     console.log(`== browser build in ${process.env.CHROMIUM || 'chromium'}, 1440 x 900, windows of ${WINDOW_MS / 1000} s`);
     console.log('main-thread share (TaskDuration / wall time); goal: at most max(2 x floor, floor + 3 points)');
-    for (const rate of [1, 4]) {
+    for (const rate of (!only || only === 'shares') ? [1, 4] : []) {
       const floor = await measureFloor(env, floorUrl, rate);
       const row = await measureGame(env, rate);
       console.log(`  CPU ${rate}x: floor page ${pct(floor)}`);
@@ -319,16 +362,20 @@ async function main() {
       console.log(`    answer message ${d.map((x) => x.toFixed(0)).join(', ')} ms  goal ${MESSAGE_MS} ms +- 10 %  ` +
         ok(d.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1)));
     }
-    {
-      const m = await measureMessages(env, 6);
-      console.log(`  CPU 6x: answer message ${m.durations.map((x) => x.toFixed(0)).join(', ')} ms, ` +
+    for (const rate of only === 'messages' ? [1, 4, 6] : only ? [] : [6]) {
+      const m = await measureMessages(env, rate);
+      console.log(`  CPU ${rate}x: answer message ${m.durations.map((x) => x.toFixed(0)).join(', ')} ms, ` +
         `${m.fps.toFixed(1)} frames/s on a question  goal ${MESSAGE_MS} ms +- 10 %  ` +
         ok(m.durations.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1)));
     }
-    const visit = await firstVisit(env);
-    console.log(`first visit: ${(visit.total / 1024).toFixed(0)} KB over the wire  goal <= 500 KB  ${ok(visit.total <= FIRST_VISIT_GOAL)}`);
+    const visit = (!only || only === 'bytes') ? await firstVisit(env) : null;
+    if (visit) {
+    console.log(`first visit: ${(visit.total / 1024).toFixed(0)} KB over the wire, the service worker's install ` +
+      `included${visit.installed ? '' : ' (the worker did NOT install)'}  goal <= 500 KB  ` +
+      ok(visit.installed && visit.total <= FIRST_VISIT_GOAL));
     for (const f of visit.list.sort((a, b) => b.bytes - a.bytes)) {
-      console.log(`    ${(f.bytes / 1024).toFixed(1).padStart(8)} KB  ${f.url.replace(env.baseUrl, '/')}`);
+      console.log(`    ${(f.bytes / 1024).toFixed(1).padStart(8)} KB  ${f.url}`);
+    }
     }
     if (lighthouse) {
       const lh = await runLighthouse(env.baseUrl);

@@ -331,7 +331,7 @@ describe('the list of kept files', () => {
     const files = {
       'index.html': '<!doctype html>', 'game.js': 'js', 'game.wasm': 'wasm', 'icons/a.png': 'png',
       'game.wasm.br': 'compressed', 'game.js.gz': 'compressed', 'game.js.map': '{}', '.hidden': 'x',
-      'sw.js': 'old worker',
+      'sw.js': 'old worker', 'research.html': '<h1>', 'RESEARCH_BASIS.md': '# md',
     };
     for (const [name, text] of Object.entries(files)) {
       fs.mkdirSync(path.dirname(path.join(site, name)), { recursive: true });
@@ -340,9 +340,9 @@ describe('the list of kept files', () => {
   });
   after(() => { fs.rmSync(site, { recursive: true, force: true }); });
 
-  test('holds every file of the site once, with its digest, but no compressed copy, map or the worker', () => {
+  test('holds every file of the site once, with its digest, but no compressed copy, map, icon, Markdown or the worker', () => {
     assert.deepEqual(listSite(site), [
-      ['game.js', sha('js')], ['game.wasm', sha('wasm')], ['icons/a.png', sha('png')], ['index.html', sha('<!doctype html>')],
+      ['game.js', sha('js')], ['game.wasm', sha('wasm')], ['index.html', sha('<!doctype html>')], ['research.html', sha('<h1>')],
     ]);
   });
 
@@ -350,7 +350,7 @@ describe('the list of kept files', () => {
     const version = () => serviceWorkerText(site).match(/version: "(\w+)"/)[1];
     const first = version();
     assert.equal(version(), first);
-    for (const name of ['game.wasm', 'icons/a.png']) {
+    for (const name of ['game.wasm', 'index.html']) {
       const file = path.join(site, name);
       const before = fs.readFileSync(file);
       fs.writeFileSync(file, Buffer.concat([before.subarray(0, before.length - 1), Buffer.from('!')]));

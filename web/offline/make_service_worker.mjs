@@ -6,7 +6,8 @@
 //
 // Left out of the list: sw.js itself, the precompressed copies (.br, .gz: the
 // server hands them out for the plain file's address, which is listed), source
-// maps and hidden files. sw.js is rewritten only when its text changes.
+// maps, hidden files and what the game does not need offline (below). sw.js is
+// rewritten only when its text changes.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -16,9 +17,17 @@ const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const TEMPLATE = path.join(HERE, 'service_worker.js');
 export const WORKER_NAME = 'sw.js';
 
+// Not kept either, as nothing in the game needs them offline: the app's icons
+// (icons/: the browser reads them from the manifest when the game is installed,
+// which needs the network anyway, and keeps its own copy) and the research
+// document's Markdown (research.html, which is kept, holds the same text). The
+// server still hands them out; they just do not weigh on a first visit.
+const NOT_NEEDED_OFFLINE = /^(icons\/|RESEARCH_BASIS\.md$)/;
+
 export function isKept(name) {
   const base = name.split('/').pop();
-  return name !== WORKER_NAME && !base.startsWith('.') && !/\.(br|gz|map)$/i.test(base);
+  return name !== WORKER_NAME && !base.startsWith('.') && !/\.(br|gz|map)$/i.test(base) &&
+    !NOT_NEEDED_OFFLINE.test(name);
 }
 
 function sha256(data) {

@@ -54,10 +54,15 @@ const DROPPED_HEADERS = ['content-encoding', 'content-length', 'transfer-encodin
 // HTTP cache holds, however old (on the first visit the page has just downloaded
 // it, so it is not downloaded twice), then, if that is not the right one, from the
 // server.
+// The page itself was most likely opened at the folder's address ("/"), which the
+// HTTP cache holds under that address, not under index.html's: that copy is tried
+// first, so that it is not downloaded a second time.
 async function download(name) {
   const address = addressOf(name);
-  for (const mode of ['force-cache', 'reload']) {
-    const response = await fetch(new Request(address, { cache: mode, credentials: 'same-origin' }));
+  const tries = [[address, 'force-cache'], [address, 'reload']];
+  if (name === 'index.html') tries.unshift([self.registration.scope, 'force-cache']);
+  for (const [from, mode] of tries) {
+    const response = await fetch(new Request(from, { cache: mode, credentials: 'same-origin' }));
     if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
     const body = await response.arrayBuffer();
     if (await digestOf(body) !== DIGESTS.get(name)) continue;
