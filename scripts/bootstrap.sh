@@ -36,6 +36,7 @@ if [[ "${1:-}" == "--test" ]]; then
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
+    emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )
   # Node.js and npm for the browser tests, when the machine has none of its own.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
