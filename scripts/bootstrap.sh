@@ -51,14 +51,7 @@ for p in "${packages[@]}"; do
 done
 log() { echo "bootstrap: $*" >&2; }
 die() { log "$*"; exit 1; }
-sudo=()
-as_root() {
-  if [[ $(id -u) -ne 0 && ${#sudo[@]} -eq 0 ]]; then
-    command -v sudo >/dev/null 2>&1 || die "run as root (or install sudo) to $1"
-    sudo=(sudo)
-  fi
-}
-source "$(dirname "$0")/deb_src.sh"
+source "$(dirname "$0")/deb_src.sh"   # as_root, have_deb_src, enable_deb_src
 sources_added=0
 if [[ $want_sources -eq 1 ]] && ! have_deb_src; then
   enable_deb_src
