@@ -36,6 +36,7 @@ if [[ "${1:-}" == "--test" ]]; then
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
+    emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )
   # Node.js and npm for the browser tests, when the machine has none of its own.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
@@ -50,14 +51,7 @@ for p in "${packages[@]}"; do
 done
 log() { echo "bootstrap: $*" >&2; }
 die() { log "$*"; exit 1; }
-sudo=()
-as_root() {
-  if [[ $(id -u) -ne 0 && ${#sudo[@]} -eq 0 ]]; then
-    command -v sudo >/dev/null 2>&1 || die "run as root (or install sudo) to $1"
-    sudo=(sudo)
-  fi
-}
-source "$(dirname "$0")/deb_src.sh"
+source "$(dirname "$0")/deb_src.sh"   # as_root, have_deb_src, enable_deb_src
 sources_added=0
 if [[ $want_sources -eq 1 ]] && ! have_deb_src; then
   enable_deb_src

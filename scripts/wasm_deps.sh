@@ -32,40 +32,8 @@ declare -A short_of=(
 
 tools=(emscripten dpkg-dev cmake ninja-build cmark-gfm)   # cmark-gfm: the research page
 
-sudo=()
-as_root() {
-  if [[ $(id -u) -ne 0 && ${#sudo[@]} -eq 0 ]]; then
-    command -v sudo >/dev/null 2>&1 || die "run as root (or install sudo) to $1"
-    sudo=(sudo)
-  fi
-}
-
-is_installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
-# have_deb_src, enable_deb_src
+# as_root, apt_update_once, source versions, fetching, the finished prefix
 source "$(dirname "${BASH_SOURCE[0]}")/deb_src.sh"
-
-# The versions of the source packages that apt would fetch today, read from the
-# ordinary binary lists, one "binary-package version" line each (a binary-only
-# rebuild names its source version in the Source field).
-source_versions() {
-  apt-cache show --no-all-versions "${binary_of[@]}" 2>/dev/null | awk '
-    /^Package: / { pkg = $2 }
-    /^Source: / && $3 ~ /^\(/ { src[pkg] = substr($3, 2, length($3) - 2) }
-    /^Version: / { ver[pkg] = $2 }
-    END { for (p in ver) print p, ((p in src) ? src[p] : ver[p]) }'
-}
-
-updated=0
-apt_update_once() {
-  [[ $updated -eq 1 ]] && return
-  as_root "update the package lists"
-  log "updating the package lists"
-  "${sudo[@]}" apt-get update -qq
-  updated=1
-}
 
 # 1. Tools.
 command -v apt-get >/dev/null 2>&1 || die "apt-get is not available"
@@ -81,15 +49,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 # 2. The cache key: every input of the build.
-declare -A version_of=() binary_version=()
-while read -r b v; do binary_version[$b]=$v; done < <(source_versions)
 key="emscripten-$(dpkg-query -W -f='${Version}' emscripten)"
-for s in "${sources[@]}"; do
-  v=${binary_version[${binary_of[$s]}]:-}
-  [[ -n $v ]] || die "apt knows no version of ${binary_of[$s]} (source $s)"
-  version_of[$s]=$v
-  key+="_${short_of[$s]}-$v"
-done
+add_source_versions_to_key
 key="${key//:/_}-r$recipe"
 cache_root=${BORAMSOL_WASM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/boramsol-wasm}
 prefix="$cache_root/$key"
@@ -98,20 +59,8 @@ if [[ -f $prefix/.complete ]]; then
   exit 0
 fi
 
-# 3. Sources: enable source entries and refresh the lists only when apt cannot
-# find the exact versions yet.
-sources_known() {
-  local s
-  for s in "${sources[@]}"; do
-    grep -qxF "Version: ${version_of[$s]}" \
-      <<<"$(apt-cache showsrc --only-source "$s" 2>/dev/null)" || return 1
-  done
-}
-if ! sources_known; then
-  have_deb_src || enable_deb_src
-  apt_update_once
-  sources_known || die "apt cannot find the source packages ${sources[*]} at the versions of the binary lists"
-fi
+# 3. Sources.
+require_sources
 
 # 4. Build in a scratch folder beside the cache. The libraries are configured for
 # their final prefix and installed under a staging root (DESTDIR), so the paths
@@ -127,22 +76,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"   # emcc's JS optimiser needs acorn
 started=$SECONDS
 log "building static WebAssembly libraries into $prefix (${jobs} jobs; about 3 minutes)"
-
-run_logged() {   # name, command...: the command's output goes to a log shown on failure
-  local name=$1; shift
-  if ! "$@" >>"$work/$name.log" 2>&1; then
-    tail -n 40 "$work/$name.log" >&2
-    die "$name failed: $*"
-  fi
-}
-
-fetch() {   # source package: downloaded and unpacked to $work/src/<package>
-  local s=$1 v=${version_of[$1]}
-  (cd "$work/src" && run_logged "$s" apt-get source --download-only -qq "$s=$v")
-  local dsc="$work/src/${s}_${v#*:}.dsc"
-  [[ -f $dsc ]] || die "$s: no .dsc after the download"
-  run_logged "$s" dpkg-source -x "$dsc" "$work/src/$s"
-}
 
 build() {   # source package, CMake options...
   local s=$1; shift
@@ -198,11 +131,4 @@ build_freetype
 build_ttf
 build_image
 
-printf '%s\n' "$key" >"$stage/.complete"
-[[ -e $prefix && ! -f $prefix/.complete ]] && rm -rf "$prefix"   # left over by hand
-if ! mv -T "$stage" "$prefix" 2>/dev/null; then
-  # Another run finished the same prefix first; keep that one.
-  [[ -f $prefix/.complete ]] || die "cannot move the new prefix to $prefix"
-fi
-log "done in $((SECONDS - started)) s"
-echo "$prefix"
+finish_prefix "$stage" "$prefix"

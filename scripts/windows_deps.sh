@@ -26,38 +26,17 @@ declare -A binary_of=(
 declare -A short_of=(
   [libsdl2]=sdl2 [freetype]=freetype [libsdl2-ttf]=ttf [libsdl2-image]=image)
 
-sudo=()
-as_root() {
-  if [[ $(id -u) -ne 0 && ${#sudo[@]} -eq 0 ]]; then
-    command -v sudo >/dev/null 2>&1 || die "run as root (or install sudo) to $1"
-    sudo=(sudo)
-  fi
-}
+# as_root, apt_update_once, source versions, fetching, the finished prefix
 source "$here/deb_src.sh"
 
 "$here/bootstrap.sh" --windows >&2
 
-source_versions() {
-  apt-cache show --no-all-versions "${binary_of[@]}" 2>/dev/null | awk '
-    /^Package: / { pkg = $2 }
-    /^Source: / && $3 ~ /^\(/ { src[pkg] = substr($3, 2, length($3) - 2) }
-    /^Version: / { ver[pkg] = $2 }
-    END { for (p in ver) print p, ((p in src) ? src[p] : ver[p]) }'
-}
-
 # 1. The cache key: every input of the build.
-declare -A version_of=() binary_version=()
-while read -r b v; do binary_version[$b]=$v; done < <(source_versions)
 compiler=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 runtime=$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)
 gtest=$(dpkg-query -W -f='${Version}' googletest)
 key="mingw-${compiler}-${runtime}_gtest-${gtest}"
-for s in "${sources[@]}"; do
-  v=${binary_version[${binary_of[$s]}]:-}
-  [[ -n $v ]] || die "apt knows no version of ${binary_of[$s]} (source $s)"
-  version_of[$s]=$v
-  key+="_${short_of[$s]}-$v"
-done
+add_source_versions_to_key
 key="${key//[:+~]/_}-r$recipe"
 cache_root=${BORAMSOL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/boramsol-windows}
 prefix="$cache_root/$key"
@@ -68,20 +47,7 @@ fi
 
 # 2. Sources: refresh the package lists only when apt cannot find the exact versions
 # (bootstrap.sh has already enabled the source entries and updated once when it had to).
-sources_known() {
-  local s
-  for s in "${sources[@]}"; do
-    grep -qxF "Version: ${version_of[$s]}" \
-      <<<"$(apt-cache showsrc --only-source "$s" 2>/dev/null)" || return 1
-  done
-}
-if ! sources_known; then
-  have_deb_src || enable_deb_src
-  as_root "update the package lists"
-  log "updating the package lists"
-  "${sudo[@]}" apt-get update -qq
-  sources_known || die "apt cannot find the source packages ${sources[*]} at the versions of the binary lists"
-fi
+require_sources
 
 # 3. Build in a scratch folder beside the cache, install under a staging root, then
 # move the finished prefix into place in one rename.
@@ -93,24 +59,6 @@ mkdir -p "$work/src" "$stage/licenses"
 jobs=$(nproc 2>/dev/null || echo 2)
 started=$SECONDS
 log "building static Windows libraries into $prefix (${jobs} jobs; a few minutes)"
-
-run_logged() {   # name, command...: the command's output goes to a log shown on failure
-  local name=$1; shift
-  if ! "$@" >>"$work/$name.log" 2>&1; then
-    tail -n 40 "$work/$name.log" >&2
-    die "$name failed: $*"
-  fi
-}
-
-fetch() {   # source package: downloaded and unpacked to $work/src/<package>
-  local s=$1 v=${version_of[$1]}
-  (cd "$work/src" && run_logged "$s" apt-get source --download-only -qq "$s=$v")
-  local dsc="$work/src/${s}_${v#*:}.dsc"
-  [[ -f $dsc ]] || die "$s: no .dsc after the download"
-  run_logged "$s" dpkg-source -x "$dsc" "$work/src/$s"
-  # Debian's copyright file names every licence of the source package.
-  cp "$work/src/$s/debian/copyright" "$stage/licenses/$s.txt"
-}
 
 build() {   # name, source folder, CMake options...
   local s=$1 src=$2; shift 2
@@ -126,7 +74,7 @@ build() {   # name, source folder, CMake options...
   log "  $s ${version_of[$s]:-$gtest}: $((SECONDS - t0)) s"
 }
 
-for s in "${sources[@]}"; do fetch "$s"; done
+for s in "${sources[@]}"; do fetch "$s" "$stage/licenses"; done
 
 # The game draws on the window surface and reads keyboard, mouse and touch only.
 build libsdl2 "$work/src/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
@@ -158,10 +106,4 @@ build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64-runtime.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-runtime.txt"
 
-printf '%s\n' "$key" >"$stage/.complete"
-[[ -e $prefix && ! -f $prefix/.complete ]] && rm -rf "$prefix"   # left over by hand
-if ! mv -T "$stage" "$prefix" 2>/dev/null; then
-  [[ -f $prefix/.complete ]] || die "cannot move the new prefix to $prefix"
-fi
-log "done in $((SECONDS - started)) s"
-echo "$prefix"
+finish_prefix "$stage" "$prefix"

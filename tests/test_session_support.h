@@ -106,5 +106,27 @@ protected:
     }
 };
 
+// The log that several programs appended to at once: one header, then whole rows
+// only, children * rows_each of them. Each program (its number in the
+// correct_actions column) wrote its rows with the scores 0, 1, 2, ... in turn; its
+// rows must appear whole and in the order it wrote them.
+inline void expect_whole_rows_in_order(const fs::path& log, const std::string& key, int children,
+                                       int rows_each) {
+    const auto lines = crlf_lines(read_file(log));
+    ASSERT_TRUE(lines.has_value()) << "a partial line";
+    ASSERT_EQ(lines->size(), 1u + static_cast<std::size_t>(children) * static_cast<std::size_t>(rows_each));
+    EXPECT_EQ((*lines)[0] + "\r\n", HEADER);
+    std::vector<int> next_score(static_cast<std::size_t>(children), 0);
+    for (std::size_t i = 1; i < lines->size(); ++i) {
+        const std::vector<std::string> fields = split_fields((*lines)[i]);
+        ASSERT_EQ(fields.size(), 12u) << (*lines)[i];
+        ASSERT_EQ(fields[0], key) << (*lines)[i];
+        const int child = std::stoi(fields[7]);
+        ASSERT_TRUE(child >= 0 && child < children) << (*lines)[i];
+        EXPECT_EQ(std::stoi(fields[11]), next_score[static_cast<std::size_t>(child)]++) << (*lines)[i];
+    }
+    for (int child = 0; child < children; ++child) EXPECT_EQ(next_score[static_cast<std::size_t>(child)], rows_each);
+}
+
 }  // namespace session_test
 

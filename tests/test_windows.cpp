@@ -212,20 +212,7 @@ TEST(WindowsSessionLog, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
     }
     CloseHandle(gate);
 
-    const auto lines = crlf_lines(read_file(dir / (KEY + "_sessions.csv")));
-    ASSERT_TRUE(lines.has_value()) << "a partial line";
-    ASSERT_EQ(lines->size(), 1u + CHILDREN * ROWS_EACH);
-    EXPECT_EQ((*lines)[0] + "\r\n", HEADER);
-    std::vector<int> next_score(CHILDREN, 0);
-    for (std::size_t i = 1; i < lines->size(); ++i) {
-        const std::vector<std::string> fields = split_fields((*lines)[i]);
-        ASSERT_EQ(fields.size(), 12u) << (*lines)[i];
-        ASSERT_EQ(fields[0], KEY) << (*lines)[i];
-        const int child = std::stoi(fields[7]);
-        ASSERT_TRUE(child >= 0 && child < CHILDREN) << (*lines)[i];
-        EXPECT_EQ(std::stoi(fields[11]), next_score[child]++) << (*lines)[i];
-    }
-    for (int child = 0; child < CHILDREN; ++child) EXPECT_EQ(next_score[child], ROWS_EACH);
+    expect_whole_rows_in_order(dir / (KEY + "_sessions.csv"), KEY, CHILDREN, ROWS_EACH);
     // Nothing of the writes is left beside the log.
     std::vector<std::string> others;
     for (const auto& entry : fs::directory_iterator(dir)) {
