@@ -146,13 +146,13 @@ const std::string KEY = "kelvory_28_boramsol";
 std::wstring gate_name(DWORD parent) { return L"Local\\boramsol-test-gate-" + std::to_wstring(parent); }
 
 // In a copy: append the rows, then end the process (the copy runs no other test).
-void run_as_appending_child(const std::wstring& spec) {
-    // spec: "<parent pid>|<child number>|<folder>"
-    const std::size_t a = spec.find(L'|');
-    const std::size_t b = spec.find(L'|', a + 1);
-    const DWORD parent = static_cast<DWORD>(std::stoul(spec.substr(0, a)));
-    const int child = std::stoi(spec.substr(a + 1, b - a - 1));
-    const fs::path dir = spec.substr(b + 1);
+void run_as_appending_child(const std::wstring& job) {
+    // job: "<parent pid>|<child number>|<folder>"
+    const std::size_t a = job.find(L'|');
+    const std::size_t b = job.find(L'|', a + 1);
+    const DWORD parent = static_cast<DWORD>(std::stoul(job.substr(0, a)));
+    const int child = std::stoi(job.substr(a + 1, b - a - 1));
+    const fs::path dir = job.substr(b + 1);
     HANDLE gate = OpenEventW(SYNCHRONIZE, FALSE, gate_name(parent).c_str());
     if (gate == nullptr) std::_Exit(3);
     WaitForSingleObject(gate, 60000);
@@ -173,7 +173,7 @@ void run_as_appending_child(const std::wstring& spec) {
 }
 
 TEST(WindowsSessionLog, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
-    if (const wchar_t* spec = _wgetenv(APPEND_CHILD_VARIABLE)) run_as_appending_child(spec);
+    if (const wchar_t* job = _wgetenv(APPEND_CHILD_VARIABLE)) run_as_appending_child(job);
 
     TempFolder tmp;
     // A folder named in Hangul, as a user's own folder may be.
@@ -189,8 +189,8 @@ TEST(WindowsSessionLog, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
         L"\" --gtest_filter=WindowsSessionLog.ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows";
     std::vector<PROCESS_INFORMATION> children;
     for (int child = 0; child < CHILDREN; ++child) {
-        const std::wstring spec = std::to_wstring(self) + L"|" + std::to_wstring(child) + L"|" + dir.wstring();
-        SetEnvironmentVariableW(APPEND_CHILD_VARIABLE, spec.c_str());
+        const std::wstring job = std::to_wstring(self) + L"|" + std::to_wstring(child) + L"|" + dir.wstring();
+        SetEnvironmentVariableW(APPEND_CHILD_VARIABLE, job.c_str());
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
