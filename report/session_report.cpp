@@ -145,15 +145,6 @@ std::optional<SessionRecord> to_record(const std::vector<std::string>& f) {
     return r;
 }
 
-// The row as the game would write it, to tell repeats apart.
-std::string row_key(const SessionRecord& r) {
-    return csv_line({r.game, r.completed ? "completed" : "stopped", to_iso_string(r.started_at),
-                     to_iso_string(r.ended_at), std::to_string(r.duration_seconds), r.language,
-                     std::to_string(r.levels_cleared), std::to_string(r.correct_actions),
-                     std::to_string(r.wrong_actions), std::to_string(r.hints_used),
-                     std::to_string(r.restarts), std::to_string(r.score)});
-}
-
 std::string path_text(const fs::path& p) {
     try {
         const std::u8string u = p.u8string();
@@ -411,6 +402,14 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
 
 }  // namespace
 
+std::string session_log_line(const SessionRecord& r) {
+    return csv_line({r.game, r.completed ? "completed" : "stopped", to_iso_string(r.started_at),
+                     to_iso_string(r.ended_at), std::to_string(r.duration_seconds), r.language,
+                     std::to_string(r.levels_cleared), std::to_string(r.correct_actions),
+                     std::to_string(r.wrong_actions), std::to_string(r.hints_used),
+                     std::to_string(r.restarts), std::to_string(r.score)});
+}
+
 long long answer_count(const SessionRecord& row) {
     const long long right = std::max(row.correct_actions, 0LL);
     const long long wrong = std::max(row.wrong_actions, 0LL);
@@ -594,7 +593,7 @@ void add_log_text(SessionReport& report, std::unordered_set<std::string>& seen,
     ParsedLog log = parse_session_log(text);
     report.skipped_lines += log.skipped_lines;
     for (SessionRecord& row : log.rows) {
-        if (!seen.insert(row_key(row)).second) continue;
+        if (!seen.insert(session_log_line(row)).second) continue;
         report.rows.push_back(std::move(row));
     }
 }

@@ -87,6 +87,10 @@ struct ReportSummary {
 ReportSummary summarize(const std::vector<SessionRecord>& rows, const LocalDateTime& today,
                         int week_count = 8);
 
+// The row as the game writes it to the log (without its line end); two rows with
+// the same line are one game.
+std::string session_log_line(const SessionRecord& row);
+
 // Right and wrong answers together (a negative count read as 0, held at the
 // largest number rather than running over).
 long long answer_count(const SessionRecord& row);

@@ -68,14 +68,6 @@ const std::string HEADER =
     "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
     "wrong_actions,hints_used,restarts,score\r\n";
 
-std::string line_of(const SessionRecord& r) {
-    return csv_line({r.game, r.completed ? "completed" : "stopped", to_iso_string(r.started_at),
-                     to_iso_string(r.ended_at), std::to_string(r.duration_seconds), r.language,
-                     std::to_string(r.levels_cleared), std::to_string(r.correct_actions),
-                     std::to_string(r.wrong_actions), std::to_string(r.hints_used),
-                     std::to_string(r.restarts), std::to_string(r.score)});
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -89,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const SessionRecord& row : report.rows) {
         // After the header, as in a log file (a byte-order mark only counts at its start).
-        const std::string line = line_of(row);
+        const std::string line = session_log_line(row);
         const ParsedLog back = parse_session_log(HEADER + line);
         if (back.rows.size() != 1 || back.skipped_lines != 0 || !(back.rows[0] == row))
             fail("a kept row does not read back from its own line", line);
