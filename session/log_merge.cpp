@@ -20,6 +20,12 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
+// The first line of `text`, with its line end.
+std::string_view first_line(std::string_view text) {
+    const std::size_t end = text.find('\n');
+    return end == std::string_view::npos ? text : text.substr(0, end + 1);
+}
+
 // A line without its line end ("\r\n" or "\n"), so that a last line cut before its
 // end still matches the whole one.
 std::string_view content_of(std::string_view line) {
@@ -56,10 +62,9 @@ std::string merge_log(std::string_view stored, std::string_view copy, std::optio
     std::string merged(stored);
     if (added.empty()) return merged;
     if (!stored.empty()) {
-        const std::vector<std::string_view> stored_lines = lines_of(stored);
-        const std::vector<std::string_view> added_lines = lines_of(added);
-        if (content_of(added_lines.front()) == content_of(stored_lines.front())) {
-            added.erase(0, added_lines.front().size());
+        const std::string_view added_header = first_line(added);
+        if (content_of(added_header) == content_of(first_line(stored))) {
+            added.erase(0, added_header.size());
             if (added.empty()) return merged;
         }
         if (merged.back() == '\r') {
