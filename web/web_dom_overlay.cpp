@@ -283,7 +283,8 @@ void WebDomOverlay::update() {
 }
 
 void WebDomOverlay::draw() {
-    _pellam_overlay_capture = OverlayCapture{};
+    // The records of the frame drawn last, for a frame that is kept as it is.
+    OverlayCapture drawn = std::exchange(_pellam_overlay_capture, OverlayCapture{});
     try {
         game._reset_web_content_blocks();
     } catch (...) {
@@ -293,10 +294,8 @@ void WebDomOverlay::draw() {
         // Drawn from the same things as the frame kept, so its state object is that
         // frame's too: when the page has that one already, the bridge would find
         // the same text and hand nothing over.
-        _pellam_overlay_capture = kept_capture_;
+        _pellam_overlay_capture = std::move(drawn);
         if (kept_state_handed_over_) return;
-    } else {
-        kept_capture_ = _pellam_overlay_capture;
     }
     kept_state_handed_over_ = bridge.sync(_build_payload());
 }

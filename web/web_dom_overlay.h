@@ -141,9 +141,6 @@ public:
     OverlayCapture _pellam_overlay_capture;
 
 private:
-    // What the drawings recorded for the frame the canvas shows: a frame the game
-    // keeps as it is (nothing it is drawn from changed) records the same.
-    OverlayCapture kept_capture_;
     // Whether the page holds the kept frame's state object already: then a frame
     // kept as it is has nothing to build, encode or compare.
     bool kept_state_handed_over_ = false;
