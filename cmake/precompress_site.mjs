@@ -10,6 +10,7 @@
 // or that would not be smaller than their file, are removed.
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
 export const COMPRESSED_TYPES = /\.(html|js|mjs|css|wasm|svg|md|json|webmanifest|txt|xml|ico)$/i;
@@ -69,7 +70,10 @@ export function precompressSite(root) {
   return made;
 }
 
-if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url).pathname) {
+// Run as a script (not imported): compared as real paths, since the module's URL is
+// percent-encoded (a space or Hangul in the folder) and may pass through a link.
+if (process.argv[1] &&
+    fs.realpathSync(path.resolve(process.argv[1])) === fs.realpathSync(fileURLToPath(import.meta.url))) {
   const root = process.argv[2];
   if (!root || !fs.existsSync(root) || !fs.statSync(root).isDirectory()) {
     console.error('precompress_site: usage: precompress_site.mjs SITE_FOLDER');

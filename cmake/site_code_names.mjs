@@ -11,6 +11,7 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 export function hashedName(base, ext, bytes) {
   return `${base}.${crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 12)}.${ext}`;
@@ -54,7 +55,10 @@ export function nameSiteCode(codeDir, indexHtml, siteDir) {
   return { wasmName, jsName };
 }
 
-if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url).pathname) {
+// Run as a script (not imported): compared as real paths, since the module's URL is
+// percent-encoded (a space or Hangul in the folder) and may pass through a link.
+if (process.argv[1] &&
+    fs.realpathSync(path.resolve(process.argv[1])) === fs.realpathSync(fileURLToPath(import.meta.url))) {
   const [codeDir, indexHtml, siteDir] = process.argv.slice(2);
   if (!codeDir || !indexHtml || !siteDir) {
     console.error('site_code_names: usage: site_code_names.mjs CODE_FOLDER INDEX_HTML SITE_FOLDER');
