@@ -23,7 +23,6 @@ TEST(SessionLogConcurrency, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
     constexpr int ROWS_EACH = 500;
     TempFolder tmp;
     const fs::path dir = tmp.path() / "session_logs";
-    const std::string key = "kelvory_28_boramsol";
 
     int gate[2];
     ASSERT_EQ(::pipe(gate), 0);
@@ -34,19 +33,7 @@ TEST(SessionLogConcurrency, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
             ::close(gate[1]);
             char byte = 0;
             (void)!::read(gate[0], &byte, 1);  // returns once the parent closes the gate
-            int status = 0;
-            {
-                ManualClock clock;
-                SessionLogger log(key, options(dir, std::nullopt, clock, nullptr));
-                for (int i = 0; i < ROWS_EACH; ++i) {
-                    log.start();
-                    log.set_metric("correct_actions", child);
-                    log.set_metric("score", i);
-                    log.finish("completed");
-                    if (log.pending_rows() != 0) status = 1;
-                }
-            }
-            ::_exit(status);
+            ::_exit(append_numbered_rows(dir, child, ROWS_EACH));
         }
         ASSERT_GT(pid, 0);
         children.push_back(pid);
@@ -59,7 +46,7 @@ TEST(SessionLogConcurrency, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
-    expect_whole_rows_in_order(dir / (key + "_sessions.csv"), key, CHILDREN, ROWS_EACH);
+    expect_whole_rows_in_order(dir / (KEY + "_sessions.csv"), KEY, CHILDREN, ROWS_EACH);
 }
 
 // A program killed outright while it appends leaves whole rows behind: each kill lands
@@ -68,13 +55,12 @@ TEST(SessionLogConcurrency, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
 TEST(SessionLogConcurrency, ProgramsKilledWhileAppendingLeaveOnlyWholeRows) {
     TempFolder tmp;
     const fs::path dir = tmp.path() / "session_logs";
-    const std::string key = "kelvory_28_boramsol";
     constexpr int ROUNDS = 12;
     for (int round = 0; round < ROUNDS; ++round) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ManualClock clock;
-            SessionLogger log(key, options(dir, std::nullopt, clock, nullptr));
+            SessionLogger log(KEY, options(dir, std::nullopt, clock, nullptr));
             for (long long i = 0;; ++i) {
                 log.start();
                 log.set_metric("correct_actions", round);
@@ -90,7 +76,7 @@ TEST(SessionLogConcurrency, ProgramsKilledWhileAppendingLeaveOnlyWholeRows) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
 
-    const auto lines = crlf_lines(read_file(dir / (key + "_sessions.csv")));
+    const auto lines = crlf_lines(read_file(dir / (KEY + "_sessions.csv")));
     ASSERT_TRUE(lines.has_value()) << "a partial line";
     ASSERT_GT(lines->size(), 1u);
     EXPECT_EQ((*lines)[0] + "\r\n", HEADER);
@@ -99,7 +85,7 @@ TEST(SessionLogConcurrency, ProgramsKilledWhileAppendingLeaveOnlyWholeRows) {
     for (std::size_t i = 1; i < lines->size(); ++i) {
         const std::vector<std::string> fields = split_fields((*lines)[i]);
         ASSERT_EQ(fields.size(), 12u) << (*lines)[i];
-        ASSERT_EQ(fields[0], key) << (*lines)[i];
+        ASSERT_EQ(fields[0], KEY) << (*lines)[i];
         // The rounds' rows come one after another, each round's counting up from 0.
         const int row_round = std::stoi(fields[7]);
         if (row_round != round) {

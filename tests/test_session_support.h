@@ -106,6 +106,23 @@ protected:
     }
 };
 
+// What each of several programs appending to one log at once does: `rows_each`
+// games, its number in the correct_actions column and the scores 0, 1, 2, ... in
+// turn. The status to end the program with: 0 when every row went into the file.
+inline int append_numbered_rows(const fs::path& dir, int child, int rows_each) {
+    int status = 0;
+    ManualClock clock;
+    boramsol::SessionLogger log(KEY, options(dir, std::nullopt, clock, nullptr));
+    for (int i = 0; i < rows_each; ++i) {
+        log.start();
+        log.set_metric("correct_actions", child);
+        log.set_metric("score", i);
+        log.finish("completed");
+        if (log.pending_rows() != 0) status = 1;
+    }
+    return status;
+}
+
 // The log that several programs appended to at once: one header, then whole rows
 // only, children * rows_each of them. Each program (its number in the
 // correct_actions column) wrote its rows with the scores 0, 1, 2, ... in turn; its

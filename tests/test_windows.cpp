@@ -141,7 +141,6 @@ TEST(WindowsPaths, OnlyARegularFileIsAppendedTo) {
 constexpr const wchar_t* APPEND_CHILD_VARIABLE = L"BORAMSOL_TEST_APPEND_CHILD";
 constexpr int CHILDREN = 8;
 constexpr int ROWS_EACH = 150;
-const std::string KEY = "kelvory_28_boramsol";
 
 std::wstring gate_name(DWORD parent) { return L"Local\\boramsol-test-gate-" + std::to_wstring(parent); }
 
@@ -157,19 +156,7 @@ void run_as_appending_child(const std::wstring& job) {
     if (gate == nullptr) std::_Exit(3);
     WaitForSingleObject(gate, 60000);
     CloseHandle(gate);
-    int status = 0;
-    {
-        ManualClock clock;
-        SessionLogger log(KEY, options(dir, std::nullopt, clock, nullptr));
-        for (int i = 0; i < ROWS_EACH; ++i) {
-            log.start();
-            log.set_metric("correct_actions", child);
-            log.set_metric("score", i);
-            log.finish("completed");
-            if (log.pending_rows() != 0) status = 1;
-        }
-    }
-    std::_Exit(status);
+    std::_Exit(append_numbered_rows(dir, child, ROWS_EACH));
 }
 
 TEST(WindowsSessionLog, ProgramsAppendingAtOnceLeaveOneHeaderAndWholeRows) {
