@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/constants.h"
+#include "content/levels.h"
 #include "engine/choice_engine.h"
 #include "engine/game.h"
 #include "tests/scripted_input.h"
@@ -177,6 +179,25 @@ public:
     std::vector<DrawCall> calls;
     std::string session_name;
     std::unique_ptr<GameType> game;
+};
+
+// The game's real level generator, every call passed on, for a test that watches
+// some of them: it overrides those and passes them on too.
+class ForwardingLevels : public LevelGenerator {
+public:
+    template <typename... Args>
+    explicit ForwardingLevels(Args&&... args) : real_(std::forward<Args>(args)...) {}
+    void start_level(int level_index) override { real_.start_level(level_index); }
+    const Trial* get_current_trial() const override { return real_.get_current_trial(); }
+    bool check_answer(int option_index) override { return real_.check_answer(option_index); }
+    bool next_trial() override { return real_.next_trial(); }
+    bool is_last_level() const override { return real_.is_last_level(); }
+    void next_level() override { real_.next_level(); }
+    LevelInfo get_level_info() const override { return real_.get_level_info(); }
+    int current_level_index() const override { return real_.current_level_index(); }
+
+protected:
+    LevelManager real_;
 };
 
 // The status column of a log row.

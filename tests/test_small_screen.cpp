@@ -168,23 +168,15 @@ TEST(FittedDisplay, ASmallerWindowShowsTheWholePictureScaledAndCentred) {
 // ---------------------------------------------------------------- the game in a small window
 
 // The proverb levels, with the option each answer chose.
-class ChoiceRecordingLevels final : public LevelGenerator {
+class ChoiceRecordingLevels final : public engine_test::ForwardingLevels {
 public:
     explicit ChoiceRecordingLevels(std::vector<int>* chosen) : chosen_(chosen) {}
-    void start_level(int level_index) override { real_.start_level(level_index); }
-    const Trial* get_current_trial() const override { return real_.get_current_trial(); }
     bool check_answer(int option_index) override {
         chosen_->push_back(option_index);
         return real_.check_answer(option_index);
     }
-    bool next_trial() override { return real_.next_trial(); }
-    bool is_last_level() const override { return real_.is_last_level(); }
-    void next_level() override { real_.next_level(); }
-    LevelInfo get_level_info() const override { return real_.get_level_info(); }
-    int current_level_index() const override { return real_.current_level_index(); }
 
 private:
-    LevelManager real_;
     std::vector<int>* chosen_;
 };
 

@@ -103,28 +103,21 @@ struct GameLog {
 };
 
 // The game's real level generator, seeded by the run, telling the log what it is asked.
-class RecordingLevels final : public LevelGenerator {
+class RecordingLevels final : public ForwardingLevels {
 public:
-    RecordingLevels(Rng& rng, GameLog& log) : real_(ProverbBank::standard(), rng), log_(log) {}
+    RecordingLevels(Rng& rng, GameLog& log) : ForwardingLevels(ProverbBank::standard(), rng), log_(log) {}
 
     void start_level(int level_index) override {
         log_.level_started(level_index);
         real_.start_level(level_index);
     }
-    const Trial* get_current_trial() const override { return real_.get_current_trial(); }
     bool check_answer(int option_index) override {
         const bool right = real_.check_answer(option_index);
         log_.answered(right);
         return right;
     }
-    bool next_trial() override { return real_.next_trial(); }
-    bool is_last_level() const override { return real_.is_last_level(); }
-    void next_level() override { real_.next_level(); }
-    LevelInfo get_level_info() const override { return real_.get_level_info(); }
-    int current_level_index() const override { return real_.current_level_index(); }
 
 private:
-    LevelManager real_;
     GameLog& log_;
 };
 
