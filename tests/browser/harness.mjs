@@ -93,29 +93,47 @@ export async function startBrowser() {
         'or point BORAMSOL_SITE at its site folder');
     }
   }
-  const executablePath = process.env.CHROMIUM || findOnPath('chromium');
-  if (!executablePath) throw new Error('chromium not found: apt-get install chromium, or set CHROMIUM');
-
   const server = startServer(root, 0);
   await new Promise((resolve, reject) => {
     server.once('listening', resolve);
     server.once('error', reject);
   });
   const baseUrl = `http://127.0.0.1:${server.address().port}/`;
-  let browser;
+  let launched;
   try {
-    browser = await chromium.launch({
-      executablePath,
-      headless: true,
-      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    launched = await launchBrowser();
   } catch (err) {
     server.close();
     throw err;
   }
-  // Every context of this browser is watched, however a test makes it
-  // (browser.newPage() makes its own through newContext).
+  return {
+    browser: launched.browser,
+    baseUrl,
+    async close() {
+      try {
+        await launched.close();
+      } finally {
+        await new Promise((resolve) => server.close(resolve));
+      }
+    },
+  };
+}
+
+// Debian's Chromium, headless. Every context of it is watched, however a test makes
+// it (browser.newPage() makes its own through newContext), and close() fails on
+// anything the browser blocked that no closed context reported. With
+// `backForwardCache` the browser keeps pages in that cache, which Playwright turns
+// off by default.
+export async function launchBrowser({ backForwardCache = false } = {}) {
+  const executablePath = process.env.CHROMIUM || findOnPath('chromium');
+  if (!executablePath) throw new Error('chromium not found: apt-get install chromium, or set CHROMIUM');
+  const browser = await chromium.launch({
+    executablePath,
+    headless: true,
+    ...(backForwardCache ? { ignoreDefaultArgs: ['--disable-back-forward-cache'] } : {}),
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
   const unreported = new Set();
   const newContext = browser.newContext.bind(browser);
   browser.newContext = async (...args) => {
@@ -125,11 +143,9 @@ export async function startBrowser() {
   };
   return {
     browser,
-    baseUrl,
     async close() {
       const left = [...unreported].flat();
       await browser.close();
-      await new Promise((resolve) => server.close(resolve));
       if (left.length) throw new Error(`the browser blocked what the site asked for:\n  ${left.join('\n  ')}`);
     },
   };

@@ -4,9 +4,8 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { chromium } from 'playwright-core';
 import {
-  startBrowser, openGame, readScreen, waitForScreen, screenshot, accessibilityViolations,
+  startBrowser, launchBrowser, openGame, readScreen, waitForScreen, screenshot, accessibilityViolations,
 } from './harness.mjs';
 
 const FILE_NAME = 'kelvory_28_boramsol_sessions.csv';
@@ -624,14 +623,8 @@ describe('a page back from the back-forward cache', () => {
   let cached;
 
   before(async () => {
-    const browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      ignoreDefaultArgs: ['--disable-back-forward-cache'],
-      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
-    cached = { browser, baseUrl: env.baseUrl, close: () => browser.close() };
+    const launched = await launchBrowser({ backForwardCache: true });
+    cached = { browser: launched.browser, baseUrl: env.baseUrl, close: launched.close };
   });
 
   after(async () => {
