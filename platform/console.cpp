@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/platform_utils.h"
+
 #include <cstdio>
 
 #ifdef _WIN32
@@ -122,8 +124,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
     std::vector<std::string> result;
     try {
         for (int i = 0; i < count; ++i) {
-            const std::u8string text = std::filesystem::path(wide[i]).u8string();
-            result.emplace_back(text.begin(), text.end());
+            result.push_back(path_to_utf8(std::filesystem::path(wide[i])));
         }
     } catch (...) {
         LocalFree(wide);

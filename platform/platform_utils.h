@@ -31,6 +31,11 @@ PlatformHost& system_platform();
 // The identifier of the platform this program was built for.
 std::string_view native_platform_identifier();
 
+// A path from its UTF-8 text and back, the same on every platform (on Windows the
+// wide-character name, never the narrow code page's).
+std::filesystem::path utf8_path(std::string_view text);
+std::string path_to_utf8(const std::filesystem::path& path);
+
 bool is_web_platform(std::string_view identifier);  // exactly "emscripten"
 bool is_windows(std::string_view identifier);       // begins with "win"
 bool is_macos(std::string_view identifier);         // begins with "darwin"

@@ -24,8 +24,7 @@ namespace {
 
 [[maybe_unused]] bool file_exists(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-    return std::filesystem::is_regular_file(file, error);
+    return std::filesystem::is_regular_file(utf8_path(path), error);
 }
 
 #if defined(BORAMSOL_HAVE_FONTCONFIG)
@@ -114,8 +113,7 @@ std::optional<SystemFontFile> find_system_font(std::string_view name) {
     if (name != "malgungothic") return std::nullopt;
     const std::optional<std::filesystem::path> folder = windows_fonts_folder();
     if (!folder) return std::nullopt;
-    const std::u8string file = (*folder / L"malgun.ttf").u8string();
-    const std::string path(file.begin(), file.end());
+    const std::string path = path_to_utf8(*folder / L"malgun.ttf");
     if (!file_exists(path)) return std::nullopt;
     return SystemFontFile{path, 0};
 #elif defined(__APPLE__)
