@@ -125,6 +125,7 @@ bool ChoiceGame::handle_events() {
     std::vector<SDL_Event> batch;
     SDL_Event event;
     while (events->poll(event)) batch.push_back(event);
+    had_events_ = !batch.empty();
 
     for (const SDL_Event& e : batch) {
         switch (e.type) {
@@ -266,6 +267,11 @@ void ChoiceGame::draw() {
 FrameAdapter* ChoiceGame::set_frame_adapter(std::unique_ptr<FrameAdapter> adapter) {
     frame_adapter_ = std::move(adapter);
     return frame_adapter_.get();
+}
+
+bool ChoiceGame::at_rest() const {
+    return !had_events_ && feedback_timer == 0 && last_frame_reused_ && !window_disturbed_ &&
+           (!frame_adapter_ || frame_adapter_->settled());
 }
 
 void ChoiceGame::_own_update() {
