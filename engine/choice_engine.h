@@ -224,7 +224,7 @@ public:
     int study_index = 0;
     SessionLogger session_logger;
     bool session_active = false;
-    std::vector<ContentBlock> _web_content_blocks;
+    std::vector<ContentBlock> _web_content_blocks;  // read through _build_web_content_blocks
     Rect board_rect;
     Rect prompt_rect;
 
@@ -252,7 +252,7 @@ private:
     bool reuse_with_replaced_drawings_ = false;
     bool last_frame_reused_ = false;
     long long frames_reused_ = 0;
-    std::vector<ContentBlock> last_frame_blocks_;  // the page's texts of the frame kept
+    bool web_blocks_emptied_ = false;  // _web_content_blocks counts as empty
     std::string last_frame_signature_;  // what the surface shows was drawn from (empty: unknown)
     std::string frame_signature_;       // what the frame being drawn is drawn from
     bool window_disturbed_ = false;     // a window event came since the last frame
