@@ -401,7 +401,17 @@ var Module = (function () {
     return Array.isArray(value) ? value.map(text) : [];
   }
 
+  // Changing a text the page already shows costs a new layout of the page, so
+  // each setter leaves alone what is already as asked.
+  function setText(el, value) {
+    if (el.textContent !== value) el.textContent = value;
+  }
+
   function fillLines(container, items, tag) {
+    var shown = container.children;
+    if (shown.length === items.length && items.every(function (item, i) {
+      return shown[i].tagName === tag.toUpperCase() && shown[i].textContent === item;
+    })) return;
     while (container.firstChild) container.removeChild(container.firstChild);
     items.forEach(function (item) {
       var el = document.createElement(tag);
@@ -410,12 +420,18 @@ var Module = (function () {
     });
   }
 
+  var hudCenterFit = '';  // the centre line and layout it was last measured for
+
   function renderHud(state) {
     hud.hidden = !state.hudVisible;
     if (hud.hidden) return;
     fillLines(hudLeft, lines(state.leftLines), 'p');
     fillLines(hudRight, lines(state.rightLines), 'p');
-    hudCenter.textContent = text(state.centerLine);
+    setText(hudCenter, text(state.centerLine));
+    // Measuring the line's width lays the page out: only for a new line or layout.
+    var fit = hudCenter.textContent + '|' + compact;
+    if (fit === hudCenterFit) return;
+    hudCenterFit = fit;
     hudCenter.classList.remove('compact');
     if (!compact && hudCenter.scrollWidth > CENTER_LINE_MAX_WIDTH) hudCenter.classList.add('compact');
   }
@@ -425,6 +441,9 @@ var Module = (function () {
   }
 
   function renderBlock(el, block) {
+    var key = JSON.stringify(block);
+    if (el.boramsolShown === key) return;
+    el.boramsolShown = key;
     var s = el.style;
     s.left = number(block.x, 0) + 'px';
     s.top = number(block.y, 0) + 'px';
