@@ -62,11 +62,15 @@ function makeFloorSite() {
 // What the page tells about the game's frames: calls of consumeAction (one per game
 // frame), timers handed to the page, and the times the toast was shown and hidden.
 const COUNTERS = () => {
-  window.__bench = { timers: 0, frames: 0, toast: [] };
+  window.__bench = { timers: 0, frames: 0, toast: [], waiters: [] };
+  // A return to the browser is a timer the game's code asks for while it runs (its
+  // WebAssembly on the stack); the page's own timers, and the one that input sets to
+  // end a rest early, are not.
+  const fromGame = () => /wasm-function\[|\.wasm:0x/.test(new Error().stack || '');
   const setTimeoutOwn = window.setTimeout;
-  window.setTimeout = function (...a) { window.__bench.timers++; return setTimeoutOwn.apply(this, a); };
+  window.setTimeout = function (...a) { if (fromGame()) window.__bench.timers++; return setTimeoutOwn.apply(this, a); };
   const rafOwn = window.requestAnimationFrame;
-  window.requestAnimationFrame = function (...a) { window.__bench.timers++; return rafOwn.apply(this, a); };
+  window.requestAnimationFrame = function (...a) { if (fromGame()) window.__bench.timers++; return rafOwn.apply(this, a); };
   let ui;
   Object.defineProperty(window, '__pellamGameUi', {
     configurable: true,
@@ -83,7 +87,8 @@ const COUNTERS = () => {
     const toast = document.getElementById('toast');
     if (!toast) return;
     new MutationObserver(() => {
-      window.__bench.toast.push({ shown: !toast.hidden, at: performance.now() });
+      window.__bench.toast.push({ shown: !toast.hidden, at: performance.now(), frames: window.__bench.frames });
+      for (const w of window.__bench.waiters.splice(0)) w();
     }).observe(toast, { attributes: true, attributeFilter: ['hidden'] });
   });
 };
@@ -134,6 +139,26 @@ async function pressAnswer(page, right) {
 
 const LONG = 120000;
 
+// Waits, without polling the page (which would cost the page main-thread time), for
+// the answer message after toast event `mark` to be shown and hidden again; gives
+// its length in ms and the game's frames a second while it showed.
+async function messageAfter(page, mark) {
+  await page.evaluate((m) => new Promise((resolve, reject) => {
+    const done = () => {
+      const t = window.__bench.toast.slice(m);
+      return t.some((e, i) => !e.shown && t.slice(0, i).some((f) => f.shown));
+    };
+    const check = () => (done() ? resolve() : window.__bench.waiters.push(check));
+    setTimeout(() => reject(new Error('no answer message')), 120000);
+    check();
+  }), mark);
+  const t = (await page.evaluate(() => window.__bench.toast)).slice(mark);
+  const shown = t.find((e) => e.shown);
+  const hidden = t.find((e) => !e.shown && e.at > shown.at);
+  const ms = hidden.at - shown.at;
+  return { ms, fps: ((hidden.frames - shown.frames) * 1000) / ms };
+}
+
 // What the browser blocked is a finding here, printed at the end, not a failure.
 const blocked = new Set();
 async function closeTab(context) {
@@ -141,7 +166,8 @@ async function closeTab(context) {
 }
 
 // One scenario row: the main-thread share in each screen at one CPU rate, the
-// answer messages' length and the frames per second.
+// answer messages' length and the frames per second while they show (a screen that
+// waits for the player runs only a few frames a second: the game rests until input).
 async function measureGame(env, rate) {
   const tab = await newPage(env, rate, env.baseUrl);
   const { page } = tab;
@@ -165,25 +191,22 @@ async function measureGame(env, rate) {
     // The answer messages: main thread from each press to the next question.
     let busy = 0, wall = 0;
     const durations = [];
+    const fps = [];
     for (let n = 0; n < ANSWERS; n++) {
       await waitForScreen(page, 'a question', onQuestion, LONG);
       const mark = await page.evaluate(() => window.__bench.toast.length);
       const before = await taskSeconds(tab.cdp);
       const t0 = Date.now();
       await pressAnswer(page, n % 2 === 0);
-      await page.waitForFunction((m) => {
-        const t = window.__bench.toast.slice(m);
-        return t.some((e) => e.shown) && t.some((e, i) => !e.shown && t.slice(0, i).some((f) => f.shown));
-      }, mark, { polling: 10, timeout: LONG });
+      const m = await messageAfter(page, mark);
       busy += (await taskSeconds(tab.cdp)) - before;
       wall += (Date.now() - t0) / 1000;
-      const t = (await page.evaluate(() => window.__bench.toast)).slice(mark);
-      const shown = t.find((e) => e.shown);
-      const hidden = t.find((e) => !e.shown && e.at > shown.at);
-      durations.push(hidden.at - shown.at);
+      durations.push(m.ms);
+      fps.push(m.fps);
     }
     row.answer = { share: busy / wall };
     row.durations = durations;
+    row.messageFps = fps;
     if (ANSWERS >= 5) {
       await waitForScreen(page, 'the level summary', (s) => s.dialog && s.dialog.kicker === 'ROUND CLEAR', LONG);
       await page.waitForTimeout(500);
@@ -213,20 +236,17 @@ async function measureMessages(env, rate) {
     await waitForScreen(page, 'the menu', onMenu, LONG);
     await page.click('#start-button');
     const durations = [];
-    let fps = null;
+    const rates = [];
     for (let n = 0; n < Math.min(ANSWERS, 3); n++) {
       await waitForScreen(page, 'a question', onQuestion, LONG);
-      if (fps === null) fps = (await share(tab, 2000)).fps;
+      await page.waitForTimeout(500);
       const mark = await page.evaluate(() => window.__bench.toast.length);
       await pressAnswer(page, true);
-      await page.waitForFunction((m) => {
-        const t = window.__bench.toast.slice(m);
-        return t.some((e, i) => !e.shown && t.slice(0, i).some((f) => f.shown));
-      }, mark, { polling: 10, timeout: LONG });
-      const t = (await page.evaluate(() => window.__bench.toast)).slice(mark);
-      const shown = t.find((e) => e.shown);
-      durations.push(t.find((e) => !e.shown && e.at > shown.at).at - shown.at);
+      const m = await messageAfter(page, mark);
+      durations.push(m.ms);
+      rates.push(m.fps);
     }
+    const fps = Math.min(...rates);
     return { durations, fps };
   } finally {
     await closeTab(tab.context);
@@ -359,13 +379,14 @@ async function main() {
           `  goal <= ${pct(shareGoal(v, floor))}  ${ok(v <= shareGoal(v, floor))}${extra}`);
       }
       const d = row.durations;
-      console.log(`    answer message ${d.map((x) => x.toFixed(0)).join(', ')} ms  goal ${MESSAGE_MS} ms +- 10 %  ` +
+      console.log(`    answer message ${d.map((x) => x.toFixed(0)).join(', ')} ms, ` +
+        `${Math.min(...row.messageFps).toFixed(1)} frames/s at the least while it shows  goal ${MESSAGE_MS} ms +- 10 %  ` +
         ok(d.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1)));
     }
     for (const rate of only === 'messages' ? [1, 4, 6] : only ? [] : [6]) {
       const m = await measureMessages(env, rate);
       console.log(`  CPU ${rate}x: answer message ${m.durations.map((x) => x.toFixed(0)).join(', ')} ms, ` +
-        `${m.fps.toFixed(1)} frames/s on a question  goal ${MESSAGE_MS} ms +- 10 %  ` +
+        `${m.fps.toFixed(1)} frames/s at the least while it shows  goal ${MESSAGE_MS} ms +- 10 %  ` +
         ok(m.durations.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1)));
     }
     const visit = (!only || only === 'bytes') ? await firstVisit(env) : null;

@@ -15,7 +15,8 @@ set_target_properties(boramsol PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${BORAMSOL_C
 
 target_link_options(boramsol PRIVATE
   # The frame loop stays a plain loop: each frame ends in the frame clock's wait,
-  # an emscripten_sleep that Asyncify turns into a return to the browser (as does
+  # an emscripten_sleep that Asyncify turns into a return to the browser, or the
+  # longer rest of a game that waits for input (platform/web_page.cpp) (as does
   # the wait for the practice log's storage before the first frame).
   -sASYNCIFY=1
   # Only the functions that are on the stack at those returns are made able to
@@ -24,8 +25,8 @@ target_link_options(boramsol PRIVATE
   # sleeps must be added here, or the game stops at its first frame (the browser
   # tests show it). Calls inside a try block go through JavaScript (invoke_*),
   # which can resume too.
-  "-sASYNCIFY_IMPORTS=['invoke_*']"
-  "-sASYNCIFY_ONLY=['main','*run_web*','*BrowserFrameClock::tick*','*__value_func*','*__func*run_web*','*yield_to_browser*','*keep_log_in_storage*','*IndexedDbStorage::load*']"
+  "-sASYNCIFY_IMPORTS=['invoke_*','boramsol_rest_in_browser']"
+  "-sASYNCIFY_ONLY=['main','*run_web*','*BrowserFrameClock::tick*','*BrowserFrameClock::rest*','*rest_in_browser*','*__value_func*','*__func*run_web*','*yield_to_browser*','*keep_log_in_storage*','*IndexedDbStorage::load*']"
   # Room for the call stack saved at each of those returns.
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1

@@ -125,6 +125,7 @@ bool ChoiceGame::handle_events() {
     std::vector<SDL_Event> batch;
     SDL_Event event;
     while (events->poll(event)) batch.push_back(event);
+    had_events_ = !batch.empty();
 
     for (const SDL_Event& e : batch) {
         switch (e.type) {
@@ -268,6 +269,11 @@ FrameAdapter* ChoiceGame::set_frame_adapter(std::unique_ptr<FrameAdapter> adapte
     return frame_adapter_.get();
 }
 
+bool ChoiceGame::at_rest() const {
+    return !had_events_ && feedback_timer == 0 && last_frame_reused_ && !window_disturbed_ &&
+           (!frame_adapter_ || frame_adapter_->settled());
+}
+
 void ChoiceGame::_own_update() {
     if (feedback_timer > 0) {
         feedback_timer -= 1;
@@ -387,8 +393,9 @@ void ChoiceGame::_own_draw() {
     last_frame_reused_ = _reuse_last_frame();
     if (last_frame_reused_) {
         ++frames_reused_;
-        // The kept frame's texts for the page come with it.
-        if (web_) _web_content_blocks = last_frame_blocks_;
+        // The kept frame's texts for the page come with it: they are still the
+        // ones the frame drawn last left.
+        web_blocks_emptied_ = false;
         // The browser's canvas keeps its pixels by itself: presenting them again
         // would only copy the whole picture into it once more.
         if (!web_) display_->present_unchanged();
@@ -411,7 +418,11 @@ void ChoiceGame::_own_draw() {
         ui_renderer->draw_license(license_scroll_offset);
     }
     _keep_last_frame();
-    if (web_) last_frame_blocks_ = _web_content_blocks;
+    if (web_blocks_emptied_) {
+        // A frame without texts: a kept frame after it has none either.
+        _web_content_blocks.clear();
+        web_blocks_emptied_ = false;
+    }
     display_->present();
 }
 
@@ -696,11 +707,18 @@ StyleValue ChoiceGame::_css_color(const StyleValue& value) {
     return value;
 }
 
-void ChoiceGame::_reset_web_content_blocks() { _web_content_blocks.clear(); }
+// Emptied lazily: a frame kept as the one before has the same texts, which then
+// stay where they are instead of being thrown away and copied back 60 times a
+// second.
+void ChoiceGame::_reset_web_content_blocks() { web_blocks_emptied_ = true; }
 
 void ChoiceGame::_add_web_content_block(const Rect& rect, const std::string& text,
                                         std::vector<std::pair<std::string, StyleValue>> style) {
     if (!web_ || text.empty()) return;
+    if (web_blocks_emptied_) {
+        _web_content_blocks.clear();
+        web_blocks_emptied_ = false;
+    }
     ContentBlock block{rect.x, rect.y, rect.width, rect.height, text, {}};
     for (auto& [key, value] : style) {
         if (key == "color" || key == "bgColor" || key == "borderColor") value = _css_color(value);
@@ -709,6 +727,9 @@ void ChoiceGame::_add_web_content_block(const Rect& rect, const std::string& tex
     _web_content_blocks.push_back(std::move(block));
 }
 
-std::vector<ContentBlock> ChoiceGame::_build_web_content_blocks() const { return _web_content_blocks; }
+std::vector<ContentBlock> ChoiceGame::_build_web_content_blocks() const {
+    if (web_blocks_emptied_) return {};
+    return _web_content_blocks;
+}
 
 }  // namespace boramsol

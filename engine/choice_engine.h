@@ -95,6 +95,9 @@ public:
     virtual ~FrameAdapter() = default;
     virtual void update() = 0;
     virtual void draw() = 0;
+    // Whether the frame just run left nothing behind for the next one: it took no
+    // request from outside and handed out everything it had to give.
+    virtual bool settled() const { return true; }
 };
 
 class ChoiceGame {
@@ -139,6 +142,11 @@ public:
     long long frames_reused() const { return frames_reused_; }
     // Whether the frame drawn last was left as the one before.
     bool last_frame_reused() const { return last_frame_reused_; }
+    // Whether the game is at rest after the frame just run: it had no input, nothing
+    // counts down, it looked exactly like the frame before and the frame adapter has
+    // nothing left over. Until new input comes, every further frame would then be
+    // the same frame again, so the loop may wait for input instead of running them.
+    bool at_rest() const;
     // Whether frames may also be kept while the renderer's drawings are replaced.
     // Only a frame adapter that puts back what the replaced drawings recorded for
     // the kept frame may turn this on (the browser overlay does); off by default.
@@ -216,7 +224,7 @@ public:
     int study_index = 0;
     SessionLogger session_logger;
     bool session_active = false;
-    std::vector<ContentBlock> _web_content_blocks;
+    std::vector<ContentBlock> _web_content_blocks;  // read through _build_web_content_blocks
     Rect board_rect;
     Rect prompt_rect;
 
@@ -244,10 +252,11 @@ private:
     bool reuse_with_replaced_drawings_ = false;
     bool last_frame_reused_ = false;
     long long frames_reused_ = 0;
-    std::vector<ContentBlock> last_frame_blocks_;  // the page's texts of the frame kept
+    bool web_blocks_emptied_ = false;  // _web_content_blocks counts as empty
     std::string last_frame_signature_;  // what the surface shows was drawn from (empty: unknown)
     std::string frame_signature_;       // what the frame being drawn is drawn from
     bool window_disturbed_ = false;     // a window event came since the last frame
+    bool had_events_ = false;           // the last handle_events found an event
 };
 
 }  // namespace boramsol

@@ -95,7 +95,13 @@ void run_web(const WebEntry& entry) {
             keep_running = game->handle_events();
             game->update();
             game->draw();
-            game->clock->tick(60);
+            // At rest the next frames would change nothing, so the clock may wait
+            // for input; otherwise it waits out this frame's share.
+            if (game->at_rest()) {
+                game->clock->rest(60);
+            } else {
+                game->clock->tick(60);
+            }
             if (entry.yield) entry.yield();
         }
     } catch (...) {
@@ -126,7 +132,8 @@ void run_web() {
         EngineEnvironment env = EngineEnvironment::standard();
         env.page = browser_page();
         env.clock = std::make_unique<BrowserFrameClock>(
-            [] { return SDL_GetPerformanceCounter(); }, SDL_GetPerformanceFrequency(), yield_to_browser);
+            [] { return SDL_GetPerformanceCounter(); }, SDL_GetPerformanceFrequency(), yield_to_browser,
+            rest_in_browser);
         return std::make_unique<Game>(std::move(env));
     };
     entry.storage = browser_storage();

@@ -272,18 +272,35 @@ void SdlFrameClock::tick(int fps) {
 }
 
 BrowserFrameClock::BrowserFrameClock(std::function<std::uint64_t()> now, std::uint64_t ticks_per_second,
-                                     std::function<void(int)> return_to_browser)
+                                     std::function<void(int)> return_to_browser,
+                                     std::function<void(int, int)> rest_in_browser)
     : now_(std::move(now)),
       ticks_per_second_(ticks_per_second > 0 ? ticks_per_second : 1),
       return_to_browser_(std::move(return_to_browser)),
+      rest_in_browser_(std::move(rest_in_browser)),
       pacer_(ticks_per_second_) {}
 
-void BrowserFrameClock::tick(int fps) {
+int BrowserFrameClock::frame_wait_ms(int fps) {
     // Rounded up to whole milliseconds like the desktop clock's sleep; what the
     // rounding adds comes off the next wait.
     const std::uint64_t wait = pacer_.wait_after_frame(now_(), fps);
-    const std::uint64_t ms = (wait * 1000 + ticks_per_second_ - 1) / ticks_per_second_;
-    if (return_to_browser_) return_to_browser_(static_cast<int>(ms));
+    return static_cast<int>((wait * 1000 + ticks_per_second_ - 1) / ticks_per_second_);
+}
+
+void BrowserFrameClock::tick(int fps) {
+    const int ms = frame_wait_ms(fps);
+    if (return_to_browser_) return_to_browser_(ms);
+}
+
+void BrowserFrameClock::rest(int fps) {
+    if (!rest_in_browser_) {
+        tick(fps);
+        return;
+    }
+    // A frame that comes after a rest is late on the grid, which then starts anew
+    // from its end, as after any late frame.
+    const int ms = frame_wait_ms(fps);
+    rest_in_browser_(ms, std::max(ms, LONGEST_REST_MS));
 }
 
 void start_display_subsystems() {

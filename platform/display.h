@@ -204,6 +204,11 @@ public:
     // Waits as long as needed so that frames come at most `fps` times a second. A
     // frame that took longer than its share is not made up for.
     virtual void tick(int fps) = 0;
+    // The wait after a frame when the game is at rest: nothing counts down and no
+    // input is waiting, so every frame until the next input would look the same and
+    // change nothing. A clock may then wait longer than one frame, until input comes
+    // (never less than tick would). By default it is tick.
+    virtual void rest(int fps) { tick(fps); }
 };
 
 // When the next frame is due, counted in the ticks of some counter. Frames are due on
@@ -238,18 +243,32 @@ private:
 // turn, so the wait of each frame is spent there: every tick hands control back to
 // the browser exactly once, for as long as the frame grid asks (0 ms for a frame
 // that ran late, which still lets the page run and paint), then carries on.
+//
+// At rest the one return lasts until input comes: the page would otherwise wake the
+// game 60 times a second for frames that change nothing, which on a phone costs
+// more than everything the game draws.
 class BrowserFrameClock final : public FrameClock {
 public:
+    // The longest rest, in milliseconds: a wake-up that never came costs at most this.
+    static constexpr int LONGEST_REST_MS = 250;
+
     // `now` reads a counter of `ticks_per_second`; `return_to_browser(ms)` gives the
-    // browser its turn for about ms milliseconds.
+    // browser its turn for about ms milliseconds; `rest_in_browser(least, most)` gives
+    // it for at least `least` ms and then until input arrives, `most` ms at the
+    // longest (empty: a rest is an ordinary tick).
     BrowserFrameClock(std::function<std::uint64_t()> now, std::uint64_t ticks_per_second,
-                      std::function<void(int)> return_to_browser);
+                      std::function<void(int)> return_to_browser,
+                      std::function<void(int, int)> rest_in_browser = {});
     void tick(int fps) override;
+    void rest(int fps) override;
 
 private:
+    int frame_wait_ms(int fps);
+
     std::function<std::uint64_t()> now_;
     std::uint64_t ticks_per_second_;
     std::function<void(int)> return_to_browser_;
+    std::function<void(int, int)> rest_in_browser_;
     FramePacer pacer_;
 };
 

@@ -66,6 +66,42 @@ EM_JS(int, boramsol_page_canvas_metrics, (double* out), {
     return 1;
   } catch (e) { return 0; }
 });
+// The frame loop's rest: the game gives the browser its turn for at least least_ms
+// and then until the player does something (a key, a pointer, a touch, the window's
+// focus or size, the page shown again), most_ms at the longest. The game asks for one
+// timer; input that comes while it rests brings the end forward (never before
+// least_ms), on a task of its own, so that SDL's own handlers have queued the input
+// by the time the game runs again.
+EM_JS(void, boramsol_rest_in_browser, (int least_ms, int most_ms), {
+  return Asyncify.handleSleep(function (wakeUp) {
+    var rest = Module.__boramsolRest;
+    if (!rest) {
+      rest = Module.__boramsolRest = { input: null };
+      var kinds = ['keydown', 'keyup', 'pointerdown', 'pointerup', 'pointermove', 'pointercancel',
+                   'mousedown', 'mouseup', 'mousemove', 'wheel', 'touchstart', 'touchmove', 'touchend',
+                   'touchcancel', 'click', 'focus', 'blur', 'focusin', 'focusout', 'resize',
+                   'visibilitychange', 'pageshow'];
+      var onInput = function () { if (rest.input) rest.input(); };
+      for (var i = 0; i < kinds.length; i++) {
+        try { window.addEventListener(kinds[i], onInput, { capture: true, passive: true }); } catch (e) {}
+      }
+    }
+    var started = performance.now();
+    var ended = false;
+    var end = function () {
+      if (ended) return;
+      ended = true;
+      rest.input = null;
+      wakeUp();
+    };
+    var timer = setTimeout(end, most_ms);
+    rest.input = function () {
+      rest.input = null;
+      clearTimeout(timer);
+      setTimeout(end, Math.max(0, least_ms - (performance.now() - started)));
+    };
+  });
+});
 // clang-format on
 
 namespace boramsol {
@@ -105,6 +141,11 @@ BrowserPage* browser_page() {
 
 void yield_to_browser(int ms) { emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0)); }
 
+void rest_in_browser(int least_ms, int most_ms) {
+    least_ms = least_ms > 0 ? least_ms : 0;
+    boramsol_rest_in_browser(least_ms, most_ms > least_ms ? most_ms : least_ms);
+}
+
 }  // namespace boramsol
 
 #else
@@ -114,6 +155,8 @@ namespace boramsol {
 BrowserPage* browser_page() { return nullptr; }
 
 void yield_to_browser(int) {}
+
+void rest_in_browser(int, int) {}
 
 }  // namespace boramsol
 

@@ -104,6 +104,32 @@ TEST(BrowserFrameClock, EveryTickReturnsToTheBrowserOnceForTheFramesWait) {
     }
 }
 
+// A rest is still the frame's one return to the browser: never shorter than the
+// frame's share, and a quarter of a second at the longest. Without a way to rest
+// it is an ordinary tick.
+TEST(BrowserFrameClock, ARestLastsAtLeastTheFramesShareAndAtMostAQuarterSecond) {
+    std::uint64_t now = 0;
+    std::vector<int> turns;
+    std::vector<std::pair<int, int>> rests;
+    BrowserFrameClock clock([&] { return now; }, 1000000, [&](int ms) { turns.push_back(ms); },
+                            [&](int least, int most) { rests.emplace_back(least, most); });
+    clock.tick(60);
+    now = 4000;
+    clock.rest(60);
+    now = 900000;  // resumed long after, on input: late on the grid, which starts anew
+    clock.rest(60);
+    now = 901000;
+    clock.tick(60);
+    EXPECT_EQ(turns, (std::vector<int>{0, 16}));
+    EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{13, BrowserFrameClock::LONGEST_REST_MS},
+                                                       {0, BrowserFrameClock::LONGEST_REST_MS}}));
+
+    BrowserFrameClock plain([&] { return now; }, 1000000, [&](int ms) { turns.push_back(ms); });
+    turns.clear();
+    plain.rest(60);
+    EXPECT_EQ(turns, (std::vector<int>{0}));
+}
+
 TEST(FrameTrace, RecordsEveryPresentedFrameWithItsStateAndThePeakMemoryAtTheEnd) {
     TempFolder temp;
     const auto file = temp.path() / "trace";

@@ -513,6 +513,51 @@ TEST(WebEntryLoop, CloseEndsAfterThatFrameAndFailuresPassOnAfterTheCleanUp) {
     }
 }
 
+// The loop rests (waits for input instead of running frames) only after a frame that
+// had no input and no page action, with no countdown running, the same picture as
+// the frame before and the page holding its state; every other frame waits its share.
+TEST(WebEntryLoop, TheClockRestsOnlyWhenNoFrameCouldChangeAnythingBeforeInputComes) {
+    struct WaitLog final : FrameClock {
+        std::string* log;
+        explicit WaitLog(std::string* l) : log(l) {}
+        void tick(int fps) override { *log += fps == 60 ? 't' : '?'; }
+        void rest(int fps) override { *log += fps == 60 ? 'r' : '?'; }
+    };
+    struct Case {
+        const char* name;
+        bool page_ui;
+        std::string expected;  // one letter a frame: t a frame's share, r a rest
+    };
+    const std::string played = "trrtrr" + std::string(60, 't') + "rrrrt";
+    const Case cases[] = {
+        // 1 menu drawn, 2-3 kept, 4 "start" taken, 5-6 the question kept, 7 Space
+        // answers, 8-65 the message counts down, 66 the next question, 67-70 kept,
+        // 71 the window closes.
+        {"a page", true, played},
+        // Until a page is there to take the state, every frame tries to hand it over.
+        {"no page yet", false, std::string(71, 't')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayGame w;
+        w.page.present = c.page_ui;
+        std::string waits;
+        w.h.game->clock = std::make_unique<WaitLog>(&waits);
+        WebEntry entry;
+        entry.make_game = [&] { return std::unique_ptr<ChoiceGame>(std::move(w.h.game)); };
+        int frame = 0;
+        entry.yield = [&] {
+            ++frame;
+            if (frame == 3) w.word("start");
+            if (frame == 3 && !c.page_ui) w.h.push(key_event(SDLK_SPACE));  // starts the game from the menu
+            if (frame == 6) w.h.push(key_event(SDLK_SPACE));
+            if (frame == 70) w.h.push(quit_event());
+        };
+        run_web(entry);
+        EXPECT_EQ(waits, c.expected);
+    }
+}
+
 TEST(WebEntryStorage, TheLogFolderIsLoadedFirstAndSavedAfterEveryRowItKeeps) {
     struct Case {
         FakeStorage::Load load;

@@ -278,7 +278,9 @@ WebDomOverlay::WebDomOverlay(ChoiceGame& g, std::string bundle_id, BrowserPage* 
     : game(g), bundle(std::move(bundle_id)), bridge(page) {}
 
 void WebDomOverlay::update() {
-    _handle_action(bridge.consume_action());
+    const std::optional<std::string> action = bridge.consume_action();
+    took_action_ = action.has_value();
+    _handle_action(action);
     game._own_update();
 }
 

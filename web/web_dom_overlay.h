@@ -126,6 +126,8 @@ public:
 
     void update() override;  // wrapped_update
     void draw() override;    // wrapped_draw
+    // The frame took no action word, and the page holds its state object.
+    bool settled() const override { return !took_action_ && kept_state_handed_over_; }
 
     StatePayload _build_payload() const;
     void _handle_action(const std::optional<std::string>& action);
@@ -144,6 +146,8 @@ private:
     // Whether the page holds the kept frame's state object already: then a frame
     // kept as it is has nothing to build, encode or compare.
     bool kept_state_handed_over_ = false;
+    // The page had an action word for this frame: it may hold more.
+    bool took_action_ = false;
 };
 
 // In the browser build (the game runs with the browser rules): installs a

@@ -14,11 +14,19 @@ after(async () => { if (env) await env.close(); });
 // for its action word (once per frame), 'present' when it puts its picture on the
 // canvas, 'state' when it hands the page a state, 'paint' just before the browser
 // paints (an animation-frame callback), 'return' for each timer or animation frame
-// the game's own code asks for (a return to the browser).
+// the game's code asks for while it runs (a return to the browser), 'wake' for a
+// timer that the game's script asks for while the game waits (input ending a rest
+// early), 'input' when the test presses something.
 const WATCH = () => {
   const log = [];
   window.__frameLog = log;
-  const fromGame = () => /boramsol\.[0-9a-f]+\.js/.test(new Error().stack || '');
+  const stack = () => new Error().stack || '';
+  const inWasm = (s) => /wasm-function\[|\.wasm:0x/.test(s);
+  const fromGame = () => {
+    const s = stack();
+    if (!/boramsol\.[0-9a-f]+\.js/.test(s)) return null;
+    return inWasm(s) ? 'return' : 'wake';
+  };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...a) {
     log.push('present');
@@ -26,14 +34,17 @@ const WATCH = () => {
   };
   const timeout = window.setTimeout;
   window.setTimeout = function (...a) {
-    if (fromGame()) log.push('return');
+    const kind = fromGame();
+    if (kind) log.push(kind);
     return timeout.apply(this, a);
   };
   const raf = window.requestAnimationFrame;
   window.requestAnimationFrame = function (...a) {
-    if (fromGame()) log.push('return');
+    const kind = fromGame();
+    if (kind) log.push(kind);
     return raf.apply(this, a);
   };
+  for (const kind of ['pointermove', 'pointerdown']) window.addEventListener(kind, () => log.push('input'), true);
   const paint = () => { log.push('paint'); raf.call(window, paint); };
   raf.call(window, paint);
   let ui;
@@ -92,6 +103,35 @@ test('one return to the browser per frame, none between the canvas and the page 
         `frame ${i}: nothing between the canvas and the page state: ${f.join(' ')}`);
     }
     assert.ok(together >= 4, `${together} frames changed both the canvas and the page`);
+    assert.deepEqual(game.problems, []);
+  } finally {
+    await game.close();
+  }
+});
+
+// With nothing to count down and no input, the game rests: it runs a few frames a
+// second instead of 60, and the first input ends the rest at once (not when it runs
+// out); the press that follows is taken in an ordinary frame.
+test('at rest the game waits for input, and input wakes it', { timeout: 90000 }, async () => {
+  const game = await openGame(env, { initScript: WATCH });
+  const { page } = game;
+  try {
+    await waitForScreen(page, 'the menu', (s) => s.menu && !s.loading);
+    await page.waitForTimeout(300);
+    await page.evaluate(() => { window.__frameLog.length = 0; });
+    await page.waitForTimeout(1500);
+    const idle = await page.evaluate(() => window.__frameLog.filter((e) => e === 'frame').length);
+    assert.ok(idle >= 2 && idle <= 20, `${idle} frames in 1.5 s at rest on the menu`);
+
+    await page.evaluate(() => { window.__frameLog.length = 0; });
+    await page.click('#start-button');
+    await waitForScreen(page, 'a question', (x) => x.hud && x.blocks.length === 5 && !x.toast);
+    const log = await page.evaluate(() => window.__frameLog.slice());
+    const input = log.indexOf('input');
+    assert.ok(input >= 0, 'the pointer was seen');
+    const next = log.indexOf('frame', input);
+    assert.ok(next > input, 'a frame came after the pointer moved');
+    assert.ok(log.slice(input, next).includes('wake'), `the input ended the rest: ${log.slice(input, next + 1).join(' ')}`);
     assert.deepEqual(game.problems, []);
   } finally {
     await game.close();
