@@ -57,20 +57,34 @@ if(EXISTS "/usr/share/nodejs/acorn")
                "${CMAKE_COMMAND}" -E env "NODE_PATH=${node_path}")
 endif()
 
-# Every file of web/page/ (subfolders too), copied when it changes.
+find_program(BORAMSOL_NODE NAMES node nodejs REQUIRED)
+
+# Every file of web/page/ (subfolders too), copied when it changes; the scripts and
+# style sheets without their comments and layout (cmake/minify_site.mjs, with the
+# acorn and terser of this Emscripten), so the sources stay readable.
+set(minify "${CMAKE_CURRENT_SOURCE_DIR}/cmake/minify_site.mjs")
 file(GLOB_RECURSE page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false
      RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/web/page" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/*")
 set(site_files)
 # index.html is written with the code's hashed name (below).
 list(REMOVE_ITEM page_files index.html)
 foreach(name IN LISTS page_files)
-  add_custom_command(
-    OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different
-            "${CMAKE_CURRENT_SOURCE_DIR}/web/page/${name}" "${BORAMSOL_SITE_DIR}/${name}"
-    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/page/${name}"
-    COMMENT "Copying web/page/${name} to the site"
-    VERBATIM)
+  set(source "${CMAKE_CURRENT_SOURCE_DIR}/web/page/${name}")
+  if(name MATCHES "\\.(js|css)$")
+    add_custom_command(
+      OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
+      COMMAND "${BORAMSOL_NODE}" "${minify}" "${EMSCRIPTEN_ROOT_PATH}" "${source}" "${BORAMSOL_SITE_DIR}/${name}"
+      DEPENDS "${source}" "${minify}"
+      COMMENT "Minifying web/page/${name} into the site"
+      VERBATIM)
+  else()
+    add_custom_command(
+      OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${BORAMSOL_SITE_DIR}/${name}"
+      DEPENDS "${source}"
+      COMMENT "Copying web/page/${name} to the site"
+      VERBATIM)
+  endif()
   list(APPEND site_files "${BORAMSOL_SITE_DIR}/${name}")
 endforeach()
 # The research document the guide points to, beside the page.
@@ -104,7 +118,6 @@ file(MAKE_DIRECTORY "${BORAMSOL_SITE_DIR}")
 add_custom_target(boramsol_site ALL DEPENDS ${site_files})
 add_dependencies(boramsol boramsol_site)
 
-find_program(BORAMSOL_NODE NAMES node nodejs REQUIRED)
 # The game's code under names that carry a hash of its bytes, and index.html
 # naming them: browsers may keep the code for a year and still never mix builds.
 add_custom_command(
@@ -120,10 +133,21 @@ add_custom_target(boramsol_site_code ALL DEPENDS "${BORAMSOL_SITE_DIR}/index.htm
 # Last step: the service worker (web/offline/), which lists every file the site
 # now holds with its digest, so that a visitor's browser keeps this whole build and
 # plays it with no network. A step that adds or changes files of the site must
-# come before it (a dependency of boramsol_offline), or the list misses them.
+# come before it (a dependency of boramsol_offline), or the list misses them. Its
+# code follows the list minified, like the page's scripts (the list itself is made
+# afresh at each build).
+set(worker_code "${CMAKE_BINARY_DIR}/site-worker/service_worker.js")
+add_custom_command(
+  OUTPUT "${worker_code}"
+  COMMAND "${BORAMSOL_NODE}" "${minify}" "${EMSCRIPTEN_ROOT_PATH}"
+          "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/service_worker.js" "${worker_code}"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/service_worker.js" "${minify}"
+  COMMENT "Minifying the service worker's code"
+  VERBATIM)
 add_custom_target(boramsol_offline ALL
   COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/make_service_worker.mjs"
-          "${BORAMSOL_SITE_DIR}"
+          "${BORAMSOL_SITE_DIR}" "${worker_code}"
+  DEPENDS "${worker_code}"
   COMMENT "Listing the site for its service worker (sw.js)"
   VERBATIM)
 add_dependencies(boramsol_offline boramsol boramsol_site boramsol_site_code)

@@ -366,7 +366,9 @@ describe('the list of kept files', () => {
   // A build step that adds a file after the list was made would leave it out.
   test('the built site\'s worker lists every file the site holds, as it is now', () => {
     const text = fs.readFileSync(path.join(siteFolder(), 'sw.js'), 'utf8');
-    assert.equal(text, serviceWorkerText(siteFolder()));
+    // The worker's code after the list, as the build minified it.
+    const code = text.slice(text.indexOf('\n};\n\n') + 5);
+    assert.equal(text, serviceWorkerText(siteFolder(), code));
   });
 
   test('a site without its page is an error, not an empty worker', () => {

@@ -1,6 +1,8 @@
 // The static file server of the browser build (build-web/site), on plain node:http
-// so that nothing has to be installed. Every answer carries the site's
-// Content-Security-Policy and X-Content-Type-Options: nosniff. A file that the
+// so that nothing has to be installed. Every answer carries X-Content-Type-Options:
+// nosniff, and every one that a browser shows as a page or runs as a worker (the
+// HTML and SVG files, the service worker, the server's own error texts) the site's
+// Content-Security-Policy. A file that the
 // build left precompressed beside it (NAME.br, NAME.gz) is sent in the encoding
 // the browser accepts, brotli first, with Content-Encoding and Vary; files whose
 // names carry a content hash (boramsol.1a2b3c4d5e.wasm) may be cached for a year,
@@ -18,6 +20,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { WORKER_NAME } from '../../web/offline/make_service_worker.mjs';
 
 const MIME_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -53,6 +56,18 @@ export const SECURITY_HEADERS = {
   'Content-Security-Policy': CONTENT_SECURITY_POLICY,
   'X-Content-Type-Options': 'nosniff',
 };
+
+// A policy governs the document or worker that it comes with. The scripts, style
+// sheets, images, the wasm and the manifest that a page loads run under the page's
+// policy, and one sent with them is never read, so they carry only nosniff (which
+// is about them: a script or style sheet is refused unless its type says it is
+// one). That spares some hundred bytes on each of them.
+const DOCUMENT_TYPES = /^(text\/html|image\/svg\+xml)(;|$)/;
+
+export function headersFor(root, file) {
+  const underPolicy = DOCUMENT_TYPES.test(contentType(file)) || file === path.join(root, WORKER_NAME);
+  return underPolicy ? { ...SECURITY_HEADERS } : { 'X-Content-Type-Options': 'nosniff' };
+}
 
 // A name with a content hash in it: NAME.HASH.EXT, HASH 10 or more hex digits.
 export const HASHED_NAME = /\.[0-9a-f]{10,}\.[a-z0-9]+$/;
@@ -150,7 +165,7 @@ export function startServer(root, port = 8000, host = process.env.HOST || '127.0
     const headers = {
       'Content-Type': contentType(file),
       'Cache-Control': HASHED_NAME.test(path.basename(file)) ? LONG_CACHE : REVALIDATE,
-      ...SECURITY_HEADERS,
+      ...headersFor(realRoot, file),
     };
     try {
       const { chosen, hasVariants } = chooseVariant(file, req.headers['accept-encoding']);

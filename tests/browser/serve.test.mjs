@@ -22,7 +22,7 @@ before(async () => {
   const files = {
     'index.html': '<!doctype html>home', 'boramsol.js': 'js', 'boramsol.wasm': '\0asm',
     'page.css': 'css', 'icon.png': 'png', 'data.json': '{}', 'sub/index.html': 'sub home',
-    'notes.xyz': 'other',
+    'notes.xyz': 'other', 'sw.js': 'worker', 'sub/sw.js': 'not the worker', 'favicon.svg': '<svg/>',
   };
   for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(root, name), text);
   // A hashed file with both precompressed copies, one with gzip only.
@@ -105,11 +105,19 @@ test('answers HEAD without a body and refuses other methods', async () => {
   assert.equal((await request('/index.html', 'POST')).status, 405);
 });
 
-test('every answer carries the content security policy and nosniff', async () => {
-  for (const [urlPath, method] of [['/', 'GET'], ['/boramsol.wasm', 'HEAD'], ['/missing.js', 'GET'],
-    ['/index.html', 'POST'], ['/../secret.txt', 'GET']]) {
+test('pages, the worker and error texts carry the policy; every answer carries nosniff', async () => {
+  const cases = [
+    // [path, method, policy sent]
+    ['/', 'GET', true], ['/sub/index.html', 'HEAD', true], ['/favicon.svg', 'GET', true], ['/sw.js', 'GET', true],
+    ['/missing.js', 'GET', true], ['/index.html', 'POST', true], ['/../secret.txt', 'GET', true],
+    // What a page or the worker loads runs under their policy: none of its own.
+    ['/boramsol.js', 'GET', false], ['/boramsol.0123456789ab.js', 'GET', false], ['/boramsol.wasm', 'HEAD', false],
+    ['/page.css', 'GET', false], ['/icon.png', 'GET', false], ['/data.json', 'GET', false], ['/sub/sw.js', 'GET', false],
+  ];
+  for (const [urlPath, method, policy] of cases) {
     const res = await request(urlPath, method);
-    assert.equal(res.headers['content-security-policy'], CONTENT_SECURITY_POLICY, `${method} ${urlPath}`);
+    assert.equal(res.headers['content-security-policy'], policy ? CONTENT_SECURITY_POLICY : undefined,
+      `${method} ${urlPath}`);
     assert.equal(res.headers['x-content-type-options'], 'nosniff', `${method} ${urlPath}`);
   }
   for (const directive of ["default-src 'self'", "script-src 'self' 'wasm-unsafe-eval'", "object-src 'none'",
@@ -159,7 +167,9 @@ test('hashed names are cached for long, the rest is revalidated by its tag', asy
     const again = await request(urlPath, 'GET', { 'If-None-Match': tag });
     assert.equal(again.status, 304, urlPath);
     assert.equal(again.body, '', urlPath);
-    assert.equal(again.headers['content-security-policy'], CONTENT_SECURITY_POLICY, urlPath);
+    // The same headers as the full answer would have.
+    assert.equal(again.headers['content-security-policy'], res.headers['content-security-policy'], urlPath);
+    assert.equal(again.headers['x-content-type-options'], 'nosniff', urlPath);
     assert.equal((await request(urlPath, 'GET', { 'If-None-Match': 'W/"other"' })).status, 200, urlPath);
   }
   // Each encoding has a tag of its own, so a cache never mixes them up.

@@ -1,6 +1,7 @@
 // The site locked down: the page and every other HTML file of the site load no
-// inline script, carry the policy also as a meta tag, and the harness fails a test
-// on anything the browser blocks.
+// inline script, carry the policy also as a meta tag, the page and the service
+// worker run under the policy the server sends with them, and the harness fails a
+// test on anything the browser blocks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -75,4 +76,45 @@ test('anything the policy blocks fails the test that met it', { timeout: 60000 }
     assert.match(error.message, /example\.invalid/);
     return true;
   });
+});
+
+// The worker's policy is the one sent with sw.js (no meta tag reaches a worker): it
+// may fetch from nowhere but the site, as the page may not. Another origin of the
+// same server is asked, so that only the policy can refuse it.
+test('the service worker is served with the policy and runs under it', { timeout: 60000 }, async () => {
+  const game = await openGame(env);
+  const context = game.page.context();
+  let seen;
+  let closing;
+  try {
+    const response = await game.page.request.get(new URL('sw.js', env.baseUrl).href);
+    assert.equal(response.headers()['content-security-policy'], CONTENT_SECURITY_POLICY);
+    assert.equal(response.headers()['x-content-type-options'], 'nosniff');
+    await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+    const worker = context.serviceWorkers()[0] || await context.waitForEvent('serviceworker');
+    const elsewhere = new URL('favicon.svg', env.baseUrl.replace('127.0.0.1', 'localhost')).href;
+    const fetchElsewhere = async (address) => {
+      const refused = [];
+      self.addEventListener('securitypolicyviolation', (e) => refused.push(e.effectiveDirective));
+      let outcome;
+      try {
+        outcome = (await fetch(address, { mode: 'no-cors' })).type;
+      } catch (error) {
+        outcome = error.name;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      return { outcome, refusedBy: [...new Set(refused)] };
+    };
+    seen = {
+      worker: await worker.evaluate(fetchElsewhere, elsewhere),
+      page: await game.page.evaluate(fetchElsewhere, elsewhere),
+    };
+  } finally {
+    closing = await game.close().then(() => null, (error) => error);
+  }
+  const refused = { outcome: 'TypeError', refusedBy: ['connect-src'] };
+  assert.deepEqual(seen.worker, refused, 'the worker');
+  assert.deepEqual(seen.page, refused, 'the page');
+  // Those refusals are reports of something blocked, which fail the closing.
+  assert.match(closing?.message ?? 'closed without a report', /blocked[\s\S]*localhost[\s\S]*Content Security Policy/);
 });

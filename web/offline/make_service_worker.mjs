@@ -2,7 +2,10 @@
 // every file the site holds with the SHA-256 of its bytes. The last step of the
 // site build (cmake/WebSite.cmake): it lists whatever is in the folder then.
 //
-//   node web/offline/make_service_worker.mjs SITE_FOLDER
+//   node web/offline/make_service_worker.mjs SITE_FOLDER [TEMPLATE]
+//
+// TEMPLATE is the worker's code to put after the list, service_worker.js beside this
+// file unless given (the site build gives its minified copy).
 //
 // Left out of the list: sw.js itself, the precompressed copies (.br, .gz: the
 // server hands them out for the plain file's address, which is listed), source
@@ -66,8 +69,8 @@ export function serviceWorkerText(root, template = fs.readFileSync(TEMPLATE, 'ut
     `const SITE = {\n version: ${JSON.stringify(version)},\n files: [\n${list}\n ],\n};\n\n${template}`;
 }
 
-export function writeServiceWorker(root) {
-  const text = serviceWorkerText(root);
+export function writeServiceWorker(root, template = fs.readFileSync(TEMPLATE, 'utf8')) {
+  const text = serviceWorkerText(root, template);
   const target = path.join(root, WORKER_NAME);
   let old = null;
   try {
@@ -82,13 +85,13 @@ export function writeServiceWorker(root) {
 const isMain = process.argv[1] &&
   fs.realpathSync(path.resolve(process.argv[1])) === fs.realpathSync(fileURLToPath(import.meta.url));
 if (isMain) {
-  const root = process.argv[2];
+  const [root, template = TEMPLATE] = process.argv.slice(2);
   if (!root || !fs.existsSync(root) || !fs.statSync(root).isDirectory()) {
-    console.error('make_service_worker: usage: make_service_worker.mjs SITE_FOLDER');
+    console.error('make_service_worker: usage: make_service_worker.mjs SITE_FOLDER [TEMPLATE]');
     process.exit(2);
   }
   try {
-    writeServiceWorker(root);
+    writeServiceWorker(root, fs.readFileSync(template, 'utf8'));
   } catch (error) {
     console.error(`make_service_worker: ${error.message}`);
     process.exit(1);
