@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace boramsol {
 
@@ -64,13 +65,19 @@ Span row_span(const Shape& s, Wide py) {
     return {s.x + inset, s.x + s.width - inset};
 }
 
-// Paints one row of pixels [begin, end) on the surface, clipped to its clip rectangle.
-void paint_span(SDL_Surface* screen, const SDL_Rect& clip, Wide py, Span span, Uint32 pixel) {
+bool operator==(const Span& a, const Span& b) { return a.begin == b.begin && a.end == b.end; }
+
+// Paints pixels [begin, end) of rows [first, last) (rows already on the surface) as
+// one rectangle, clipped to the surface's clip rectangle. A shape's rows mostly
+// repeat the row above (all but its corners), and one fill for all of them costs
+// far less than a fill per row.
+void paint_rows(SDL_Surface* screen, const SDL_Rect& clip, Wide first, Wide last, Span span, Uint32 pixel) {
     const Wide begin = std::max<Wide>(span.begin, clip.x);
     const Wide end = std::min<Wide>(span.end, Wide{clip.x} + clip.w);
-    if (begin >= end) return;
-    SDL_Rect row{static_cast<int>(begin), static_cast<int>(py), static_cast<int>(end - begin), 1};
-    SDL_FillRect(screen, &row, pixel);
+    if (begin >= end || first >= last) return;
+    SDL_Rect block{static_cast<int>(begin), static_cast<int>(first), static_cast<int>(end - begin),
+                   static_cast<int>(last - first)};
+    SDL_FillRect(screen, &block, pixel);
 }
 
 // The rows of `s` that fall inside the clip rectangle, as [first, last).
@@ -91,8 +98,12 @@ void fill_rounded_rect(SDL_Surface* screen, const Rect& rect, Color color, int r
     const Uint32 pixel = SDL_MapRGB(screen->format, color.r, color.g, color.b);
     const SDL_Rect clip = screen->clip_rect;
     const Span rows = visible_rows(*shape, clip);
-    for (Wide py = rows.begin; py < rows.end; ++py) {
-        paint_span(screen, clip, py, row_span(*shape, py), pixel);
+    for (Wide py = rows.begin; py < rows.end;) {
+        const Span span = row_span(*shape, py);
+        Wide next = py + 1;
+        while (next < rows.end && row_span(*shape, next) == span) ++next;
+        paint_rows(screen, clip, py, next, span, pixel);
+        py = next;
     }
 }
 
@@ -107,16 +118,22 @@ void outline_rounded_rect(SDL_Surface* screen, const Rect& rect, Color color, in
                                   outer->height - 2 * band, std::max<Wide>(0, outer->radius - band));
     const Uint32 pixel = SDL_MapRGB(screen->format, color.r, color.g, color.b);
     const SDL_Rect clip = screen->clip_rect;
-    const Span rows = visible_rows(*outer, clip);
-    for (Wide py = rows.begin; py < rows.end; ++py) {
+    // Each row's band: the whole row above and below the hole, else the two spans
+    // either side of it (the left one first).
+    const auto band_of = [&](Wide py) -> std::pair<Span, Span> {
         const Span whole = row_span(*outer, py);
-        if (!inner || py < inner->y || py >= inner->y + inner->height) {
-            paint_span(screen, clip, py, whole, pixel);
-            continue;
-        }
+        if (!inner || py < inner->y || py >= inner->y + inner->height) return {whole, Span{}};
         const Span hole = row_span(*inner, py);
-        paint_span(screen, clip, py, {whole.begin, std::max(whole.begin, hole.begin)}, pixel);
-        paint_span(screen, clip, py, {std::min(whole.end, hole.end), whole.end}, pixel);
+        return {{whole.begin, std::max(whole.begin, hole.begin)}, {std::min(whole.end, hole.end), whole.end}};
+    };
+    const Span rows = visible_rows(*outer, clip);
+    for (Wide py = rows.begin; py < rows.end;) {
+        const auto band = band_of(py);
+        Wide next = py + 1;
+        while (next < rows.end && band_of(next) == band) ++next;
+        paint_rows(screen, clip, py, next, band.first, pixel);
+        paint_rows(screen, clip, py, next, band.second, pixel);
+        py = next;
     }
 }
 
