@@ -126,15 +126,16 @@ const endings = proverbEndings();
 const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
 const onQuestion = (s) => !s.menu && !s.dialog && !s.toast && s.hud && s.blocks.length === 5;
 
-// Presses an ending on the canvas, the right one or a wrong one.
-async function pressAnswer(page, right) {
+// Where to press for an ending on the canvas, the right one or a wrong one (read
+// from the page before the press, outside any measured window).
+async function answerPoint(page, right) {
   const s = await readScreen(page);
   const answer = answerFor(s.blocks[0].text, endings);
   const list = s.blocks.slice(1);
   let i = list.findIndex((b) => b.text === answer);
   if (!right) i = (i + 1) % list.length;
   const b = list[i].box;
-  await page.mouse.click(b.x + b.w / 2, b.y + b.h / 2);
+  return { x: b.x + b.w / 2, y: b.y + b.h / 2 };
 }
 
 const LONG = 120000;
@@ -195,9 +196,11 @@ async function measureGame(env, rate) {
     for (let n = 0; n < ANSWERS; n++) {
       await waitForScreen(page, 'a question', onQuestion, LONG);
       const mark = await page.evaluate(() => window.__bench.toast.length);
+      const point = await answerPoint(page, n % 2 === 0);
+      await page.waitForTimeout(300);
       const before = await taskSeconds(tab.cdp);
       const t0 = Date.now();
-      await pressAnswer(page, n % 2 === 0);
+      await page.mouse.click(point.x, point.y);
       const m = await messageAfter(page, mark);
       busy += (await taskSeconds(tab.cdp)) - before;
       wall += (Date.now() - t0) / 1000;
@@ -241,7 +244,8 @@ async function measureMessages(env, rate) {
       await waitForScreen(page, 'a question', onQuestion, LONG);
       await page.waitForTimeout(500);
       const mark = await page.evaluate(() => window.__bench.toast.length);
-      await pressAnswer(page, true);
+      const point = await answerPoint(page, true);
+      await page.mouse.click(point.x, point.y);
       const m = await messageAfter(page, mark);
       durations.push(m.ms);
       rates.push(m.fps);
