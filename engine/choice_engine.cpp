@@ -270,7 +270,7 @@ FrameAdapter* ChoiceGame::set_frame_adapter(std::unique_ptr<FrameAdapter> adapte
 }
 
 bool ChoiceGame::at_rest() const {
-    return !had_events_ && feedback_timer == 0 && last_frame_reused_ && !window_disturbed_ &&
+    return !had_events_ && feedback_timer == 0 && last_frame_reused_ &&
            (!frame_adapter_ || frame_adapter_->settled());
 }
 

@@ -87,10 +87,7 @@ EM_JS(void, boramsol_rest_in_browser, (int least_ms, int most_ms), {
       }
     }
     var started = performance.now();
-    var ended = false;
     var end = function () {
-      if (ended) return;
-      ended = true;
       rest.input = null;
       wakeUp();
     };
@@ -141,10 +138,7 @@ BrowserPage* browser_page() {
 
 void yield_to_browser(int ms) { emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0)); }
 
-void rest_in_browser(int least_ms, int most_ms) {
-    least_ms = least_ms > 0 ? least_ms : 0;
-    boramsol_rest_in_browser(least_ms, most_ms > least_ms ? most_ms : least_ms);
-}
+void rest_in_browser(int least_ms, int most_ms) { boramsol_rest_in_browser(least_ms > 0 ? least_ms : 0, most_ms); }
 
 }  // namespace boramsol
 

@@ -19,8 +19,8 @@ BrowserStorage* browser_storage();
 void yield_to_browser(int ms);
 
 // Like yield_to_browser(least_ms), but the browser keeps its turn after that until
-// the player does something on the page, for `most_ms` at the longest. Does nothing
-// outside the browser build.
+// the player does something on the page, for `most_ms` (not less than least_ms) at
+// the longest. Does nothing outside the browser build.
 void rest_in_browser(int least_ms, int most_ms);
 
 }  // namespace boramsol
