@@ -292,14 +292,18 @@ var Module = (function () {
   // Leaving the page (tab closed, reloaded, another address) in the middle of a
   // game: no further frame will run, so the game finishes the open session as
   // stopped and saves its row now, as a closed desktop window does.
-  window.addEventListener('pagehide', function () {
+  // Calls one of the game's exported functions, when the game has it. A failure
+  // is ignored: there is nothing more the page could do about it.
+  function callGame(name) {
     try {
-      var m = window.Module || {};
-      if (typeof m._boramsol_page_closing === 'function') m._boramsol_page_closing();
+      var f = game()[name];
+      if (typeof f === 'function') f();
     } catch (e) {
-      // Nothing more can be done for a page that is going away.
+      // The game goes on as it was (or the page is going away).
     }
-  });
+  }
+
+  window.addEventListener('pagehide', function () { callGame('_boramsol_page_closing'); });
 
   // The same page shown again from the browser's back-forward cache: the game it
   // left was finished as stopped above, so a game that was in play goes back to
@@ -307,12 +311,7 @@ var Module = (function () {
   window.addEventListener('pageshow', function (event) {
     if (!event.persisted) return;
     pendingActions.length = 0;
-    try {
-      var m = window.Module || {};
-      if (typeof m._boramsol_page_restored === 'function') m._boramsol_page_restored();
-    } catch (e) {
-      // The game goes on as it was.
-    }
+    callGame('_boramsol_page_restored');
   });
 
   // Space and Return that this page took, until they are released: their key
@@ -503,19 +502,19 @@ var Module = (function () {
     var show = compact && !!state.hudVisible && question.endings.length > 0;
     play.hidden = !show;
     if (!show) return;
-    playPrompt.textContent = question.prompt;
+    setText(playPrompt, question.prompt);
     var buttons = endingButtons();
     while (buttons.length > question.endings.length) playEndings.removeChild(buttons.pop());
     while (buttons.length < question.endings.length) {
       var button = document.createElement('button');
       button.type = 'button';
       button.className = 'ending';
-      var number = document.createElement('span');
-      number.className = 'ending-number';
-      number.setAttribute('aria-hidden', 'true');
+      var numberText = document.createElement('span');
+      numberText.className = 'ending-number';
+      numberText.setAttribute('aria-hidden', 'true');
       var label = document.createElement('span');
       label.className = 'ending-text';
-      button.appendChild(number);
+      button.appendChild(numberText);
       button.appendChild(label);
       button.addEventListener('click', onEnding);
       playEndings.appendChild(button);
@@ -524,9 +523,10 @@ var Module = (function () {
     var answering = text(state.toastText) !== '';
     buttons.forEach(function (button, i) {
       button.dataset.index = String(i);
-      button.firstChild.textContent = String(i + 1);
-      button.lastChild.textContent = question.endings[i];
-      button.setAttribute('aria-label', (i + 1) + '번 ' + question.endings[i]);
+      setText(button.firstChild, String(i + 1));
+      setText(button.lastChild, question.endings[i]);
+      var name = (i + 1) + '번 ' + question.endings[i];
+      if (button.getAttribute('aria-label') !== name) button.setAttribute('aria-label', name);
       button.classList.toggle('chosen', answering && i === chosenEnding);
       button.setAttribute('aria-disabled', answering ? 'true' : 'false');
     });
@@ -615,7 +615,7 @@ var Module = (function () {
   // ---- Reading aloud.
 
   var AUTOREAD_KEY = 'boramsol.autoread';
-  var speech = { voice: null, reading: false, utterances: [] };
+  var speech = { voice: null, utterances: [] };
 
   function speechApi() {
     try {
@@ -665,14 +665,15 @@ var Module = (function () {
 
   var autoreadSession = autoreadOn();
 
+  function reading() { return speech.utterances.length > 0; }
+
   function showReading(on) {
-    speech.reading = on;
     readButton.setAttribute('aria-pressed', on ? 'true' : 'false');
   }
 
   function stopReading() {
     var synth = speechApi();
-    var was = speech.reading || speech.utterances.length > 0;
+    var was = reading();
     speech.utterances = [];
     showReading(false);
     if (synth && was) {
@@ -726,7 +727,7 @@ var Module = (function () {
   }
 
   function onReadButton(event) {
-    if (speech.reading) stopReading();
+    if (reading()) stopReading();
     else if (current) startReading(questionOf(current));
     // Pressed with the mouse on the canvas layout: the keys go back to the game.
     if (!compact && event.detail > 0) focusCanvas();
@@ -745,7 +746,7 @@ var Module = (function () {
   function renderReadControls(state, question) {
     var show = !!speech.voice && !!state.hudVisible && question.endings.length > 0;
     readControls.hidden = !show;
-    if (!show && speech.reading) stopReading();
+    if (!show && reading()) stopReading();
   }
 
   // The read controls sit in the board's right margin on the picture, and under
@@ -1061,7 +1062,6 @@ var Module = (function () {
     var name = document.querySelector('meta[name="boramsol-code"]');
     var script = document.createElement('script');
     script.src = name ? name.getAttribute('content') : 'boramsol.js';
-    script.addEventListener('error', showFailure);
     document.body.appendChild(script);
   }
   window.requestAnimationFrame(function () { window.setTimeout(loadGame, 0); });
