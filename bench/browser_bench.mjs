@@ -37,7 +37,7 @@ const lighthouse = !only && !args.includes('--no-lighthouse') && !process.env.BO
 const siteArg = args.find((a) => !a.startsWith('--'));
 process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
 
-const { startBrowser, readScreen, waitForScreen, proverbEndings, answerFor, toClient } =
+const { startBrowser, readScreen, waitForScreen, proverbEndings, answerFor } =
   await import('../tests/browser/harness.mjs');
 const { startServer } = await import('../tests/browser/serve.mjs');
 
@@ -160,6 +160,22 @@ async function messageAfter(page, mark) {
   return { ms, fps: ((hidden.frames - shown.frames) * 1000) / ms };
 }
 
+// Presses an ending (its place read from the page, then a pause, before anything is
+// measured) and waits for its answer message: its length and frames a second, and
+// the main thread's busy time and the wall time from the press to the message's end.
+async function answerOnce(tab, right) {
+  const { page } = tab;
+  await waitForScreen(page, 'a question', onQuestion, LONG);
+  const mark = await page.evaluate(() => window.__bench.toast.length);
+  const point = await answerPoint(page, right);
+  await page.waitForTimeout(300);
+  const before = await taskSeconds(tab.cdp);
+  const t0 = Date.now();
+  await page.mouse.click(point.x, point.y);
+  const m = await messageAfter(page, mark);
+  return { ...m, busy: (await taskSeconds(tab.cdp)) - before, wall: (Date.now() - t0) / 1000 };
+}
+
 // What the browser blocked is a finding here, printed at the end, not a failure.
 const blocked = new Set();
 async function closeTab(context) {
@@ -194,16 +210,9 @@ async function measureGame(env, rate) {
     const durations = [];
     const fps = [];
     for (let n = 0; n < ANSWERS; n++) {
-      await waitForScreen(page, 'a question', onQuestion, LONG);
-      const mark = await page.evaluate(() => window.__bench.toast.length);
-      const point = await answerPoint(page, n % 2 === 0);
-      await page.waitForTimeout(300);
-      const before = await taskSeconds(tab.cdp);
-      const t0 = Date.now();
-      await page.mouse.click(point.x, point.y);
-      const m = await messageAfter(page, mark);
-      busy += (await taskSeconds(tab.cdp)) - before;
-      wall += (Date.now() - t0) / 1000;
+      const m = await answerOnce(tab, n % 2 === 0);
+      busy += m.busy;
+      wall += m.wall;
       durations.push(m.ms);
       fps.push(m.fps);
     }
@@ -241,12 +250,7 @@ async function measureMessages(env, rate) {
     const durations = [];
     const rates = [];
     for (let n = 0; n < Math.min(ANSWERS, 3); n++) {
-      await waitForScreen(page, 'a question', onQuestion, LONG);
-      await page.waitForTimeout(500);
-      const mark = await page.evaluate(() => window.__bench.toast.length);
-      const point = await answerPoint(page, true);
-      await page.mouse.click(point.x, point.y);
-      const m = await messageAfter(page, mark);
+      const m = await answerOnce(tab, true);
       durations.push(m.ms);
       rates.push(m.fps);
     }
@@ -357,8 +361,16 @@ async function runLighthouse(url) {
 // ---- Printing.
 const pct = (v) => `${(v * 100).toFixed(1)} %`;
 const ok = (pass) => (pass ? 'ok' : 'MISSED');
-function shareGoal(game, floor) {
+function shareGoal(floor) {
   return Math.max(2 * floor, floor + 0.03);
+}
+
+// The answer messages' line: their lengths, the fewest frames a second while one
+// showed, and the goal.
+function messageLine(durations, fps) {
+  return `answer message ${durations.map((x) => x.toFixed(0)).join(', ')} ms, ` +
+    `${fps.toFixed(1)} frames/s at the least while it shows  goal ${MESSAGE_MS} ms +- 10 %  ` +
+    ok(durations.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1));
 }
 
 async function main() {
@@ -380,18 +392,13 @@ async function main() {
         const extra = row[key].fps !== undefined
           ? `  (${row[key].fps.toFixed(1)} frames/s, ${row[key].yields.toFixed(2)} returns to the browser per frame)` : '';
         console.log(`    ${key.padEnd(9)} ${pct(v).padStart(8)}  ratio ${(v / Math.max(floor, 1e-9)).toFixed(1).padStart(6)}` +
-          `  goal <= ${pct(shareGoal(v, floor))}  ${ok(v <= shareGoal(v, floor))}${extra}`);
+          `  goal <= ${pct(shareGoal(floor))}  ${ok(v <= shareGoal(floor))}${extra}`);
       }
-      const d = row.durations;
-      console.log(`    answer message ${d.map((x) => x.toFixed(0)).join(', ')} ms, ` +
-        `${Math.min(...row.messageFps).toFixed(1)} frames/s at the least while it shows  goal ${MESSAGE_MS} ms +- 10 %  ` +
-        ok(d.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1)));
+      console.log(`    ${messageLine(row.durations, Math.min(...row.messageFps))}`);
     }
     for (const rate of only === 'messages' ? [1, 4, 6] : only ? [] : [6]) {
       const m = await measureMessages(env, rate);
-      console.log(`  CPU ${rate}x: answer message ${m.durations.map((x) => x.toFixed(0)).join(', ')} ms, ` +
-        `${m.fps.toFixed(1)} frames/s at the least while it shows  goal ${MESSAGE_MS} ms +- 10 %  ` +
-        ok(m.durations.every((x) => Math.abs(x - MESSAGE_MS) <= MESSAGE_MS * 0.1)));
+      console.log(`  CPU ${rate}x: ${messageLine(m.durations, m.fps)}`);
     }
     const visit = (!only || only === 'bytes') ? await firstVisit(env) : null;
     if (visit) {
