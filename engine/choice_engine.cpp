@@ -105,11 +105,17 @@ void ChoiceGame::run() {
     _shut_down_display();
 }
 
-bool ChoiceGame::run_frame() {
+bool ChoiceGame::run_frame(int fps) {
     const bool keep_running = handle_events();
     update();
     draw();
-    clock->tick(FPS);
+    // At rest the next frames would change nothing, so the clock may wait for
+    // input; otherwise it waits out this frame's share.
+    if (at_rest()) {
+        clock->rest(fps);
+    } else {
+        clock->tick(fps);
+    }
     return keep_running;
 }
 

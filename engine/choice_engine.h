@@ -121,9 +121,10 @@ public:
     // ---- Frame loop.
     // Runs frames until the window is closed, then shuts the display down.
     void run();
-    // One frame: events, timer step, drawing, wait on the clock. False when the
-    // program is to stop (that frame has still been updated and drawn).
-    bool run_frame();
+    // One frame: events, timer step, drawing, wait on the clock for `fps` frames a
+    // second (its longer rest when the game is at rest). False when the program is
+    // to stop (that frame has still been updated and drawn).
+    bool run_frame(int fps = FPS);
     // Handles every pending event; false after a window close.
     bool handle_events();
     // The per-frame timer step (through the frame adapter when one is installed).

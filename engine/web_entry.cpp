@@ -92,16 +92,8 @@ void run_web(const WebEntry& entry) {
         if (entry.adapt) entry.adapt(*game);
         bool keep_running = true;
         while (keep_running) {
-            keep_running = game->handle_events();
-            game->update();
-            game->draw();
-            // At rest the next frames would change nothing, so the clock may wait
-            // for input; otherwise it waits out this frame's share.
-            if (game->at_rest()) {
-                game->clock->rest(60);
-            } else {
-                game->clock->tick(60);
-            }
+            // The browser's rate is 60 frames a second whatever FPS says.
+            keep_running = game->run_frame(60);
             if (entry.yield) entry.yield();
         }
     } catch (...) {
