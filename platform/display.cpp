@@ -259,36 +259,31 @@ std::uint64_t FramePacer::wait_after_frame(std::uint64_t now, int fps) {
     return wait;
 }
 
+int FramePacer::wait_ms_after_frame(std::uint64_t now, int fps) {
+    const std::uint64_t wait = wait_after_frame(now, fps);
+    if (ticks_per_second_ == 0) return 0;
+    return static_cast<int>((wait * 1000 + ticks_per_second_ - 1) / ticks_per_second_);
+}
+
 SdlFrameClock::SdlFrameClock() : pacer_(SDL_GetPerformanceFrequency()) {}
 
 void SdlFrameClock::tick(int fps) {
     // Counted in the performance counter's units so that 60 frames a second is
-    // 16.67 ms, not 16 ms. The sleep is rounded up to whole milliseconds, so a frame
-    // never starts before it is due; what the rounding adds comes off the next wait.
-    const std::uint64_t wait = pacer_.wait_after_frame(SDL_GetPerformanceCounter(), fps);
-    if (wait == 0) return;
-    const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    SDL_Delay(static_cast<Uint32>((wait * 1000 + freq - 1) / freq));
+    // 16.67 ms, not 16 ms.
+    const int ms = pacer_.wait_ms_after_frame(SDL_GetPerformanceCounter(), fps);
+    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 
 BrowserFrameClock::BrowserFrameClock(std::function<std::uint64_t()> now, std::uint64_t ticks_per_second,
                                      std::function<void(int)> return_to_browser,
                                      std::function<void(int, int)> rest_in_browser)
     : now_(std::move(now)),
-      ticks_per_second_(ticks_per_second > 0 ? ticks_per_second : 1),
       return_to_browser_(std::move(return_to_browser)),
       rest_in_browser_(std::move(rest_in_browser)),
-      pacer_(ticks_per_second_) {}
-
-int BrowserFrameClock::frame_wait_ms(int fps) {
-    // Rounded up to whole milliseconds like the desktop clock's sleep; what the
-    // rounding adds comes off the next wait.
-    const std::uint64_t wait = pacer_.wait_after_frame(now_(), fps);
-    return static_cast<int>((wait * 1000 + ticks_per_second_ - 1) / ticks_per_second_);
-}
+      pacer_(ticks_per_second) {}
 
 void BrowserFrameClock::tick(int fps) {
-    const int ms = frame_wait_ms(fps);
+    const int ms = pacer_.wait_ms_after_frame(now_(), fps);
     if (return_to_browser_) return_to_browser_(ms);
 }
 
@@ -299,7 +294,7 @@ void BrowserFrameClock::rest(int fps) {
     }
     // A frame that comes after a rest is late on the grid, which then starts anew
     // from its end, as after any late frame.
-    const int ms = frame_wait_ms(fps);
+    const int ms = pacer_.wait_ms_after_frame(now_(), fps);
     rest_in_browser_(ms, std::max(ms, LONGEST_REST_MS));
 }
 

@@ -222,6 +222,9 @@ public:
     // Called when a frame's work is done, at counter reading `now`; gives the ticks to
     // wait before the next frame starts (0: start it at once).
     std::uint64_t wait_after_frame(std::uint64_t now, int fps);
+    // The same wait in whole milliseconds, rounded up so that a frame never starts
+    // before it is due; what the rounding adds comes off the next wait.
+    int wait_ms_after_frame(std::uint64_t now, int fps);
 
 private:
     std::uint64_t ticks_per_second_;
@@ -263,10 +266,7 @@ public:
     void rest(int fps) override;
 
 private:
-    int frame_wait_ms(int fps);
-
     std::function<std::uint64_t()> now_;
-    std::uint64_t ticks_per_second_;
     std::function<void(int)> return_to_browser_;
     std::function<void(int, int)> rest_in_browser_;
     FramePacer pacer_;
