@@ -80,6 +80,26 @@ void paint_rows(SDL_Surface* screen, const SDL_Rect& clip, Wide first, Wide last
     SDL_FillRect(screen, &block, pixel);
 }
 
+// What one row of a shape paints: up to two spans (an empty one paints nothing).
+using Bands = std::pair<Span, Span>;
+
+// Paints the visible `rows` whose bands `bands_of(py)` gives, each run of rows with
+// the same bands as one rectangle per span.
+template <typename BandsOf>
+void paint_row_runs(SDL_Surface* screen, const SDL_Rect& clip, Span rows, BandsOf bands_of, Uint32 pixel) {
+    if (rows.begin >= rows.end) return;
+    Bands bands = bands_of(rows.begin);
+    for (Wide py = rows.begin; py < rows.end;) {
+        Wide next = py + 1;
+        Bands following{};
+        while (next < rows.end && (following = bands_of(next)) == bands) ++next;
+        paint_rows(screen, clip, py, next, bands.first, pixel);
+        paint_rows(screen, clip, py, next, bands.second, pixel);
+        py = next;
+        bands = following;
+    }
+}
+
 // The rows of `s` that fall inside the clip rectangle, as [first, last).
 Span visible_rows(const Shape& s, const SDL_Rect& clip) {
     return {std::max<Wide>(s.y, clip.y), std::min<Wide>(s.y + s.height, Wide{clip.y} + clip.h)};
@@ -97,14 +117,9 @@ void fill_rounded_rect(SDL_Surface* screen, const Rect& rect, Color color, int r
     if (!shape) return;
     const Uint32 pixel = SDL_MapRGB(screen->format, color.r, color.g, color.b);
     const SDL_Rect clip = screen->clip_rect;
-    const Span rows = visible_rows(*shape, clip);
-    for (Wide py = rows.begin; py < rows.end;) {
-        const Span span = row_span(*shape, py);
-        Wide next = py + 1;
-        while (next < rows.end && row_span(*shape, next) == span) ++next;
-        paint_rows(screen, clip, py, next, span, pixel);
-        py = next;
-    }
+    paint_row_runs(
+        screen, clip, visible_rows(*shape, clip), [&](Wide py) { return Bands{row_span(*shape, py), Span{}}; },
+        pixel);
 }
 
 void outline_rounded_rect(SDL_Surface* screen, const Rect& rect, Color color, int width, int radius) {
@@ -120,21 +135,13 @@ void outline_rounded_rect(SDL_Surface* screen, const Rect& rect, Color color, in
     const SDL_Rect clip = screen->clip_rect;
     // Each row's band: the whole row above and below the hole, else the two spans
     // either side of it (the left one first).
-    const auto band_of = [&](Wide py) -> std::pair<Span, Span> {
+    const auto bands_of = [&](Wide py) -> Bands {
         const Span whole = row_span(*outer, py);
         if (!inner || py < inner->y || py >= inner->y + inner->height) return {whole, Span{}};
         const Span hole = row_span(*inner, py);
         return {{whole.begin, std::max(whole.begin, hole.begin)}, {std::min(whole.end, hole.end), whole.end}};
     };
-    const Span rows = visible_rows(*outer, clip);
-    for (Wide py = rows.begin; py < rows.end;) {
-        const auto band = band_of(py);
-        Wide next = py + 1;
-        while (next < rows.end && band_of(next) == band) ++next;
-        paint_rows(screen, clip, py, next, band.first, pixel);
-        paint_rows(screen, clip, py, next, band.second, pixel);
-        py = next;
-    }
+    paint_row_runs(screen, clip, visible_rows(*outer, clip), bands_of, pixel);
 }
 
 }  // namespace boramsol
