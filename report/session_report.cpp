@@ -175,11 +175,12 @@ LocalDateTime from_days(long long days) {
     return t;
 }
 
+// The day of the week of `days` since 1970-01-01, 0 = Monday. 1970-01-01 was a
+// Thursday: (days + 3) mod 7 is 0 on Mondays.
+int weekday_of_day(long long days) { return static_cast<int>(((days + 3) % 7 + 7) % 7); }
+
 // Days since 1970-01-01 of the Monday that begins the week of `days`.
-long long week_start_day(long long days) {
-    // 1970-01-01 was a Thursday: (days + 3) mod 7 is 0 on Mondays.
-    return days - (((days + 3) % 7) + 7) % 7;
-}
+long long week_start_day(long long days) { return days - weekday_of_day(days); }
 
 long long day_number(const LocalDateTime& t) { return days_from_civil(t.year, t.month, t.day); }
 
@@ -210,9 +211,7 @@ std::string duration_text(long long seconds) {
 }
 
 // 0 = Monday.
-int weekday_of(const LocalDateTime& t) {
-    return static_cast<int>(((day_number(t) + 3) % 7 + 7) % 7);
-}
+int weekday_of(const LocalDateTime& t) { return weekday_of_day(day_number(t)); }
 
 std::string long_date_text(const LocalDateTime& t) {
     static const char* const DAYS[] = {"월", "화", "수", "목", "금", "토", "일"};
