@@ -33,21 +33,9 @@ ScreenSize window_size_for_desktop(std::optional<ScreenSize> desktop) {
     };
 }
 
-ScreenSize get_optimal_screen_size(
-    bool is_web, const std::function<std::optional<ScreenSize>()>& query_desktop) {
-    if (is_web || !query_desktop) return DEFAULT_SCREEN_SIZE;
-    return window_size_for_desktop(query_desktop());
-}
-
-std::optional<ScreenSize> query_desktop_size() {
-    const std::optional<DisplayArea> area = query_display_area();
-    if (!area) return std::nullopt;
-    return ScreenSize{area->desktop.width, area->desktop.height};
-}
-
 WindowPlan plan_window(std::optional<DisplayArea> area) {
     if (!area) return WindowPlan{DEFAULT_SCREEN_SIZE, DEFAULT_SCREEN_SIZE, std::nullopt, std::nullopt};
-    const ScreenSize by_desktop = window_size_for_desktop(ScreenSize{area->desktop.width, area->desktop.height});
+    const ScreenSize by_desktop = window_size_for_desktop(area->desktop);
     if (!area->usable || area->usable->width <= 0 || area->usable->height <= 0) {
         return WindowPlan{by_desktop, by_desktop, std::nullopt, std::nullopt};
     }
@@ -59,11 +47,11 @@ WindowPlan plan_window(std::optional<DisplayArea> area) {
                              std::min(by_desktop.height, std::max(740, room_h))};
     ScreenSize window = picture;
     if (picture.width > room_w || picture.height > room_h) {
-        const Rect shown = FittedDisplay::fit({picture.width, picture.height}, {room_w, room_h});
+        const Rect shown = FittedDisplay::fit(picture, {room_w, room_h});
         window = {shown.width, shown.height};
     }
     // In the middle of the work area, the frame's title bar and borders counted in.
-    const Point position = place_in_work_area(usable, {window.width, window.height}, WINDOW_FRAME_WIDTH / 2,
+    const Point position = place_in_work_area(usable, window, WINDOW_FRAME_WIDTH / 2,
                                               WINDOW_FRAME_TOP, WINDOW_FRAME_WIDTH / 2,
                                               WINDOW_FRAME_HEIGHT - WINDOW_FRAME_TOP);
     // Where the window fills the work area nearly, it is put in place once its real

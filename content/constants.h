@@ -85,26 +85,13 @@ inline constexpr GameStates GAME_STATES{
 std::optional<std::string_view> lookup_game_state(std::string_view key);
 
 // ---- Window size, chosen once at start-up from the desktop of the primary display.
-struct ScreenSize {
-    int width = 0;
-    int height = 0;
-
-    friend constexpr bool operator==(const ScreenSize&, const ScreenSize&) = default;
-};
+using ScreenSize = PixelSize;
 
 inline constexpr ScreenSize DEFAULT_SCREEN_SIZE{1440, 900};
 
 // nullopt (the desktop could not be read) gives 1440 x 900; otherwise
 // width = min(1440, max(1100, w - 60)), height = min(900, max(740, h - 90)).
 ScreenSize window_size_for_desktop(std::optional<ScreenSize> desktop);
-
-// The browser build always gets 1440 x 900 and never calls query_desktop.
-ScreenSize get_optimal_screen_size(
-    bool is_web, const std::function<std::optional<ScreenSize>()>& query_desktop);
-
-// The desktop mode of display 0. Starts SDL's video subsystem (which brings events)
-// when it is not running yet and leaves it running; nullopt on any failure.
-std::optional<ScreenSize> query_desktop_size();
 
 // Room kept around the window for the frame the window manager draws: the title bar
 // above and the thin borders.

@@ -43,10 +43,12 @@ TEST(ConstantsWindowSize, DesktopTable) {
     for (const DesktopCase& c : cases) {
         SCOPED_TRACE(c.label);
         int calls = 0;
-        const ScreenSize window = get_optimal_screen_size(c.is_web, [&] {
-            ++calls;
-            return c.desktop;
-        });
+        // A desktop whose work area is not known: the window follows the desktop alone.
+        const ScreenSize window = plan_window(c.is_web, [&]() -> std::optional<DisplayArea> {
+                                      ++calls;
+                                      if (!c.desktop) return std::nullopt;
+                                      return DisplayArea{*c.desktop, std::nullopt};
+                                  }).picture;
         EXPECT_EQ(window, c.window);
         EXPECT_EQ(calls, c.is_web ? 0 : 1);  // the browser build never queries the display
         EXPECT_EQ(window_size_for_desktop(c.is_web ? std::optional<ScreenSize>{} : c.desktop),
@@ -80,8 +82,9 @@ TEST(ConstantsTypeSizes, TruncatedAndRaisedToMinimums) {
 // Under the dummy video driver (as ctest runs us) the desktop is 1024 x 768.
 TEST(ConstantsDesktopQuery, StartsVideoOnlyAndLeavesItRunning) {
     const bool was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    const std::optional<ScreenSize> desktop = query_desktop_size();
-    ASSERT_TRUE(desktop.has_value()) << SDL_GetError();
+    const std::optional<DisplayArea> area = query_display_area();
+    ASSERT_TRUE(area.has_value()) << SDL_GetError();
+    const ScreenSize desktop = area->desktop;
     EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_NE(SDL_WasInit(SDL_INIT_EVENTS), 0u);
     if (!was_running) {
@@ -89,7 +92,7 @@ TEST(ConstantsDesktopQuery, StartsVideoOnlyAndLeavesItRunning) {
     }
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && std::string_view(driver) == "dummy") {
-        EXPECT_EQ(*desktop, (ScreenSize{1024, 768}));
+        EXPECT_EQ(desktop, (ScreenSize{1024, 768}));
         EXPECT_EQ(get_optimal_screen_size(), (ScreenSize{1100, 740}));
     }
     // The run's settings are computed once and follow the rule.
