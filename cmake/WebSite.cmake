@@ -26,7 +26,7 @@ target_link_options(boramsol PRIVATE
   # tests show it). Calls inside a try block go through JavaScript (invoke_*),
   # which can resume too.
   "-sASYNCIFY_IMPORTS=['invoke_*','boramsol_rest_in_browser']"
-  "-sASYNCIFY_ONLY=['main','*run_web*','*BrowserFrameClock::tick*','*BrowserFrameClock::rest*','*rest_in_browser*','*__value_func*','*__func*run_web*','*yield_to_browser*','*keep_log_in_storage*','*IndexedDbStorage::load*']"
+  "-sASYNCIFY_ONLY=['main','*run_web*','*ChoiceGame::run_frame*','*BrowserFrameClock::tick*','*BrowserFrameClock::rest*','*rest_in_browser*','*__value_func*','*__func*run_web*','*yield_to_browser*','*keep_log_in_storage*','*IndexedDbStorage::load*']"
   # Room for the call stack saved at each of those returns.
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
