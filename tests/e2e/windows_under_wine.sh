@@ -88,27 +88,36 @@ launch() {
   fail "the menu never appeared (corner is $(pixel "$case_name-menu" 5 5))"
 }
 
-# play_and_leave: Space starts a game, Escape leaves it (a "stopped" row).
-play_and_leave() {
-  local started=0
+# start_game: Space on the menu until the question board shows.
+start_game() {
   for _ in $(seq 3); do
     key space
     for _ in $(seq 30); do
       shot "$case_name-playing"
-      if [[ "$(pixel "$case_name-playing" 160 270)" == "$BORDER" ]]; then started=1; break 2; fi
+      [[ "$(pixel "$case_name-playing" 160 270)" == "$BORDER" ]] && return 0
       sleep 0.1
     done
   done
-  [[ $started -eq 1 ]] || fail "no game started"
+  fail "no game started"
+}
+
+# play_and_leave: Space starts a game, Escape leaves it (a "stopped" row).
+play_and_leave() {
+  start_game
   key Escape
+}
+
+# wait_for_exit WHAT: until the program has ended, at most 15 s after WHAT.
+wait_for_exit() {
+  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then fail "still running 15 s after $1"; fi
 }
 
 # close_window: as the player would (Alt+F4); the program ends with status 0.
 close_window() {
   key alt+F4
   local status=0
-  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 15 s after Alt+F4"
+  wait_for_exit Alt+F4
   wait "$game_pid" || status=$?
   game_pid=""
   [[ $status -eq 0 ]] || fail "exit status $status"
@@ -186,22 +195,10 @@ echo "ok: $case_name"
 # the window and ends the program; the game's row is written all the same.
 case_name=session_end
 launch
-play_and_leave_open() {
-  for _ in $(seq 3); do
-    key space
-    for _ in $(seq 30); do
-      shot "$case_name-playing"
-      [[ "$(pixel "$case_name-playing" 160 270)" == "$BORDER" ]] && return 0
-      sleep 0.1
-    done
-  done
-  fail "no game started"
-}
-play_and_leave_open
+start_game
 before=$(wc -l <"$app/session_logs/$LOG_NAME")
 timeout 60 "$WINE" wineboot --end-session >/dev/null 2>&1 || fail "wineboot --end-session failed"
-for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "still running 15 s after the session ended"
+wait_for_exit "the session ended"
 game_pid=""
 [[ $(wc -l <"$app/session_logs/$LOG_NAME") -eq $((before + 1)) ]] ||
   fail "no row for the game open when the session ended: $(cat "$app/session_logs/$LOG_NAME")"
