@@ -5,7 +5,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/wine_lib.sh"
-trap 'rm -rf "$work"' EXIT
+trap remove_prefix EXIT
 
 # Left out on Windows, each for its reason:
 excluded=(

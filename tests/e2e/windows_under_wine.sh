@@ -18,7 +18,7 @@ wm_pid="" game_pid=""
 cleanup() {
   set +e
   [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
-  "$WINESERVER" -k 2>/dev/null
+  stop_wine
   [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
   stop_xvfb
   stop_watchdog

@@ -29,5 +29,19 @@ make_prefix() {
   fi
 }
 
+# stop_wine: ends every program of this prefix and waits until its Wine server has
+# gone, so that nothing writes into the prefix any more.
+stop_wine() {
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+}
+
+# remove_prefix: the scratch folder and its prefix, once Wine has let go of them
+# (removing it under a server still writing there fails with "Directory not empty").
+remove_prefix() {
+  stop_wine
+  rm -rf "$work"
+}
+
 # unix_path WINDOWS_PATH
 unix_path() { "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
