@@ -6,9 +6,6 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/resource.h>
 #elif defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <psapi.h>
 #endif

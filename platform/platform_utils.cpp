@@ -12,9 +12,6 @@
 #include <system_error>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #ifndef NOGDI
 #define NOGDI  // wingdi.h's ERROR macro would clash with the palette's ERROR
 #endif

@@ -10,9 +10,6 @@
 #if defined(BORAMSOL_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 #elif defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
