@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import {
-  startBrowser, openGame, waitForScreen, screenshot, siteFolder, findOnPath, REPO,
+  startBrowser, openGame, waitForScreen, screenshot, siteFolder, chromiumPath, CHROMIUM_ARGS, REPO,
 } from './harness.mjs';
 import { startServer } from './serve.mjs';
 import { listSite, serviceWorkerText, writeServiceWorker } from '../../web/offline/make_service_worker.mjs';
@@ -106,10 +106,9 @@ describe('the web app manifest', () => {
   test('Chromium finds the game installable', HANG_GUARD, async () => {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-profile-'));
     const context = await chromium.launchPersistentContext(profile, {
-      executablePath: process.env.CHROMIUM || findOnPath('chromium'),
+      executablePath: chromiumPath(),
       headless: true,
-      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      args: CHROMIUM_ARGS,
     });
     try {
       const page = await context.newPage();

@@ -5,7 +5,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {
-  startBrowser, launchBrowser, openGame, readScreen, waitForScreen, screenshot, accessibilityViolations,
+  startBrowser, launchBrowser, openGame, readScreen, waitForScreen, pollUntil, screenshot, accessibilityViolations,
 } from './harness.mjs';
 
 const FILE_NAME = 'kelvory_28_boramsol_sessions.csv';
@@ -56,14 +56,8 @@ function readLog(page) {
   });
 }
 
-async function waitForLog(page, what, check) {
-  const end = Date.now() + 10000;
-  for (;;) {
-    const log = await readLog(page);
-    if (check(log)) return log;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(log)}`);
-    await new Promise((resolve) => setTimeout(resolve, 40));
-  }
+function waitForLog(page, what, check) {
+  return pollUntil(() => readLog(page), check, what);
 }
 
 // The whole first level with Space (right or wrong), then "메인으로" on its summary:
@@ -467,14 +461,8 @@ describe('the practice log with many tabs', () => {
   }
 
   // Polls the tab's log file until `check` holds.
-  async function waitForFile(page, what, check) {
-    const end = Date.now() + 10000;
-    for (;;) {
-      const text = await localFile(page);
-      if (check(text)) return text;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what} in the tab's log: ${JSON.stringify(text)}`);
-      await new Promise((resolve) => setTimeout(resolve, 40));
-    }
+  function waitForFile(page, what, check) {
+    return pollUntil(() => localFile(page), check, `${what} in the tab's log`);
   }
 
   // The last row of the tab's log once its save is in: the row it just wrote.
