@@ -278,6 +278,25 @@ export function waitForScreen(page, what, check, timeout = 10000) {
   });
 }
 
+// The questions of a level, and the screens a test waits for most: the menu ready
+// to use, and question `number` of the level asked with nothing over it.
+export const QUESTIONS = 5;
+export const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
+export const onQuestion = (number) => (s) =>
+  !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left[1] === `문항 ${number} / ${QUESTIONS}`;
+
+// A game started from the menu and its first `count` questions answered with Space
+// (right or wrong), each to its message.
+export async function answerQuestions(page, count) {
+  await waitForScreen(page, 'the menu', onMenu);
+  await page.click('#start-button');
+  for (let question = 1; question <= count; question++) {
+    await waitForScreen(page, `question ${question}`, onQuestion(question));
+    await page.keyboard.press('Space');
+    await waitForScreen(page, `message ${question}`, (s) => s.toast);
+  }
+}
+
 export async function screenshot(page, name) {
   await page.screenshot({ path: path.join(screenshotFolder(), `${name}.png`) });
 }

@@ -3,16 +3,13 @@
 // and still written (in memory) where the browser keeps nothing.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import {
   startBrowser, launchBrowser, openGame, readScreen, waitForScreen, pollUntil, screenshot, accessibilityViolations,
+  QUESTIONS, onMenu, onQuestion, answerQuestions,
 } from './harness.mjs';
+import { FILE_NAME, HEADER, download, storageSaved } from './log_helpers.mjs';
 
-const FILE_NAME = 'kelvory_28_boramsol_sessions.csv';
-const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
-  'correct_actions,wrong_actions,hints_used,restarts,score';
 const NO_LOG_YET = '아직 연습 기록이 없습니다. 게임을 한 번 하고 나면 여기에서 보실 수 있습니다.';
-const QUESTIONS = 5;
 const HANG_GUARD = { timeout: 90000 };
 const TIME = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$/;
 
@@ -25,10 +22,6 @@ before(async () => {
 after(async () => {
   if (env) await env.close();
 });
-
-const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
-const onQuestion = (question) => (s) =>
-  !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left[1] === `문항 ${question} / ${QUESTIONS}`;
 
 // What the practice log controls show now.
 function readLog(page) {
@@ -63,13 +56,7 @@ function waitForLog(page, what, check) {
 // The whole first level with Space (right or wrong), then "메인으로" on its summary:
 // one row with the status "stopped" and five answers.
 async function playLevelAndLeave(page) {
-  await waitForScreen(page, 'the menu', onMenu);
-  await page.click('#start-button');
-  for (let question = 1; question <= QUESTIONS; question++) {
-    await waitForScreen(page, `question ${question}`, onQuestion(question));
-    await page.keyboard.press('Space');
-    await waitForScreen(page, `message ${question}`, (s) => s.toast);
-  }
+  await answerQuestions(page, QUESTIONS);
   await waitForScreen(page, 'the level summary', (s) => s.dialog && s.dialog.secondary === '메인으로');
   await page.click('#dialog-secondary');
   await waitForScreen(page, 'the menu', onMenu);
@@ -77,21 +64,9 @@ async function playLevelAndLeave(page) {
 
 // The first question answered with Space, then Escape: one row, "stopped".
 async function answerOnceAndEscape(page) {
-  await waitForScreen(page, 'the menu', onMenu);
-  await page.click('#start-button');
-  await waitForScreen(page, 'question 1', onQuestion(1));
-  await page.keyboard.press('Space');
-  await waitForScreen(page, 'the message', (s) => s.toast);
+  await answerQuestions(page, 1);
   await page.keyboard.press('Escape');
   await waitForScreen(page, 'the menu after Escape', onMenu);
-}
-
-// Saves to the browser's storage are done (none running, at least `count` finished).
-function storageSaved(page, count) {
-  return page.waitForFunction((n) => {
-    const s = window.Module && window.Module.boramsolLogStorage;
-    return s && s.state === 2 && s.saves >= n && !s.busy;
-  }, count, { timeout: 10000 });
 }
 
 // The log file as this tab's game has it now (one character per byte).
@@ -124,13 +99,6 @@ function settled(page) {
     const s = window.Module && window.Module.boramsolLogStorage;
     return s && s.state === 2 && !s.busy && !s.again;
   }, null, { timeout: 10000 });
-}
-
-// The menu's download: the file's name and text.
-async function download(page) {
-  const [file] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#log-download')]);
-  const saved = await file.path();
-  return { name: file.suggestedFilename(), text: fs.readFileSync(saved, 'latin1') };
 }
 
 // The CSV text's lines; every one must end in CR LF.
@@ -553,13 +521,7 @@ describe('the practice log with many tabs', () => {
       // Round n answers n questions, so that every row tells its round.
       const answers = [1, 2, 3, 4];
       for (const n of answers) {
-        await waitForScreen(a, 'the menu', onMenu);
-        await a.click('#start-button');
-        for (let question = 1; question <= n; question++) {
-          await waitForScreen(a, `question ${question}`, onQuestion(question));
-          await a.keyboard.press('Space');
-          await waitForScreen(a, `message ${question}`, (s) => s.toast);
-        }
+        await answerQuestions(a, n);
         await a.keyboard.press('Escape');
         await waitForScreen(a, 'the menu after Escape', onMenu);
         await a.reload();  // before the save can have finished

@@ -3,7 +3,9 @@
 // remembered choice of reading every question, and no button without a Korean voice.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations } from './harness.mjs';
+import {
+  startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations, onQuestion,
+} from './harness.mjs';
 
 const HANG_GUARD = { timeout: 90000 };
 let env;
@@ -50,9 +52,6 @@ function speechStandIn(voices) {
 
 const KOREAN = [{ name: 'English', lang: 'en-US', localService: true },
                 { name: 'Korean', lang: 'ko-KR', localService: true }];
-
-const onQuestion = (number) => (s) =>
-  !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left[1] === `문항 ${number} / 5`;
 
 function speechLog(page) { return page.evaluate(() => JSON.parse(JSON.stringify(window.__speech.log))); }
 

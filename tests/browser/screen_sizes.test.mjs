@@ -5,12 +5,11 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations, proverbEndings, answerFor,
+  startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations, proverbEndings, answerFor, QUESTIONS,
 } from './harness.mjs';
 
 const RIGHT = '맞았습니다.';
 const WRONG = '앞부분을 다시 읽어 보세요.';
-const QUESTIONS = 5;
 const HANG_GUARD = { timeout: 120000 };
 
 // `compact`: the page draws the question and the endings itself.
