@@ -62,6 +62,15 @@ async function playLevelAndLeave(page) {
   await waitForScreen(page, 'the menu', onMenu);
 }
 
+// A game started, its first question answered with Space, and the second one shown.
+async function toSecondQuestion(page) {
+  await waitForScreen(page, 'the menu', onMenu);
+  await page.click('#start-button');
+  await waitForScreen(page, 'question 1', onQuestion(1));
+  await page.keyboard.press('Space');
+  await waitForScreen(page, 'question 2', onQuestion(2));
+}
+
 // The first question answered with Space, then Escape: one row, "stopped".
 async function answerOnceAndEscape(page) {
   await answerQuestions(page, 1);
@@ -122,6 +131,14 @@ function checkRow(line, { correctPlusWrong }) {
   return f;
 }
 
+// The file holds the header and one stopped row of `correctPlusWrong` answers; its fields.
+function expectOneRow(text, correctPlusWrong) {
+  const lines = crlfLines(text);
+  assert.equal(lines.length, 2, text);
+  assert.equal(lines[0], HEADER);
+  return checkRow(lines[1], { correctPlusWrong });
+}
+
 async function assertAccessible(page, screenName) {
   assert.deepEqual(await accessibilityViolations(page), [], `accessibility violations on the ${screenName}`);
 }
@@ -157,13 +174,8 @@ describe('the practice log in the browser', () => {
       // The download: the game's file name and its bytes, header once, CR LF.
       const file = await download(page);
       assert.equal(file.name, FILE_NAME);
-      const lines = crlfLines(file.text);
-      assert.equal(lines.length, 2, file.text);
-      assert.equal(lines[0], HEADER);
-      const row = checkRow(lines[1], { correctPlusWrong: QUESTIONS });
-      const inGame = await page.evaluate((name) =>
-        String.fromCharCode(...window.Module.FS.readFile(`/session_logs/${name}`)), FILE_NAME);
-      assert.equal(file.text, inGame, 'the download holds the exact bytes of the file');
+      const row = expectOneRow(file.text, QUESTIONS);
+      assert.equal(file.text, await localFile(page), 'the download holds the exact bytes of the file');
 
       // The chart: one hollow point for the stopped game, and the cards count it.
       await page.click('#log-open');
@@ -207,19 +219,11 @@ describe('the practice log in the browser', () => {
     const game = await openGame(env);
     const { page } = game;
     try {
-      await waitForScreen(page, 'the menu', onMenu);
-      await page.click('#start-button');
-      await waitForScreen(page, 'question 1', onQuestion(1));
-      await page.keyboard.press('Space');
-      await waitForScreen(page, 'question 2', onQuestion(2));
+      await toSecondQuestion(page);
       // No menu, no Escape: the page simply goes away while the game runs.
       await page.reload();
       await waitForScreen(page, 'the menu after the reload', onMenu);
-      const file = await download(page);
-      const lines = crlfLines(file.text);
-      assert.equal(lines.length, 2, file.text);
-      assert.equal(lines[0], HEADER);
-      checkRow(lines[1], { correctPlusWrong: 1 });
+      expectOneRow((await download(page)).text, 1);
       assert.deepEqual(game.problems, []);
     } finally {
       await game.close();
@@ -390,11 +394,7 @@ describe('the practice log in the browser', () => {
       try {
         await answerOnceAndEscape(page);
         assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.state), 3, 'not kept');
-        const file = await download(page);
-        const lines = crlfLines(file.text);
-        assert.equal(lines.length, 2, file.text);
-        assert.equal(lines[0], HEADER);
-        checkRow(lines[1], { correctPlusWrong: 1 });
+        expectOneRow((await download(page)).text, 1);
         await page.click('#log-open');
         const log = await waitForLog(page, 'the chart view', (l) => l.view);
         assert.equal(log.view.stopped, 1);
@@ -442,23 +442,27 @@ describe('the practice log with many tabs', () => {
 
   // A game begun, one question answered, and the tab closed while it runs.
   async function answerOnceAndClose(page) {
-    await waitForScreen(page, 'the menu', onMenu);
-    await page.click('#start-button');
-    await waitForScreen(page, 'question 1', onQuestion(1));
-    await page.keyboard.press('Space');
-    await waitForScreen(page, 'question 2', onQuestion(2));
+    await toSecondQuestion(page);
     await page.close();
   }
 
   // The same, left by reloading the tab.
   async function answerOnceAndReload(page) {
-    await waitForScreen(page, 'the menu', onMenu);
-    await page.click('#start-button');
-    await waitForScreen(page, 'question 1', onQuestion(1));
-    await page.keyboard.press('Space');
-    await waitForScreen(page, 'question 2', onQuestion(2));
+    await toSecondQuestion(page);
     await page.reload();
     await page.waitForFunction(() => window.__pellamGameUi);
+  }
+
+  // Plays [how a game is left, tab] in turn and adds to `expected` the row each
+  // leaves: the row itself from a tab that stays to save it, null (one answer, in
+  // the stored log later) from a tab closed or reloaded mid-game.
+  async function playInTurn(steps, expected = []) {
+    for (const [leave, tab] of steps) {
+      await leave(tab);
+      const gone = leave === answerOnceAndClose || leave === answerOnceAndReload;
+      expected.push(gone ? null : await rowJustWritten(tab));
+    }
+    return expected;
   }
 
   // Checks the download of a fresh tab against the rows written, in order (for a
@@ -491,21 +495,16 @@ describe('the practice log with many tabs', () => {
       const b = await openTab(game);
       await waitForScreen(a, 'the menu of tab A', onMenu);
       await waitForScreen(b, 'the menu of tab B', onMenu);
-      const expected = [];
-      await answerOnceAndEscape(a);
-      expected.push(await rowJustWritten(a));
-      await playLevelAndLeave(b);
-      expected.push(await rowJustWritten(b));
-      await playLevelAndLeave(a);
-      expected.push(await rowJustWritten(a));
-      await answerOnceAndEscape(b);
-      expected.push(await rowJustWritten(b));
-      await answerOnceAndClose(a);
-      expected.push(null);
+      const expected = await playInTurn([
+        [answerOnceAndEscape, a],
+        [playLevelAndLeave, b],
+        [playLevelAndLeave, a],
+        [answerOnceAndEscape, b],
+        [answerOnceAndClose, a],
+      ]);
       // The closed tab's row reaches the open one without anything done there.
       await waitForFile(b, `${expected.length} rows`, (text) => text.split('\r\n').length - 2 === expected.length);
-      await answerOnceAndEscape(b);
-      expected.push(await rowJustWritten(b));
+      await playInTurn([[answerOnceAndEscape, b]], expected);
       await checkLog(game, expected, [b]);
       assert.deepEqual(game.problems, []);
     } finally {
@@ -541,23 +540,16 @@ describe('the practice log with many tabs', () => {
       const b = await openTab(game);
       const c = await openTab(game);
       for (const page of [a, b, c]) await waitForScreen(page, 'the menu', onMenu);
-      const expected = [];
-      await answerOnceAndEscape(a);
-      expected.push(await rowJustWritten(a));
-      await playLevelAndLeave(b);
-      expected.push(await rowJustWritten(b));
-      await answerOnceAndEscape(c);
-      expected.push(await rowJustWritten(c));
-      await answerOnceAndClose(b);
-      expected.push(null);
-      await answerOnceAndReload(a);
-      expected.push(null);
-      await playLevelAndLeave(c);
-      expected.push(await rowJustWritten(c));
-      await answerOnceAndClose(c);
-      expected.push(null);
-      await answerOnceAndEscape(a);
-      expected.push(await rowJustWritten(a));
+      const expected = await playInTurn([
+        [answerOnceAndEscape, a],
+        [playLevelAndLeave, b],
+        [answerOnceAndEscape, c],
+        [answerOnceAndClose, b],
+        [answerOnceAndReload, a],
+        [playLevelAndLeave, c],
+        [answerOnceAndClose, c],
+        [answerOnceAndEscape, a],
+      ]);
       await checkLog(game, expected, [a]);
       assert.deepEqual(game.problems, []);
     } finally {
@@ -592,11 +584,7 @@ describe('a page back from the back-forward cache', () => {
     });
     const { page } = game;
     try {
-      await waitForScreen(page, 'the menu', onMenu);
-      await page.click('#start-button');
-      await waitForScreen(page, 'question 1', onQuestion(1));
-      await page.keyboard.press('Space');
-      await waitForScreen(page, 'question 2', onQuestion(2));
+      await toSecondQuestion(page);
       await page.goto(`${cached.baseUrl}RESEARCH_BASIS.md`);
       await page.goBack({ waitUntil: 'commit' });
       await page.waitForFunction(() => document.readyState === 'complete');
@@ -604,13 +592,11 @@ describe('a page back from the back-forward cache', () => {
         'the page came back from the back-forward cache');
       await waitForScreen(page, 'the menu after coming back', onMenu);
       await settled(page);
-      let lines = crlfLines(await localFile(page));
-      assert.equal(lines.length, 2);
-      checkRow(lines[1], { correctPlusWrong: 1 });
+      expectOneRow(await localFile(page), 1);
       // The next game is a session of its own.
       await answerOnceAndEscape(page);
       await settled(page);
-      lines = crlfLines((await download(page)).text);
+      const lines = crlfLines((await download(page)).text);
       assert.equal(lines.length, 3);
       checkRow(lines[2], { correctPlusWrong: 1 });
       await screenshot(page, 'weblog-back-from-cache');
