@@ -297,6 +297,51 @@ export async function answerQuestions(page, count) {
   }
 }
 
+// The question as the page shows it now, in either layout: texts, the boxes to
+// press, and the rendered height of each text (CSS px, one line).
+export function shownQuestion(page) {
+  return page.evaluate(() => {
+    const box = (el) => {
+      const r = el.getBoundingClientRect();
+      return { x: r.x, y: r.y, w: r.width, h: r.height };
+    };
+    const lineHeight = (el) => {
+      const range = document.createRange();
+      range.selectNodeContents(el);
+      return Math.max(0, ...[...range.getClientRects()].map((r) => r.height));
+    };
+    const compact = document.documentElement.classList.contains('compact');
+    if (compact) {
+      const prompt = document.getElementById('play-prompt');
+      const buttons = [...document.querySelectorAll('#play-endings .ending')];
+      return {
+        compact,
+        prompt: prompt.textContent,
+        promptHeight: lineHeight(prompt),
+        endings: buttons.map((b) => b.querySelector('.ending-text').textContent),
+        endingHeights: buttons.map((b) => lineHeight(b.querySelector('.ending-text'))),
+        targets: buttons.map(box),
+        chosen: buttons.map((b) => b.classList.contains('chosen')),
+      };
+    }
+    const blocks = [...document.querySelectorAll('#blocks .block')];
+    return {
+      compact,
+      prompt: blocks[0].textContent,
+      promptHeight: lineHeight(blocks[0]),
+      endings: blocks.slice(1).map((b) => b.textContent),
+      endingHeights: blocks.slice(1).map(lineHeight),
+      targets: blocks.slice(1).map(box),
+      chosen: null,
+    };
+  });
+}
+
+// A press of a control: a tap on a touch screen, else a click.
+export function tapOrClick(locator, touch) {
+  return touch ? locator.tap() : locator.click();
+}
+
 export async function screenshot(page, name) {
   await page.screenshot({ path: path.join(screenshotFolder(), `${name}.png`) });
 }
