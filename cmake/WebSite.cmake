@@ -63,6 +63,9 @@ find_program(BORAMSOL_NODE NAMES node nodejs REQUIRED)
 # style sheets without their comments and layout (cmake/minify_site.mjs, with the
 # acorn and terser of this Emscripten), so the sources stay readable.
 set(minify "${CMAKE_CURRENT_SOURCE_DIR}/cmake/minify_site.mjs")
+# The file helpers that minify_site.mjs, site_code_names.mjs and the two last steps
+# share: a step with an OUTPUT depends on it as on its own script.
+set(site_helpers "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_files.mjs")
 file(GLOB_RECURSE page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false
      RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/web/page" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/*")
 set(site_files)
@@ -74,7 +77,7 @@ foreach(name IN LISTS page_files)
     add_custom_command(
       OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
       COMMAND "${BORAMSOL_NODE}" "${minify}" "${EMSCRIPTEN_ROOT_PATH}" "${source}" "${BORAMSOL_SITE_DIR}/${name}"
-      DEPENDS "${source}" "${minify}"
+      DEPENDS "${source}" "${minify}" "${site_helpers}"
       COMMENT "Minifying web/page/${name} into the site"
       VERBATIM)
   else()
@@ -125,7 +128,7 @@ add_custom_command(
   COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs"
           "${BORAMSOL_CODE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/index.html" "${BORAMSOL_SITE_DIR}"
   DEPENDS boramsol "$<TARGET_FILE:boramsol>" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/index.html"
-          "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs"
+          "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs" "${site_helpers}"
   COMMENT "Putting the game's code into the site under hashed names"
   VERBATIM)
 add_custom_target(boramsol_site_code ALL DEPENDS "${BORAMSOL_SITE_DIR}/index.html")
@@ -141,7 +144,7 @@ add_custom_command(
   OUTPUT "${worker_code}"
   COMMAND "${BORAMSOL_NODE}" "${minify}" "${EMSCRIPTEN_ROOT_PATH}"
           "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/service_worker.js" "${worker_code}"
-  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/service_worker.js" "${minify}"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/service_worker.js" "${minify}" "${site_helpers}"
   COMMENT "Minifying the service worker's code"
   VERBATIM)
 add_custom_target(boramsol_offline ALL

@@ -21,7 +21,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
+import { isRunAsScript, writeIfChanged } from './site_files.mjs';
 
 // Debian's folder of Node.js modules, which holds acorn (node-acorn) for its emcc.
 const DEBIAN_MODULES = '/usr/share/nodejs';
@@ -246,19 +246,10 @@ export function minifyFile(source, target, tools) {
   let data = text;
   if (/\.js$/i.test(source)) data = Buffer.from(minifyScript(text.toString('utf8'), tools));
   else if (/\.css$/i.test(source)) data = Buffer.from(minifyStyle(text.toString('utf8')));
-  try {
-    if (Buffer.compare(fs.readFileSync(target), data) === 0) return;
-  } catch {
-    // not written yet
-  }
-  fs.mkdirSync(path.dirname(target), { recursive: true });
-  fs.writeFileSync(target, data);
+  writeIfChanged(target, data);
 }
 
-// Run as a script (not imported): compared as real paths, since the module's URL is
-// percent-encoded (a space or Hangul in the folder) and may pass through a link.
-if (process.argv[1] &&
-    fs.realpathSync(path.resolve(process.argv[1])) === fs.realpathSync(fileURLToPath(import.meta.url))) {
+if (isRunAsScript(import.meta.url)) {
   const [root, ...pairs] = process.argv.slice(2);
   if (!root || pairs.length === 0 || pairs.length % 2 !== 0) {
     console.error('minify_site: usage: minify_site.mjs EMSCRIPTEN_ROOT SOURCE TARGET [SOURCE TARGET ...]');

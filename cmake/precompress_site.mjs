@@ -10,8 +10,8 @@
 // or that would not be smaller than their file, are removed.
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
+import { isRunAsScript, walkFiles } from './site_files.mjs';
 
 export const COMPRESSED_TYPES = /\.(html|js|mjs|css|wasm|svg|md|json|webmanifest|txt|xml|ico)$/i;
 const MIN_SIZE = 512;
@@ -30,50 +30,39 @@ function encoders() {
 
 export function precompressSite(root) {
   const made = [];
-  const walk = (dir) => {
-    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-      const full = path.join(dir, entry.name);
-      if (entry.isDirectory()) {
-        walk(full);
-        continue;
+  for (const { name, full } of walkFiles(root)) {
+    const copyOf = /^(.*)\.(br|gz)$/.exec(full);
+    if (copyOf) {
+      // A copy whose file went away goes too.
+      if (!fs.existsSync(copyOf[1])) fs.rmSync(full);
+      continue;
+    }
+    if (!COMPRESSED_TYPES.test(path.basename(name))) continue;
+    const stat = fs.statSync(full);
+    let data = null;   // read when the first copy needs making
+    for (const [suffix, encode] of Object.entries(encoders())) {
+      const target = full + suffix;
+      let old = null;
+      try {
+        old = fs.statSync(target);
+      } catch {
+        // not made yet
       }
-      if (!entry.isFile()) continue;
-      const copyOf = /^(.*)\.(br|gz)$/.exec(full);
-      if (copyOf) {
-        // A copy whose file went away goes too.
-        if (!fs.existsSync(copyOf[1])) fs.rmSync(full);
-        continue;
-      }
-      if (!COMPRESSED_TYPES.test(entry.name)) continue;
-      const stat = fs.statSync(full);
-      for (const [suffix, encode] of Object.entries(encoders())) {
-        const target = full + suffix;
-        let old = null;
-        try {
-          old = fs.statSync(target);
-        } catch {
-          // not made yet
-        }
-        if (old && old.mtimeMs >= stat.mtimeMs) continue;
-        const data = fs.readFileSync(full);
-        const packed = data.length >= MIN_SIZE ? encode(data) : null;
-        if (packed && packed.length < data.length) {
-          fs.writeFileSync(target, packed);
-          made.push(target);
-        } else if (old) {
-          fs.rmSync(target);
-        }
+      if (old && old.mtimeMs >= stat.mtimeMs) continue;
+      data ??= fs.readFileSync(full);
+      const packed = data.length >= MIN_SIZE ? encode(data) : null;
+      if (packed && packed.length < data.length) {
+        fs.writeFileSync(target, packed);
+        made.push(target);
+      } else if (old) {
+        fs.rmSync(target);
       }
     }
-  };
-  walk(root);
+  }
   return made;
 }
 
-// Run as a script (not imported): compared as real paths, since the module's URL is
-// percent-encoded (a space or Hangul in the folder) and may pass through a link.
-if (process.argv[1] &&
-    fs.realpathSync(path.resolve(process.argv[1])) === fs.realpathSync(fileURLToPath(import.meta.url))) {
+if (isRunAsScript(import.meta.url)) {
   const root = process.argv[2];
   if (!root || !fs.existsSync(root) || !fs.statSync(root).isDirectory()) {
     console.error('precompress_site: usage: precompress_site.mjs SITE_FOLDER');

@@ -8,13 +8,12 @@
 // CODE_FOLDER holds the linker's boramsol.js and boramsol.wasm. Older hashed copies
 // in SITE_FOLDER (and their precompressed .br and .gz) are removed, so the site
 // holds the files of one build only.
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { isRunAsScript, sha256Hex, writeIfChanged } from './site_files.mjs';
 
 export function hashedName(base, ext, bytes) {
-  return `${base}.${crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 12)}.${ext}`;
+  return `${base}.${sha256Hex(bytes).slice(0, 12)}.${ext}`;
 }
 
 // Replaces the one occurrence of `from` in `text`; throws when there is not exactly one.
@@ -40,25 +39,14 @@ export function nameSiteCode(codeDir, indexHtml, siteDir) {
     const m = /^(boramsol\.(?:[0-9a-f]{12}\.)?(?:js|wasm))(?:\.br|\.gz)?$/.exec(name);
     if (m && !keep.has(m[1])) fs.rmSync(path.join(siteDir, name));
   }
-  const write = (name, data) => {
-    const file = path.join(siteDir, name);
-    try {
-      if (Buffer.compare(fs.readFileSync(file), Buffer.from(data)) === 0) return;
-    } catch {
-      // not there yet
-    }
-    fs.writeFileSync(file, data);
-  };
+  const write = (name, data) => writeIfChanged(path.join(siteDir, name), data);
   write(wasmName, wasm);
   write(jsName, js);
   write('index.html', html);
   return { wasmName, jsName };
 }
 
-// Run as a script (not imported): compared as real paths, since the module's URL is
-// percent-encoded (a space or Hangul in the folder) and may pass through a link.
-if (process.argv[1] &&
-    fs.realpathSync(path.resolve(process.argv[1])) === fs.realpathSync(fileURLToPath(import.meta.url))) {
+if (isRunAsScript(import.meta.url)) {
   const [codeDir, indexHtml, siteDir] = process.argv.slice(2);
   if (!codeDir || !indexHtml || !siteDir) {
     console.error('site_code_names: usage: site_code_names.mjs CODE_FOLDER INDEX_HTML SITE_FOLDER');

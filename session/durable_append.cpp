@@ -96,14 +96,17 @@ public:
         OVERLAPPED where = lock_place();
         held_ = LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) != 0;
     }
-    ~AppendTurn() {
-        if (!held_) return;
-        OVERLAPPED where = lock_place();
-        UnlockFileEx(h_, 0, 1, 0, &where);
-    }
+    ~AppendTurn() { release(); }
     AppendTurn(const AppendTurn&) = delete;
     AppendTurn& operator=(const AppendTurn&) = delete;
     bool held() const { return held_; }
+    // Gives the lock up early; must happen before the handle is closed.
+    void release() {
+        if (!held_) return;
+        held_ = false;
+        OVERLAPPED where = lock_place();
+        UnlockFileEx(h_, 0, 1, 0, &where);
+    }
 
 private:
     static OVERLAPPED lock_place() {
@@ -170,7 +173,7 @@ bool append_on_windows(const std::filesystem::path& file, std::string_view heade
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     if (!out.valid() || !is_regular_file(out.get())) return false;
-    const AppendTurn turn(out.get());
+    AppendTurn turn(out.get());
     if (!turn.held()) return false;
 
     std::string data;
@@ -197,6 +200,7 @@ bool append_on_windows(const std::filesystem::path& file, std::string_view heade
     if (whole) return true;
 
     if (created && file_size(out.get()) == 0) {
+        turn.release();
         out.close();  // Windows removes no open file
         DeleteFileW(file.c_str());
     }

@@ -46,6 +46,14 @@ private:
     SurfacePtr surface_;
 };
 
+// The colour at (x, y) of any 32-bit surface as 0xRRGGBB (RGB888, ARGB8888): the
+// fourth byte, padding or alpha, is left out.
+inline Uint32 pixel(const SDL_Surface* s, int x, int y) {
+    Uint32 v = 0;
+    std::memcpy(&v, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+    return v & 0x00FFFFFF;
+}
+
 // The corner radius a shape actually gets: between 0 and half the shorter side.
 inline int effective_radius(const Rect& r, int radius) {
     return std::clamp(radius, 0, std::min(r.width / 2, r.height / 2));

@@ -6,7 +6,6 @@
 
 #include <SDL_image.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,8 @@ using namespace engine_test;
 
 namespace {
 
-Uint32 pixel(SDL_Surface* s, int x, int y) {
-    Uint32 v = 0;
-    std::memcpy(&v, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
-    return v & 0x00FFFFFF;
-}
+using boramsol::test_support::pixel;
+
 Uint32 rgb(Color c) { return (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b; }
 bool is(SDL_Surface* s, int x, int y, Color c) { return pixel(s, x, y) == rgb(c); }
 

@@ -16,17 +16,11 @@ namespace boramsol {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::covers_korean;
 using testing_support::NANUM_GOTHIC;
 using testing_support::TempFolder;
 
 constexpr Color INK{40, 30, 20};
-
-bool covers_korean(const FontHandle& font) {
-    for (Uint32 syllable : {0xAC00u, 0xD7A3u, 0xBCF4u, 0xB78Cu, 0xC194u}) {
-        if (!TTF_GlyphIsProvided32(font.get(), syllable)) return false;
-    }
-    return true;
-}
 
 struct FallbackCase {
     const char* name;

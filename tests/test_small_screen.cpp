@@ -15,9 +15,12 @@
 #include "content/levels.h"
 #include "platform/display.h"
 #include "tests/engine_test_support.h"
+#include "tests/surface_test_support.h"
 
 namespace boramsol {
 namespace {
+
+using test_support::pixel;
 
 struct PlanCase {
     const char* label;
@@ -102,10 +105,6 @@ std::unique_ptr<MemoryDisplay> memory_window(int w, int h) {
     r.width = w;
     r.height = h;
     return std::make_unique<MemoryDisplay>(r);
-}
-
-Uint32 pixel(SDL_Surface* s, int x, int y) {
-    return static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x];
 }
 
 TEST(FittedDisplay, AWindowThatHoldsThePictureIsDrawnOnDirectly) {

@@ -338,23 +338,13 @@ TEST(WebActions, FingerPressesGoThroughThePagesCanvasBox) {
 
 namespace {
 
-// A browser game on its own fake page whose questions are those of every other
-// game made with the same seed.
-struct SeededWebGame {
-    explicit SeededWebGame(unsigned seed) : rng(seed), h(options()) {
-        overlay = apply_web_dom_overlay(*h.game, "kelvory_28");
-    }
-    HarnessOptions options() {
-        HarnessOptions o = HarnessOptions::browser();
-        o.page = &page;
-        o.levels = [this] { return std::make_unique<LevelManager>(ProverbBank::standard(), rng); };
-        return o;
-    }
-    Rng rng;
-    FakePage page;
-    Harness<> h;
-    WebDomOverlay* overlay = nullptr;
-};
+// Browser options whose levels draw on the caller's generator: two games given
+// equally seeded generators ask the same questions.
+HarnessOptions seeded_levels(Rng& rng) {
+    HarnessOptions o = HarnessOptions::browser();
+    o.levels = [&rng] { return std::make_unique<LevelManager>(ProverbBank::standard(), rng); };
+    return o;
+}
 
 }  // namespace
 
@@ -363,8 +353,9 @@ struct SeededWebGame {
 TEST(WebActions, AnAnswerWordIsATapOnThatEnding) {
     for (int ending = 1; ending <= 4; ++ending) {
         SCOPED_TRACE("answer " + std::to_string(ending));
-        SeededWebGame by_word(7 + ending), by_tap(7 + ending);
-        for (SeededWebGame* g : {&by_word, &by_tap}) {
+        Rng word_rng(7 + ending), tap_rng(7 + ending);
+        WebGame by_word(seeded_levels(word_rng)), by_tap(seeded_levels(tap_rng));
+        for (WebGame* g : {&by_word, &by_tap}) {
             g->page.actions.push_back(PageValue(std::string("start")));
             g->h.frames(1);
             g->h.press(SDLK_DOWN);  // the ring elsewhere first
@@ -393,7 +384,7 @@ TEST(WebActions, AnAnswerWordIsATapOnThatEnding) {
         EXPECT_EQ(by_word.h.game->total_score, by_tap.h.game->total_score);
         EXPECT_EQ(by_word.h.game->level_manager->get_level_info().question, 2);
         EXPECT_EQ(by_word.page.focus_calls, by_tap.page.focus_calls + 1);  // the handled word focuses
-        for (SeededWebGame* g : {&by_word, &by_tap}) {
+        for (WebGame* g : {&by_word, &by_tap}) {
             g->h.press(SDLK_ESCAPE);
             g->h.frames(1);
         }

@@ -26,6 +26,7 @@ namespace boramsol {
 namespace {
 
 using namespace session_test;
+using testing_support::covers_korean;
 using testing_support::NANUM_GOTHIC;
 
 fs::path u8(const char* text) { return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text))); }
@@ -33,13 +34,6 @@ fs::path u8(const char* text) { return fs::path(std::u8string(reinterpret_cast<c
 std::string utf8_of(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
-}
-
-bool covers_korean(const FontHandle& font) {
-    for (Uint32 syllable : {0xAC00u, 0xD7A3u, 0xBCF4u, 0xB78Cu, 0xC194u}) {
-        if (!TTF_GlyphIsProvided32(font.get(), syllable)) return false;
-    }
-    return true;
 }
 
 TEST(WindowsFonts, MalgunGothicComesFromTheWindowsFontsFolder) {
@@ -83,14 +77,14 @@ TEST(WindowsPaths, AResourceFolderNamedInHangulHoldsTheFontAndTheLog) {
     ManualClock clock;
     std::ostringstream errors;
     {
-        SessionLogger log("kelvory_28_boramsol", options(base / "session_logs", std::nullopt, clock, &errors));
+        SessionLogger log(KEY, options(base / "session_logs", std::nullopt, clock, &errors));
         log.start();
         log.finish("stopped");
         log.start();
         log.finish("completed");
         EXPECT_EQ(log.pending_rows(), 0u);
     }
-    const auto lines = crlf_lines(read_file(base / "session_logs" / "kelvory_28_boramsol_sessions.csv"));
+    const auto lines = crlf_lines(read_file(base / "session_logs" / (KEY + "_sessions.csv")));
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 3u);
     EXPECT_EQ((*lines)[0] + "\r\n", HEADER);
@@ -107,18 +101,18 @@ TEST(WindowsPaths, TheFallbackFolderNamedInHangulTakesTheRow) {
     ManualClock clock;
     std::ostringstream errors;
     {
-        SessionLogger log("kelvory_28_boramsol", options(dir, fallback, clock, &errors));
+        SessionLogger log(KEY, options(dir, fallback, clock, &errors));
         log.start();
         log.finish("stopped");
         EXPECT_EQ(log.pending_rows(), 0u);
     }
-    const auto lines = crlf_lines(read_file(fallback / "kelvory_28_boramsol_sessions.csv"));
+    const auto lines = crlf_lines(read_file(fallback / (KEY + "_sessions.csv")));
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 2u);
     EXPECT_EQ(read_file(dir), "not a folder");
-    EXPECT_EQ(errors.str(), "session log: " + utf8_of(dir / "kelvory_28_boramsol_sessions.csv") +
+    EXPECT_EQ(errors.str(), "session log: " + utf8_of(dir / (KEY + "_sessions.csv")) +
                                 " not writable; saved to " +
-                                utf8_of(fallback / "kelvory_28_boramsol_sessions.csv") + "\n");
+                                utf8_of(fallback / (KEY + "_sessions.csv")) + "\n");
 }
 
 // A device or a folder in the log file's place is no log: nothing is written to it.

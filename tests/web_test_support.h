@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/browser_storage.h"
@@ -78,11 +79,13 @@ public:
     void save() override { ++saves; }
 };
 
-// A browser game on the fake page, adapted as the browser entry does.
+// A browser game on the fake page, adapted as the browser entry does. The options
+// may bring their own levels; the page is always this one's.
 struct WebGame {
-    WebGame() : h(options(&page)) { overlay = apply_web_dom_overlay(*h.game, "kelvory_28"); }
-    static HarnessOptions options(FakePage* page) {
-        HarnessOptions o = HarnessOptions::browser();
+    explicit WebGame(HarnessOptions o = HarnessOptions::browser()) : h(on_page(std::move(o), &page)) {
+        overlay = apply_web_dom_overlay(*h.game, "kelvory_28");
+    }
+    static HarnessOptions on_page(HarnessOptions o, FakePage* page) {
         o.page = page;
         return o;
     }

@@ -8,16 +8,13 @@ set -euo pipefail
 program=$1
 shots=${2:-}
 
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/bootstrap.sh --test installs it)"; exit 1; }
-done
-
 work=$(mktemp -d)
-xvfb_pid=""
+source "$(dirname "$0")/x_lib.sh"
+need_tools Xvfb xdotool import convert
 game_pid=""
 cleanup() {
   [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,14 +26,7 @@ cp "$program" "$work/boramsol"
 cp -r "$(dirname "$program")/assets" "$work/assets"
 mkdir -p "$work/home"
 
-# A virtual screen on a display number that Xvfb picks itself (several tests may
-# start screens at the same time).
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-display=$(tr -dc '0-9' <"$work/display")
-[[ -n "$display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$display"
+start_xvfb
 
 HOME="$work/home" SDL_AUDIODRIVER=dummy "$work/boramsol" >"$work/stdout" 2>"$work/stderr" &
 game_pid=$!
@@ -54,13 +44,13 @@ for _ in $(seq 200); do
 done
 [[ -n "$wid" ]] || fail "no window captioned 보람솔"
 
-shot() {  # shot NAME: the window's picture as $work/NAME.png
+pictures=$work
+# shot NAME: the window's picture as $work/NAME.png, and a copy in the screenshot
+# folder when one is given (this script's own shot, in place of x_lib.sh's).
+shot() {
   timeout 10 import -silent -window "$wid" "png:$work/$1.png" || fail "no screenshot $1"
   [[ -n "$shots" ]] && cp "$work/$1.png" "$shots/$1.png"
   return 0
-}
-pixel() {  # pixel NAME X Y -> "r,g,b"
-  convert "$work/$1.png" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
 }
 size_of() { convert "$work/$1.png" -format '%w x %h' info:; }
 key() { xdotool key --window "$wid" "$1"; }
@@ -79,10 +69,7 @@ is_pixel() { [[ "$(pixel "$1" "$2" "$3")" == "$4" ]]; }
 is_size() { [[ "$(size_of "$1")" == "$2" ]]; }
 has_rows() { [[ -f "$log" && $(wc -l <"$log") -eq $1 ]]; }
 
-BACKGROUND="252,248,240"
-BORDER="198,172,132"
-
-log="$work/session_logs/kelvory_28_boramsol_sessions.csv"
+log="$work/session_logs/$LOG_NAME"
 
 until_shot menu is_pixel menu 5 5 "$BACKGROUND" || fail "menu background is $(pixel menu 5 5)"
 is_size menu "1440 x 900" || fail "window is $(size_of menu)"

@@ -28,6 +28,7 @@ start_xvfb
 # its resource folder from where it really lies.
 case_name=installed
 dir="$work/installed"
+pictures=$dir
 mkdir -p "$dir/home" "$dir/run"
 chmod 700 "$dir/run"
 ln -s "$prefix/bin/boramsol" "$dir/boramsol"

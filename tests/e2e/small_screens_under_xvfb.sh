@@ -14,10 +14,6 @@ stop_wm() {
   if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null || true; fi
   wm_pid=""
 }
-stop_xvfb() {
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true; fi
-  xvfb_pid=""
-}
 trap 'stop_wm; cleanup' EXIT
 
 # A window manager, then the work area: openbox publishes its own when it starts,

@@ -10,36 +10,25 @@
 set -euo pipefail
 zip=$(realpath "$1")
 source "$(dirname "$0")/wine_lib.sh"
-for tool in Xvfb openbox xdotool import convert python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/bootstrap.sh --test installs it)"; exit 1; }
-done
+source "$(dirname "$0")/x_lib.sh"
+need_tools Xvfb openbox xdotool import convert python3
+pictures=$work
 
-LOG_NAME=kelvory_28_boramsol_sessions.csv
-HEADER='game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score'
-ISO='[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}'
-BACKGROUND="252,248,240"
-BORDER="198,172,132"
-xvfb_pid="" wm_pid="" game_pid=""
-( trap 'kill "$s" 2>/dev/null; exit 0' TERM; sleep 240 & s=$!; wait "$s"; kill -TERM $$ ) >/dev/null 2>&1 &
-watchdog_pid=$!
+wm_pid="" game_pid=""
 cleanup() {
   set +e
   [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
   "$WINESERVER" -k 2>/dev/null
   [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  kill "$watchdog_pid" 2>/dev/null
+  stop_xvfb
+  stop_watchdog
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'echo "FAIL: interrupted${case_name:+ in $case_name}"; exit 1' TERM INT HUP
+start_watchdog 240
 
 # ---- the screen, the window manager, the prefix, the package
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-[[ -s "$work/display" ]] || fail "Xvfb gave no display number"
-export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+start_xvfb
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 make_prefix korean
@@ -75,10 +64,6 @@ for note in "$app"/assets/fonts/*; do
 done
 [[ $font_notes -gt 0 ]] || fail "no licence beside the fonts"
 
-shot() { timeout 10 import -silent -window "$wid" "png:$work/$1.png" || fail "no screenshot $1"; }
-pixel() {
-  convert "$work/$1.png" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
-}
 key() { xdotool key "$1"; }
 
 # launch: starts the program from another folder and waits for its menu ($wid).
@@ -103,27 +88,36 @@ launch() {
   fail "the menu never appeared (corner is $(pixel "$case_name-menu" 5 5))"
 }
 
-# play_and_leave: Space starts a game, Escape leaves it (a "stopped" row).
-play_and_leave() {
-  local started=0
+# start_game: Space on the menu until the question board shows.
+start_game() {
   for _ in $(seq 3); do
     key space
     for _ in $(seq 30); do
       shot "$case_name-playing"
-      if [[ "$(pixel "$case_name-playing" 160 270)" == "$BORDER" ]]; then started=1; break 2; fi
+      [[ "$(pixel "$case_name-playing" 160 270)" == "$BORDER" ]] && return 0
       sleep 0.1
     done
   done
-  [[ $started -eq 1 ]] || fail "no game started"
+  fail "no game started"
+}
+
+# play_and_leave: Space starts a game, Escape leaves it (a "stopped" row).
+play_and_leave() {
+  start_game
   key Escape
+}
+
+# wait_for_exit WHAT: until the program has ended, at most 15 s after WHAT.
+wait_for_exit() {
+  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then fail "still running 15 s after $1"; fi
 }
 
 # close_window: as the player would (Alt+F4); the program ends with status 0.
 close_window() {
   key alt+F4
   local status=0
-  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 15 s after Alt+F4"
+  wait_for_exit Alt+F4
   wait "$game_pid" || status=$?
   game_pid=""
   [[ $status -eq 0 ]] || fail "exit status $status"
@@ -133,24 +127,6 @@ close_window() {
 wait_for_file() {
   for _ in $(seq 100); do [[ -s "$1" ]] && return 0; sleep 0.1; done
   fail "no file at $1"
-}
-
-# expect_log FILE STATUS...: the header and one row per STATUS, every line ending in CR LF.
-expect_log() {
-  local file=$1; shift
-  [[ -f $file ]] || fail "no log at $file"
-  [[ "$(tail -c 2 "$file" | od -An -tx1 | tr -d ' \n')" == 0d0a ]] || fail "$file does not end in CR LF"
-  [[ $(tr -cd '\n' <"$file" | wc -c) -eq $(grep -c $'\r$' "$file") ]] || fail "a line of $file lacks its CR"
-  local lines
-  mapfile -t lines < <(tr -d '\r' <"$file")
-  [[ ${#lines[@]} -eq $(($# + 1)) ]] || fail "expected the header and $# row(s) in $file, got: $(cat "$file")"
-  [[ "${lines[0]}" == "$HEADER" ]] || fail "header of $file is '${lines[0]}'"
-  local i=1 want
-  for want in "$@"; do
-    [[ "${lines[$i]}" =~ ^kelvory_28_boramsol,$want,$ISO,$ISO,[0-9]+,ko(,[0-9]+){6}$ ]] ||
-      fail "row $i of $file is '${lines[$i]}', expected a '$want' row"
-    i=$((i + 1))
-  done
 }
 
 # ---- 1. a game beside the program
@@ -219,22 +195,10 @@ echo "ok: $case_name"
 # the window and ends the program; the game's row is written all the same.
 case_name=session_end
 launch
-play_and_leave_open() {
-  for _ in $(seq 3); do
-    key space
-    for _ in $(seq 30); do
-      shot "$case_name-playing"
-      [[ "$(pixel "$case_name-playing" 160 270)" == "$BORDER" ]] && return 0
-      sleep 0.1
-    done
-  done
-  fail "no game started"
-}
-play_and_leave_open
+start_game
 before=$(wc -l <"$app/session_logs/$LOG_NAME")
 timeout 60 "$WINE" wineboot --end-session >/dev/null 2>&1 || fail "wineboot --end-session failed"
-for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "still running 15 s after the session ended"
+wait_for_exit "the session ended"
 game_pid=""
 [[ $(wc -l <"$app/session_logs/$LOG_NAME") -eq $((before + 1)) ]] ||
   fail "no row for the game open when the session ended: $(cat "$app/session_logs/$LOG_NAME")"

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/strict_json.h"
 #include "web/json_text.h"
 #include "web/web_dom_overlay.h"
@@ -24,11 +24,7 @@ using namespace strict_json;
 
 namespace {
 
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-    std::fprintf(stderr, "fuzz_json_text: %s\n%.*s\n", what, static_cast<int>(detail.size()),
-                 detail.data());
-    std::abort();
-}
+using fuzz_support::fail;
 
 Json read_strictly(const std::string& json) {
     for (const char c : json)

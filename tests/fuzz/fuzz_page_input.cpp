@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -20,17 +18,14 @@
 
 #include "platform/browser_page.h"
 #include "platform/pointer_mapping.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "web/web_dom_overlay.h"
 
 using namespace boramsol;
 
 namespace {
 
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-    std::fprintf(stderr, "fuzz_page_input: %s\n%.*s\n", what, static_cast<int>(detail.size()),
-                 detail.data());
-    std::abort();
-}
+using fuzz_support::fail;
 
 // Any double, NaN and the infinities included.
 double any_double(FuzzedDataProvider& in) {

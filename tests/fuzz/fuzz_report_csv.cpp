@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,16 +13,13 @@
 #include "report/session_report.h"
 #include "session/csv.h"
 #include "session/local_time.h"
+#include "tests/fuzz/fuzz_support.h"
 
 using namespace boramsol;
 
 namespace {
 
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-    std::fprintf(stderr, "fuzz_report_csv: %s\n%.*s\n", what, static_cast<int>(detail.size()),
-                 detail.data());
-    std::abort();
-}
+using fuzz_support::fail;
 
 // The page's tags in order, each as written ("<td class=\"num\">"). The text between
 // them must hold no '>' either: the writer escapes it, so one there came in raw.

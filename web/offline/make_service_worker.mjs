@@ -11,10 +11,10 @@
 // server hands them out for the plain file's address, which is listed), source
 // maps, hidden files and what the game does not need offline (below). sw.js is
 // rewritten only when its text changes.
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { isRunAsScript, sha256Hex, walkFiles, writeIfChanged } from '../../cmake/site_files.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const TEMPLATE = path.join(HERE, 'service_worker.js');
@@ -33,25 +33,13 @@ export function isKept(name) {
     !NOT_NEEDED_OFFLINE.test(name);
 }
 
-function sha256(data) {
-  return crypto.createHash('sha256').update(data).digest('hex');
-}
-
 // [[name, digest], ...] for every kept file under root, names with '/', sorted.
 export function listSite(root) {
   const files = [];
-  const walk = (dir, prefix) => {
-    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-      const name = prefix + entry.name;
-      const full = path.join(dir, entry.name);
-      if (entry.isDirectory()) {
-        if (!entry.name.startsWith('.')) walk(full, name + '/');
-      } else if (entry.isFile() && isKept(name)) {
-        files.push([name, sha256(fs.readFileSync(full))]);
-      }
-    }
-  };
-  walk(root, '');
+  const visible = (folder) => !folder.split('/').pop().startsWith('.');
+  for (const { name, full } of walkFiles(root, visible)) {
+    if (isKept(name)) files.push([name, sha256Hex(fs.readFileSync(full))]);
+  }
   files.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
   return files;
 }
@@ -63,7 +51,7 @@ export function serviceWorkerText(root, template = fs.readFileSync(TEMPLATE, 'ut
     throw new Error(`${root} holds no index.html`);
   }
   // The version changes with any file's bytes and with the worker's own code.
-  const version = sha256(sha256(template) + '\n' + files.map((f) => f.join(' ')).join('\n')).slice(0, 20);
+  const version = sha256Hex(sha256Hex(template) + '\n' + files.map((f) => f.join(' ')).join('\n')).slice(0, 20);
   const list = files.map((f) => `  ${JSON.stringify(f)}`).join(',\n');
   return '// Made by make_service_worker.mjs at the end of the site build.\n' +
     `const SITE = {\n version: ${JSON.stringify(version)},\n files: [\n${list}\n ],\n};\n\n${template}`;
@@ -72,19 +60,11 @@ export function serviceWorkerText(root, template = fs.readFileSync(TEMPLATE, 'ut
 export function writeServiceWorker(root, template = fs.readFileSync(TEMPLATE, 'utf8')) {
   const text = serviceWorkerText(root, template);
   const target = path.join(root, WORKER_NAME);
-  let old = null;
-  try {
-    old = fs.readFileSync(target, 'utf8');
-  } catch {
-    // not written yet
-  }
-  if (old !== text) fs.writeFileSync(target, text);
+  writeIfChanged(target, text);
   return target;
 }
 
-const isMain = process.argv[1] &&
-  fs.realpathSync(path.resolve(process.argv[1])) === fs.realpathSync(fileURLToPath(import.meta.url));
-if (isMain) {
+if (isRunAsScript(import.meta.url)) {
   const [root, template = TEMPLATE] = process.argv.slice(2);
   if (!root || !fs.existsSync(root) || !fs.statSync(root).isDirectory()) {
     console.error('make_service_worker: usage: make_service_worker.mjs SITE_FOLDER [TEMPLATE]');
