@@ -3,13 +3,11 @@
 // on and apply nothing it should not.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser, openGame, waitForScreen } from './harness.mjs';
+import { startBrowser, openGame, waitForScreen, onMenu } from './harness.mjs';
 
 let env;
 before(async () => { env = await startBrowser(); });
 after(async () => { if (env) await env.close(); });
-
-const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
 
 test('odd action words, throwing page methods and broken metrics change nothing', { timeout: 90000 }, async () => {
   const game = await openGame(env, { viewport: { width: 1000, height: 700 }, hasTouch: true });

@@ -5,13 +5,12 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startBrowser, openGame, readScreen, waitForScreen, screenshot, accessibilityViolations,
-  proverbEndings, answerFor, toClient,
+  proverbEndings, answerFor, toClient, QUESTIONS, onMenu,
 } from './harness.mjs';
 
 const RIGHT = '맞았습니다.';
 const WRONG = '앞부분을 다시 읽어 보세요.';
 const PICK = '이어질 뒷말을 골라 주세요.';
-const QUESTIONS = 5;
 // Only a guard against a hung browser: a whole level takes some six seconds of messages.
 const HANG_GUARD = { timeout: 90000 };
 
@@ -31,7 +30,6 @@ async function assertAccessible(page, screenName) {
   assert.deepEqual(violations, [], `accessibility violations on the ${screenName} screen`);
 }
 
-const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
 const onQuestion = (level, question, score) => (s) =>
   !s.menu && !s.dialog && !s.toast && s.hud &&
   s.hud.left.join('|') === `단계 ${level}|문항 ${question} / ${QUESTIONS}` &&

@@ -119,20 +119,28 @@ export async function startBrowser() {
   };
 }
 
+// The browser to run and the switches every test runs it with: headless, and
+// nothing of its own on the network.
+export function chromiumPath() {
+  const executablePath = process.env.CHROMIUM || findOnPath('chromium');
+  if (!executablePath) throw new Error('chromium not found: apt-get install chromium, or set CHROMIUM');
+  return executablePath;
+}
+
+export const CHROMIUM_ARGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
 // Debian's Chromium, headless. Every context of it is watched, however a test makes
 // it (browser.newPage() makes its own through newContext), and close() fails on
 // anything the browser blocked that no closed context reported. With
 // `backForwardCache` the browser keeps pages in that cache, which Playwright turns
 // off by default.
 export async function launchBrowser({ backForwardCache = false } = {}) {
-  const executablePath = process.env.CHROMIUM || findOnPath('chromium');
-  if (!executablePath) throw new Error('chromium not found: apt-get install chromium, or set CHROMIUM');
   const browser = await chromium.launch({
-    executablePath,
+    executablePath: chromiumPath(),
     headless: true,
     ...(backForwardCache ? { ignoreDefaultArgs: ['--disable-back-forward-cache'] } : {}),
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    args: CHROMIUM_ARGS,
   });
   const unreported = new Set();
   const newContext = browser.newContext.bind(browser);
@@ -248,20 +256,90 @@ export function readScreen(page) {
   });
 }
 
-// Polls readScreen until `check` holds; on time-out the error shows the last screen.
-export async function waitForScreen(page, what, check, timeout = 10000) {
+// Calls `read` every 40 ms until `check` holds for what it gives, and returns that.
+// On time-out the error names `what` and shows the last value (`show` writes it).
+export async function pollUntil(read, check, what, timeout = 10000,
+                                show = (value) => `: ${JSON.stringify(value)}`) {
   const end = Date.now() + timeout;
-  let screen;
   for (;;) {
-    screen = await readScreen(page);
-    if (check(screen)) return screen;
-    if (Date.now() > end) {
-      const { problems = [], printed = [] } = consoleOf.get(page) || {};
-      throw new Error(`timed out waiting for ${what}; the page shows:\n${JSON.stringify(screen, null, 2)}` +
-        `\nconsole problems: ${JSON.stringify(problems)}\nconsole output: ${JSON.stringify(printed.slice(-20))}`);
-    }
+    const value = await read();
+    if (check(value)) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${show(value)}`);
     await new Promise((resolve) => setTimeout(resolve, 40));
   }
+}
+
+// Polls readScreen until `check` holds; on time-out the error shows the last screen.
+export function waitForScreen(page, what, check, timeout = 10000) {
+  return pollUntil(() => readScreen(page), check, what, timeout, (screen) => {
+    const { problems = [], printed = [] } = consoleOf.get(page) || {};
+    return `; the page shows:\n${JSON.stringify(screen, null, 2)}` +
+      `\nconsole problems: ${JSON.stringify(problems)}\nconsole output: ${JSON.stringify(printed.slice(-20))}`;
+  });
+}
+
+// The questions of a level, and the screens a test waits for most: the menu ready
+// to use, and question `number` of the level asked with nothing over it.
+export const QUESTIONS = 5;
+export const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
+export const onQuestion = (number) => (s) =>
+  !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left[1] === `문항 ${number} / ${QUESTIONS}`;
+
+// A game started from the menu and its first `count` questions answered with Space
+// (right or wrong), each to its message.
+export async function answerQuestions(page, count) {
+  await waitForScreen(page, 'the menu', onMenu);
+  await page.click('#start-button');
+  for (let question = 1; question <= count; question++) {
+    await waitForScreen(page, `question ${question}`, onQuestion(question));
+    await page.keyboard.press('Space');
+    await waitForScreen(page, `message ${question}`, (s) => s.toast);
+  }
+}
+
+// The question as the page shows it now, in either layout: texts, the boxes to
+// press, and the rendered height of each text (CSS px, one line).
+export function shownQuestion(page) {
+  return page.evaluate(() => {
+    const box = (el) => {
+      const r = el.getBoundingClientRect();
+      return { x: r.x, y: r.y, w: r.width, h: r.height };
+    };
+    const lineHeight = (el) => {
+      const range = document.createRange();
+      range.selectNodeContents(el);
+      return Math.max(0, ...[...range.getClientRects()].map((r) => r.height));
+    };
+    const compact = document.documentElement.classList.contains('compact');
+    if (compact) {
+      const prompt = document.getElementById('play-prompt');
+      const buttons = [...document.querySelectorAll('#play-endings .ending')];
+      return {
+        compact,
+        prompt: prompt.textContent,
+        promptHeight: lineHeight(prompt),
+        endings: buttons.map((b) => b.querySelector('.ending-text').textContent),
+        endingHeights: buttons.map((b) => lineHeight(b.querySelector('.ending-text'))),
+        targets: buttons.map(box),
+        chosen: buttons.map((b) => b.classList.contains('chosen')),
+      };
+    }
+    const blocks = [...document.querySelectorAll('#blocks .block')];
+    return {
+      compact,
+      prompt: blocks[0].textContent,
+      promptHeight: lineHeight(blocks[0]),
+      endings: blocks.slice(1).map((b) => b.textContent),
+      endingHeights: blocks.slice(1).map(lineHeight),
+      targets: blocks.slice(1).map(box),
+      chosen: null,
+    };
+  });
+}
+
+// A press of a control: a tap on a touch screen, else a click.
+export function tapOrClick(locator, touch) {
+  return touch ? locator.tap() : locator.click();
 }
 
 export async function screenshot(page, name) {

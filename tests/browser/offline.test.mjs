@@ -10,17 +10,14 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import {
-  startBrowser, openGame, waitForScreen, screenshot, siteFolder, findOnPath, REPO,
+  startBrowser, openGame, waitForScreen, screenshot, siteFolder, chromiumPath, CHROMIUM_ARGS, REPO,
+  QUESTIONS, onMenu, answerQuestions,
 } from './harness.mjs';
+import { download, storageSaved } from './log_helpers.mjs';
 import { startServer } from './serve.mjs';
 import { listSite, serviceWorkerText, writeServiceWorker } from '../../web/offline/make_service_worker.mjs';
 
-const QUESTIONS = 5;
 const HANG_GUARD = { timeout: 120000 };
-
-const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
-const onQuestion = (question) => (s) =>
-  !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left[1] === `문항 ${question} / ${QUESTIONS}`;
 
 // The palette of the game (content/constants.h) as CSS colours, by name.
 function palette() {
@@ -40,13 +37,7 @@ function pngSize(bytes) {
 
 // A whole level played with Space, to its summary.
 async function playLevel(page) {
-  await waitForScreen(page, 'the menu', onMenu);
-  await page.click('#start-button');
-  for (let question = 1; question <= QUESTIONS; question++) {
-    await waitForScreen(page, `question ${question}`, onQuestion(question));
-    await page.keyboard.press('Space');
-    await waitForScreen(page, `the message of question ${question}`, (s) => s.toast);
-  }
+  await answerQuestions(page, QUESTIONS);
   return waitForScreen(page, 'the level summary', (s) => s.dialog && s.dialog.title === '단계를 마쳤습니다');
 }
 
@@ -106,10 +97,9 @@ describe('the web app manifest', () => {
   test('Chromium finds the game installable', HANG_GUARD, async () => {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-profile-'));
     const context = await chromium.launchPersistentContext(profile, {
-      executablePath: process.env.CHROMIUM || findOnPath('chromium'),
+      executablePath: chromiumPath(),
       headless: true,
-      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      args: CHROMIUM_ARGS,
     });
     try {
       const page = await context.newPage();
@@ -239,12 +229,6 @@ function copyInto(from, to, names) {
   for (const name of names) fs.cpSync(path.join(from, name), path.join(to, name), { recursive: true });
 }
 
-// The practice log file as the menu's button downloads it.
-async function downloadLog(page) {
-  const [file] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#log-download')]);
-  return fs.readFileSync(await file.path(), 'latin1');
-}
-
 function localStorageOf(page) {
   return page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
 }
@@ -271,12 +255,9 @@ describe('updates', () => {
       await playLevel(page);
       await page.click('#dialog-secondary');
       await waitForScreen(page, 'the menu', onMenu);
-      await page.waitForFunction(() => {
-        const s = window.Module.boramsolLogStorage;
-        return s && s.state === 2 && s.saves >= 1 && !s.busy;
-      }, null, { timeout: 10000 });
+      await storageSaved(page, 1);
       const logBefore = await localStorageOf(page);
-      const fileBefore = await downloadLog(page);
+      const fileBefore = (await download(page)).text;
       assert.match(fileBefore, /\r\nkelvory_28_boramsol,stopped,/);
       assert.ok(Object.keys(logBefore).length > 0, 'the game left its copy of the log');
       assert.deepEqual(await buildsSeen(page),
@@ -310,7 +291,7 @@ describe('updates', () => {
       assert.deepEqual(await buildsSeen(page),
         { page: 'B', script: 'B', style: 'B', wasm: 'B', caches: [`boramsol-site-${versionOf(b)}`] });
       assert.deepEqual(await localStorageOf(page), logBefore);
-      assert.equal(await downloadLog(page), fileBefore, 'the log as the game keeps it in IndexedDB');
+      assert.equal((await download(page)).text, fileBefore, 'the log as the game keeps it in IndexedDB');
       await context.setOffline(true);
       await page.reload();
       await playLevel(page);

@@ -3,16 +3,13 @@
 // and still written (in memory) where the browser keeps nothing.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import {
-  startBrowser, launchBrowser, openGame, readScreen, waitForScreen, screenshot, accessibilityViolations,
+  startBrowser, launchBrowser, openGame, readScreen, waitForScreen, pollUntil, screenshot, accessibilityViolations,
+  QUESTIONS, onMenu, onQuestion, answerQuestions,
 } from './harness.mjs';
+import { FILE_NAME, HEADER, download, storageSaved } from './log_helpers.mjs';
 
-const FILE_NAME = 'kelvory_28_boramsol_sessions.csv';
-const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
-  'correct_actions,wrong_actions,hints_used,restarts,score';
 const NO_LOG_YET = '아직 연습 기록이 없습니다. 게임을 한 번 하고 나면 여기에서 보실 수 있습니다.';
-const QUESTIONS = 5;
 const HANG_GUARD = { timeout: 90000 };
 const TIME = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$/;
 
@@ -25,10 +22,6 @@ before(async () => {
 after(async () => {
   if (env) await env.close();
 });
-
-const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
-const onQuestion = (question) => (s) =>
-  !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left[1] === `문항 ${question} / ${QUESTIONS}`;
 
 // What the practice log controls show now.
 function readLog(page) {
@@ -56,48 +49,33 @@ function readLog(page) {
   });
 }
 
-async function waitForLog(page, what, check) {
-  const end = Date.now() + 10000;
-  for (;;) {
-    const log = await readLog(page);
-    if (check(log)) return log;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(log)}`);
-    await new Promise((resolve) => setTimeout(resolve, 40));
-  }
+function waitForLog(page, what, check) {
+  return pollUntil(() => readLog(page), check, what);
 }
 
 // The whole first level with Space (right or wrong), then "메인으로" on its summary:
 // one row with the status "stopped" and five answers.
 async function playLevelAndLeave(page) {
-  await waitForScreen(page, 'the menu', onMenu);
-  await page.click('#start-button');
-  for (let question = 1; question <= QUESTIONS; question++) {
-    await waitForScreen(page, `question ${question}`, onQuestion(question));
-    await page.keyboard.press('Space');
-    await waitForScreen(page, `message ${question}`, (s) => s.toast);
-  }
+  await answerQuestions(page, QUESTIONS);
   await waitForScreen(page, 'the level summary', (s) => s.dialog && s.dialog.secondary === '메인으로');
   await page.click('#dialog-secondary');
   await waitForScreen(page, 'the menu', onMenu);
 }
 
-// The first question answered with Space, then Escape: one row, "stopped".
-async function answerOnceAndEscape(page) {
+// A game started, its first question answered with Space, and the second one shown.
+async function toSecondQuestion(page) {
   await waitForScreen(page, 'the menu', onMenu);
   await page.click('#start-button');
   await waitForScreen(page, 'question 1', onQuestion(1));
   await page.keyboard.press('Space');
-  await waitForScreen(page, 'the message', (s) => s.toast);
-  await page.keyboard.press('Escape');
-  await waitForScreen(page, 'the menu after Escape', onMenu);
+  await waitForScreen(page, 'question 2', onQuestion(2));
 }
 
-// Saves to the browser's storage are done (none running, at least `count` finished).
-function storageSaved(page, count) {
-  return page.waitForFunction((n) => {
-    const s = window.Module && window.Module.boramsolLogStorage;
-    return s && s.state === 2 && s.saves >= n && !s.busy;
-  }, count, { timeout: 10000 });
+// The first question answered with Space, then Escape: one row, "stopped".
+async function answerOnceAndEscape(page) {
+  await answerQuestions(page, 1);
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, 'the menu after Escape', onMenu);
 }
 
 // The log file as this tab's game has it now (one character per byte).
@@ -132,13 +110,6 @@ function settled(page) {
   }, null, { timeout: 10000 });
 }
 
-// The menu's download: the file's name and text.
-async function download(page) {
-  const [file] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#log-download')]);
-  const saved = await file.path();
-  return { name: file.suggestedFilename(), text: fs.readFileSync(saved, 'latin1') };
-}
-
 // The CSV text's lines; every one must end in CR LF.
 function crlfLines(text) {
   assert.ok(text.endsWith('\r\n'), 'the file ends with CR LF');
@@ -158,6 +129,14 @@ function checkRow(line, { correctPlusWrong }) {
   assert.equal(Number(f[7]) + Number(f[8]), correctPlusWrong, line);
   assert.equal(f[11], f[7], 'the score is the right answers');
   return f;
+}
+
+// The file holds the header and one stopped row of `correctPlusWrong` answers; its fields.
+function expectOneRow(text, correctPlusWrong) {
+  const lines = crlfLines(text);
+  assert.equal(lines.length, 2, text);
+  assert.equal(lines[0], HEADER);
+  return checkRow(lines[1], { correctPlusWrong });
 }
 
 async function assertAccessible(page, screenName) {
@@ -195,13 +174,8 @@ describe('the practice log in the browser', () => {
       // The download: the game's file name and its bytes, header once, CR LF.
       const file = await download(page);
       assert.equal(file.name, FILE_NAME);
-      const lines = crlfLines(file.text);
-      assert.equal(lines.length, 2, file.text);
-      assert.equal(lines[0], HEADER);
-      const row = checkRow(lines[1], { correctPlusWrong: QUESTIONS });
-      const inGame = await page.evaluate((name) =>
-        String.fromCharCode(...window.Module.FS.readFile(`/session_logs/${name}`)), FILE_NAME);
-      assert.equal(file.text, inGame, 'the download holds the exact bytes of the file');
+      const row = expectOneRow(file.text, QUESTIONS);
+      assert.equal(file.text, await localFile(page), 'the download holds the exact bytes of the file');
 
       // The chart: one hollow point for the stopped game, and the cards count it.
       await page.click('#log-open');
@@ -245,19 +219,11 @@ describe('the practice log in the browser', () => {
     const game = await openGame(env);
     const { page } = game;
     try {
-      await waitForScreen(page, 'the menu', onMenu);
-      await page.click('#start-button');
-      await waitForScreen(page, 'question 1', onQuestion(1));
-      await page.keyboard.press('Space');
-      await waitForScreen(page, 'question 2', onQuestion(2));
+      await toSecondQuestion(page);
       // No menu, no Escape: the page simply goes away while the game runs.
       await page.reload();
       await waitForScreen(page, 'the menu after the reload', onMenu);
-      const file = await download(page);
-      const lines = crlfLines(file.text);
-      assert.equal(lines.length, 2, file.text);
-      assert.equal(lines[0], HEADER);
-      checkRow(lines[1], { correctPlusWrong: 1 });
+      expectOneRow((await download(page)).text, 1);
       assert.deepEqual(game.problems, []);
     } finally {
       await game.close();
@@ -428,11 +394,7 @@ describe('the practice log in the browser', () => {
       try {
         await answerOnceAndEscape(page);
         assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.state), 3, 'not kept');
-        const file = await download(page);
-        const lines = crlfLines(file.text);
-        assert.equal(lines.length, 2, file.text);
-        assert.equal(lines[0], HEADER);
-        checkRow(lines[1], { correctPlusWrong: 1 });
+        expectOneRow((await download(page)).text, 1);
         await page.click('#log-open');
         const log = await waitForLog(page, 'the chart view', (l) => l.view);
         assert.equal(log.view.stopped, 1);
@@ -467,14 +429,8 @@ describe('the practice log with many tabs', () => {
   }
 
   // Polls the tab's log file until `check` holds.
-  async function waitForFile(page, what, check) {
-    const end = Date.now() + 10000;
-    for (;;) {
-      const text = await localFile(page);
-      if (check(text)) return text;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what} in the tab's log: ${JSON.stringify(text)}`);
-      await new Promise((resolve) => setTimeout(resolve, 40));
-    }
+  function waitForFile(page, what, check) {
+    return pollUntil(() => localFile(page), check, `${what} in the tab's log`);
   }
 
   // The last row of the tab's log once its save is in: the row it just wrote.
@@ -486,23 +442,27 @@ describe('the practice log with many tabs', () => {
 
   // A game begun, one question answered, and the tab closed while it runs.
   async function answerOnceAndClose(page) {
-    await waitForScreen(page, 'the menu', onMenu);
-    await page.click('#start-button');
-    await waitForScreen(page, 'question 1', onQuestion(1));
-    await page.keyboard.press('Space');
-    await waitForScreen(page, 'question 2', onQuestion(2));
+    await toSecondQuestion(page);
     await page.close();
   }
 
   // The same, left by reloading the tab.
   async function answerOnceAndReload(page) {
-    await waitForScreen(page, 'the menu', onMenu);
-    await page.click('#start-button');
-    await waitForScreen(page, 'question 1', onQuestion(1));
-    await page.keyboard.press('Space');
-    await waitForScreen(page, 'question 2', onQuestion(2));
+    await toSecondQuestion(page);
     await page.reload();
     await page.waitForFunction(() => window.__pellamGameUi);
+  }
+
+  // Plays [how a game is left, tab] in turn and adds to `expected` the row each
+  // leaves: the row itself from a tab that stays to save it, null (one answer, in
+  // the stored log later) from a tab closed or reloaded mid-game.
+  async function playInTurn(steps, expected = []) {
+    for (const [leave, tab] of steps) {
+      await leave(tab);
+      const gone = leave === answerOnceAndClose || leave === answerOnceAndReload;
+      expected.push(gone ? null : await rowJustWritten(tab));
+    }
+    return expected;
   }
 
   // Checks the download of a fresh tab against the rows written, in order (for a
@@ -535,21 +495,16 @@ describe('the practice log with many tabs', () => {
       const b = await openTab(game);
       await waitForScreen(a, 'the menu of tab A', onMenu);
       await waitForScreen(b, 'the menu of tab B', onMenu);
-      const expected = [];
-      await answerOnceAndEscape(a);
-      expected.push(await rowJustWritten(a));
-      await playLevelAndLeave(b);
-      expected.push(await rowJustWritten(b));
-      await playLevelAndLeave(a);
-      expected.push(await rowJustWritten(a));
-      await answerOnceAndEscape(b);
-      expected.push(await rowJustWritten(b));
-      await answerOnceAndClose(a);
-      expected.push(null);
+      const expected = await playInTurn([
+        [answerOnceAndEscape, a],
+        [playLevelAndLeave, b],
+        [playLevelAndLeave, a],
+        [answerOnceAndEscape, b],
+        [answerOnceAndClose, a],
+      ]);
       // The closed tab's row reaches the open one without anything done there.
       await waitForFile(b, `${expected.length} rows`, (text) => text.split('\r\n').length - 2 === expected.length);
-      await answerOnceAndEscape(b);
-      expected.push(await rowJustWritten(b));
+      await playInTurn([[answerOnceAndEscape, b]], expected);
       await checkLog(game, expected, [b]);
       assert.deepEqual(game.problems, []);
     } finally {
@@ -565,13 +520,7 @@ describe('the practice log with many tabs', () => {
       // Round n answers n questions, so that every row tells its round.
       const answers = [1, 2, 3, 4];
       for (const n of answers) {
-        await waitForScreen(a, 'the menu', onMenu);
-        await a.click('#start-button');
-        for (let question = 1; question <= n; question++) {
-          await waitForScreen(a, `question ${question}`, onQuestion(question));
-          await a.keyboard.press('Space');
-          await waitForScreen(a, `message ${question}`, (s) => s.toast);
-        }
+        await answerQuestions(a, n);
         await a.keyboard.press('Escape');
         await waitForScreen(a, 'the menu after Escape', onMenu);
         await a.reload();  // before the save can have finished
@@ -591,23 +540,16 @@ describe('the practice log with many tabs', () => {
       const b = await openTab(game);
       const c = await openTab(game);
       for (const page of [a, b, c]) await waitForScreen(page, 'the menu', onMenu);
-      const expected = [];
-      await answerOnceAndEscape(a);
-      expected.push(await rowJustWritten(a));
-      await playLevelAndLeave(b);
-      expected.push(await rowJustWritten(b));
-      await answerOnceAndEscape(c);
-      expected.push(await rowJustWritten(c));
-      await answerOnceAndClose(b);
-      expected.push(null);
-      await answerOnceAndReload(a);
-      expected.push(null);
-      await playLevelAndLeave(c);
-      expected.push(await rowJustWritten(c));
-      await answerOnceAndClose(c);
-      expected.push(null);
-      await answerOnceAndEscape(a);
-      expected.push(await rowJustWritten(a));
+      const expected = await playInTurn([
+        [answerOnceAndEscape, a],
+        [playLevelAndLeave, b],
+        [answerOnceAndEscape, c],
+        [answerOnceAndClose, b],
+        [answerOnceAndReload, a],
+        [playLevelAndLeave, c],
+        [answerOnceAndClose, c],
+        [answerOnceAndEscape, a],
+      ]);
       await checkLog(game, expected, [a]);
       assert.deepEqual(game.problems, []);
     } finally {
@@ -642,11 +584,7 @@ describe('a page back from the back-forward cache', () => {
     });
     const { page } = game;
     try {
-      await waitForScreen(page, 'the menu', onMenu);
-      await page.click('#start-button');
-      await waitForScreen(page, 'question 1', onQuestion(1));
-      await page.keyboard.press('Space');
-      await waitForScreen(page, 'question 2', onQuestion(2));
+      await toSecondQuestion(page);
       await page.goto(`${cached.baseUrl}RESEARCH_BASIS.md`);
       await page.goBack({ waitUntil: 'commit' });
       await page.waitForFunction(() => document.readyState === 'complete');
@@ -654,13 +592,11 @@ describe('a page back from the back-forward cache', () => {
         'the page came back from the back-forward cache');
       await waitForScreen(page, 'the menu after coming back', onMenu);
       await settled(page);
-      let lines = crlfLines(await localFile(page));
-      assert.equal(lines.length, 2);
-      checkRow(lines[1], { correctPlusWrong: 1 });
+      expectOneRow(await localFile(page), 1);
       // The next game is a session of its own.
       await answerOnceAndEscape(page);
       await settled(page);
-      lines = crlfLines((await download(page)).text);
+      const lines = crlfLines((await download(page)).text);
       assert.equal(lines.length, 3);
       checkRow(lines[2], { correctPlusWrong: 1 });
       await screenshot(page, 'weblog-back-from-cache');

@@ -3,7 +3,10 @@
 // remembered choice of reading every question, and no button without a Korean voice.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations } from './harness.mjs';
+import {
+  startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations, onQuestion,
+  shownQuestion, tapOrClick,
+} from './harness.mjs';
 
 const HANG_GUARD = { timeout: 90000 };
 let env;
@@ -51,24 +54,7 @@ function speechStandIn(voices) {
 const KOREAN = [{ name: 'English', lang: 'en-US', localService: true },
                 { name: 'Korean', lang: 'ko-KR', localService: true }];
 
-const onQuestion = (number) => (s) =>
-  !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left[1] === `문항 ${number} / 5`;
-
 function speechLog(page) { return page.evaluate(() => JSON.parse(JSON.stringify(window.__speech.log))); }
-
-function shownQuestion(page) {
-  return page.evaluate(() => {
-    const compact = document.documentElement.classList.contains('compact');
-    if (compact) {
-      return {
-        prompt: document.getElementById('play-prompt').textContent,
-        endings: [...document.querySelectorAll('#play-endings .ending-text')].map((e) => e.textContent),
-      };
-    }
-    const blocks = [...document.querySelectorAll('#blocks .block')].map((b) => b.textContent);
-    return { prompt: blocks[0], endings: blocks.slice(1) };
-  });
-}
 
 const expectedReading = (q) => [q.prompt.replace(/\s*…\s*$/, ''), ...q.endings.map((e, i) => `${i + 1}번, ${e}`)];
 
@@ -92,11 +78,11 @@ describe('reading aloud', () => {
           initScript: [speechStandIn, KOREAN],
         });
         const { page } = game;
-        const pressRead = () => (size.compact ? page.locator('#read-button').tap() : page.locator('#read-button').click());
+        const pressRead = () => tapOrClick(page.locator('#read-button'), size.compact);
         try {
           await waitForScreen(page, 'the menu', (s) => s.menu);
           assert.equal(await page.locator('#read-controls').isVisible(), false, 'not on the menu');
-          await (size.compact ? page.locator('#start-button').tap() : page.locator('#start-button').click());
+          await tapOrClick(page.locator('#start-button'), size.compact);
           await waitForScreen(page, 'question 1', onQuestion(1));
           const read = page.locator('#read-button');
           assert.ok(await read.isVisible());

@@ -13,10 +13,8 @@ import { pathToFileURL } from 'node:url';
 import {
   REPO, startBrowser, openGame, waitForScreen, screenshotFolder, accessibilityViolations,
 } from './harness.mjs';
+import { FILE_NAME, HEADER } from './log_helpers.mjs';
 
-const FILE_NAME = 'kelvory_28_boramsol_sessions.csv';
-const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
-  'correct_actions,wrong_actions,hints_used,restarts,score';
 const REPORT_PROGRAM = process.env.BORAMSOL_REPORT || path.join(REPO, 'build-tests', 'boramsol-report');
 const WIDTHS = [{ width: 390, height: 844 }, { width: 1440, height: 900 }];
 

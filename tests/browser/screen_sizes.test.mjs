@@ -5,12 +5,12 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations, proverbEndings, answerFor,
+  startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations, proverbEndings, answerFor, QUESTIONS,
+  shownQuestion, tapOrClick,
 } from './harness.mjs';
 
 const RIGHT = '맞았습니다.';
 const WRONG = '앞부분을 다시 읽어 보세요.';
-const QUESTIONS = 5;
 const HANG_GUARD = { timeout: 120000 };
 
 // `compact`: the page draws the question and the endings itself.
@@ -42,46 +42,6 @@ function open(size, initScript) {
 
 async function assertAccessible(page, what) {
   assert.deepEqual(await accessibilityViolations(page), [], `accessibility violations: ${what}`);
-}
-
-// The question as the page shows it now, in either layout: texts, the boxes to
-// press, and the rendered height of each text (CSS px, one line).
-function question(page) {
-  return page.evaluate(() => {
-    const box = (el) => {
-      const r = el.getBoundingClientRect();
-      return { x: r.x, y: r.y, w: r.width, h: r.height };
-    };
-    const lineHeight = (el) => {
-      const range = document.createRange();
-      range.selectNodeContents(el);
-      return Math.max(0, ...[...range.getClientRects()].map((r) => r.height));
-    };
-    const compact = document.documentElement.classList.contains('compact');
-    if (compact) {
-      const prompt = document.getElementById('play-prompt');
-      const buttons = [...document.querySelectorAll('#play-endings .ending')];
-      return {
-        compact,
-        prompt: prompt.textContent,
-        promptHeight: lineHeight(prompt),
-        endings: buttons.map((b) => b.querySelector('.ending-text').textContent),
-        endingHeights: buttons.map((b) => lineHeight(b.querySelector('.ending-text'))),
-        targets: buttons.map(box),
-        chosen: buttons.map((b) => b.classList.contains('chosen')),
-      };
-    }
-    const blocks = [...document.querySelectorAll('#blocks .block')];
-    return {
-      compact,
-      prompt: blocks[0].textContent,
-      promptHeight: lineHeight(blocks[0]),
-      endings: blocks.slice(1).map((b) => b.textContent),
-      endingHeights: blocks.slice(1).map(lineHeight),
-      targets: blocks.slice(1).map(box),
-      chosen: null,
-    };
-  });
 }
 
 // Rendered one-line heights of the top bar, the message and the dialog (0 when
@@ -138,11 +98,6 @@ async function press(page, size, target) {
   else await page.mouse.click(x, y);
 }
 
-async function pressLocator(size, locator) {
-  if (size.touch) await locator.tap();
-  else await locator.click();
-}
-
 const onQuestion = (level, number) => (s) =>
   !s.menu && !s.dialog && !s.toast && s.hud && s.hud.left.join('|') === `단계 ${level}|문항 ${number} / ${QUESTIONS}`;
 
@@ -181,7 +136,7 @@ describe('the page at real screen sizes', () => {
           await assertAccessible(page, `${size.name} menu`);
 
           // The guide by touch (or a click), and back.
-          await pressLocator(size, page.locator('#guide-button'));
+          await tapOrClick(page.locator('#guide-button'), size.touch);
           screen = await waitForScreen(page, 'the guide', (s) => s.dialog && s.dialog.kicker === 'GUIDE');
           assert.ok(screen.dialog.guide.includes('조작 방법'));
           const guide = await measures(page);
@@ -189,16 +144,16 @@ describe('the page at real screen sizes', () => {
           assert.deepEqual(guide.outside, []);
           await screenshot(page, `size-${size.name}-2-guide`);
           await assertAccessible(page, `${size.name} guide`);
-          await pressLocator(size, page.locator('#dialog-primary'));
+          await tapOrClick(page.locator('#dialog-primary'), size.touch);
           screen = await waitForScreen(page, 'the menu after the guide', (s) => s.menu && !s.dialog);
           assert.deepEqual(screen.taken, ['guide', 'menu']);
 
           // A level by taps, each ending once at least; the ending pressed keeps the
           // ring through the message.
-          await pressLocator(size, page.locator('#start-button'));
+          await tapOrClick(page.locator('#start-button'), size.touch);
           await waitForScreen(page, 'question 1', onQuestion(1, 1));
           await page.waitForTimeout(100);
-          const first = await question(page);
+          const first = await shownQuestion(page);
           assert.equal(first.compact, size.compact);
           await screenshot(page, `size-${size.name}-3-question`);
           await assertAccessible(page, `${size.name} question`);
@@ -220,7 +175,7 @@ describe('the page at real screen sizes', () => {
           let score = 0;
           let firstToast = null;
           for (let number = 1; number <= QUESTIONS; number++) {
-            const q = await question(page);
+            const q = await shownQuestion(page);
             const answer = answerFor(q.prompt, endingsBank);
             const index = (number - 1) % 4;
             const right = q.endings[index] === answer;
@@ -229,7 +184,7 @@ describe('the page at real screen sizes', () => {
             assert.equal(screen.toast.text, right ? RIGHT : WRONG);
             score += right ? 1 : 0;
             assert.equal(screen.hud.right[0], `점수 ${score}`);
-            const during = await question(page);
+            const during = await shownQuestion(page);
             if (size.compact) {
               assert.deepEqual(during.chosen, [0, 1, 2, 3].map((i) => i === index), 'the ending pressed is marked');
             } else {
@@ -262,9 +217,9 @@ describe('the page at real screen sizes', () => {
           await assertAccessible(page, `${size.name} level summary`);
           report(size, first, { ...m, toast: firstToast.toast }, dialog, guide);
 
-          await pressLocator(size, page.locator('#dialog-primary'));
+          await tapOrClick(page.locator('#dialog-primary'), size.touch);
           screen = await waitForScreen(page, 'level 2', onQuestion(2, 1));
-          const next = await question(page);
+          const next = await shownQuestion(page);
           if (size.compact) assert.deepEqual(next.chosen, [false, false, false, false]);
           else assert.ok(await ringOnCanvas(page, 0), 'the ring starts on the first ending');
           assert.deepEqual(screen.taken.slice(-1), ['next']);
@@ -283,10 +238,10 @@ describe('the page at real screen sizes', () => {
       await waitForScreen(page, 'the menu', (s) => s.menu);
       await page.locator('#start-button').tap();
       await waitForScreen(page, 'question 1', onQuestion(1, 1));
-      const upright = await question(page);
+      const upright = await shownQuestion(page);
       await page.setViewportSize({ width: 844, height: 390 });
       await page.waitForFunction(() => document.documentElement.classList.contains('compact-wide'));
-      const sideways = await question(page);
+      const sideways = await shownQuestion(page);
       assert.equal(sideways.prompt, upright.prompt);
       assert.deepEqual(sideways.endings, upright.endings);
       const m = await measures(page);
@@ -299,7 +254,7 @@ describe('the page at real screen sizes', () => {
       await waitForScreen(page, 'the message', (s) => s.toast && s.toast.text === RIGHT);
       await page.setViewportSize({ width: 390, height: 844 });
       await page.waitForFunction(() => !document.documentElement.classList.contains('compact-wide'));
-      const back = await question(page);
+      const back = await shownQuestion(page);
       assert.equal(back.prompt, upright.prompt);
       assert.ok(back.chosen[right], 'the ending chosen is still marked');
       let screen = await waitForScreen(page, 'question 2', onQuestion(1, 2));
@@ -307,7 +262,7 @@ describe('the page at real screen sizes', () => {
       // A window large enough for the picture shows the canvas layout again.
       await page.setViewportSize({ width: 1366, height: 768 });
       await page.waitForFunction(() => !document.documentElement.classList.contains('compact'));
-      const wide = await question(page);
+      const wide = await shownQuestion(page);
       assert.equal(wide.compact, false);
       assert.ok(wide.targets[0].h > 60);
       screen = await waitForScreen(page, 'still question 2', onQuestion(1, 2));
@@ -343,7 +298,7 @@ describe('the page at real screen sizes', () => {
       await page.keyboard.press('Space');
       let screen = await waitForScreen(page, 'the message', (s) => s.toast);
       assert.deepEqual(screen.taken, ['start', 'answer 4']);
-      assert.deepEqual((await question(page)).chosen, [false, false, false, true]);
+      assert.deepEqual((await shownQuestion(page)).chosen, [false, false, false, true]);
       await page.keyboard.press('Space');  // during the message: nothing
       screen = await waitForScreen(page, 'question 2', onQuestion(1, 2));
       assert.equal(await focused(), 0, 'a new question starts on its first ending');
