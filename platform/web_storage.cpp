@@ -115,10 +115,11 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
       _free(a); _free(b); _free(size);
     }
   };
-  var writeCopies = function () {
+  // `files`: the folder's files as localFiles() gives them, when the caller has them.
+  var writeCopies = function (files) {
     var ls = local();
     if (!ls) return;
-    var files = localFiles();
+    files = files || localFiles();
     Object.keys(files).forEach(function (file) {
       var known = store.known[file] || 0;
       try { ls.setItem(COPY + store.tab + ':' + file, store.seq + ' ' + known + '\n' + byteText(files[file])); } catch (e) {}
@@ -191,10 +192,11 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
   // One read-and-merge: in one transaction, every stored file of the folder gets
   // the rows this tab wrote since it last read it and those of copies other tabs
   // left behind; then the tab goes on from the merged files. done(true) after the
-  // transaction is complete, done(false) when it failed.
-  var pass = function (done) {
+  // transaction is complete, done(false) when it failed. `files`: the folder's files
+  // as localFiles() gives them, when the caller read them just now.
+  var pass = function (done, files) {
     var seq = store.seq;
-    var mine = localFiles();
+    var mine = files || localFiles();
     var records = {};
     var finished = false;
     var end = function (ok) {
@@ -294,29 +296,36 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     if (more) {
       writeCopies();
     } else {
-      removeCopies(Object.keys(mine).map(function (file) {
-        var key = COPY + store.tab + ':' + file;
-        var ls = local();
-        return [key, ls ? ls.getItem(key) : null];
-      }));
+      var ls = local();
+      if (ls) {
+        Object.keys(mine).forEach(function (file) {
+          try { ls.removeItem(COPY + store.tab + ':' + file); } catch (e) {}
+        });
+      }
     }
   };
 
-  var run = function () {
+  var run = function (files) {
     store.busy = true;
     store.again = false;
     pass(function (ok) {
       store.busy = false;
       if (ok) store.saves++;
       if (store.again) run();
-    });
+    }, files);
   };
   store.save = function () {
     if (store.state !== 2) return;
     store.seq++;
-    writeCopies();
-    if (store.busy) { store.again = true; return; }
-    run();
+    if (store.busy) {
+      writeCopies();
+      store.again = true;
+      return;
+    }
+    // The copies and the read-and-merge start from the same files, read once.
+    var files = localFiles();
+    writeCopies(files);
+    run(files);
   };
   // Takes in what the other tabs saved meanwhile (they say so in localStorage; a
   // page back from the browser's back-forward cache, or shown again, asks too).
