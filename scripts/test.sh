@@ -29,13 +29,14 @@ echo "== the Windows program, cross-built and run under Wine"
 scripts/windows.sh --tests
 bash tests/e2e/windows_suite_under_wine.sh build-windows
 bash tests/e2e/windows_under_wine.sh build-windows/boramsol-windows-x64.zip
+bash tests/e2e/windows_setup_under_wine.sh build-windows
 
 echo "== the Debian package"
 scripts/package.sh
 bash tests/e2e/debian_package.sh "build-packages/boramsol_$(cat build-packages/build/boramsol-version.txt)_$(dpkg --print-architecture).deb"
 
 echo "== browser build"
-scripts/web.sh --build-only
+scripts/web.sh --package
 cd tests/browser
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 BORAMSOL_SITE="$PWD/../../build-web/site" npm test
