@@ -10,7 +10,8 @@
 ; beside the program tells the game so): neither the uninstaller nor a newer setup
 ; touches it. /S installs or uninstalls without a window.
 
-Unicode true
+; A 64-bit setup for the 64-bit game (Unicode; it runs where the game runs).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
@@ -48,7 +49,7 @@ VIAddVersionKey /LANG=1042 "LegalCopyright" "${PUBLISHER}"
 이 컴퓨터를 쓰는 분의 계정에만 설치되며, 관리자 권한은 필요 없습니다. \
 설치가 끝나면 시작 메뉴와 바탕 화면에 '보람솔' 아이콘이 생깁니다.$\r$\n$\r$\n\
 예전에 설치한 보람솔이 있으면 새 버전으로 바뀌고, 연습 기록은 그대로 남습니다.$\r$\n$\r$\n\
-'다음'을 눌러 주세요."
+'설치'를 눌러 주세요."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "보람솔 설치가 끝났습니다"
@@ -65,6 +66,8 @@ VIAddVersionKey /LANG=1042 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "Korean"
+; Malgun Gothic (every Windows since Vista) a little larger than the dialogs' usual 9 points.
+SetFont /LANG=${LANG_KOREAN} "Malgun Gothic" 10
 
 Section "보람솔" SecMain
   SectionIn RO
