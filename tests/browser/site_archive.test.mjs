@@ -32,8 +32,8 @@ test('the archive holds one folder named for the version, with the site, the ngi
   assert.deepEqual(fs.readdirSync(unpacked), [`boramsol-site-${version}`]);
   const top = path.join(unpacked, `boramsol-site-${version}`);
   assert.deepEqual(fs.readdirSync(top).sort(), ['README.txt', 'nginx', 'site']);
-  const listing = execFileSync('tar', ['-tvzf', archive], { encoding: 'utf8' }).trim().split('\n');
-  assert.ok(listing.every((line) => /^\S+ root\/root /.test(line)), 'every entry owned by root');
+  const listing = execFileSync('tar', ['--numeric-owner', '-tvzf', archive], { encoding: 'utf8' }).trim().split('\n');
+  assert.ok(listing.every((line) => /^\S+ 0\/0 /.test(line)), 'every entry owned by root');
   const recipe = fs.readFileSync(path.join(top, 'nginx', 'boramsol.conf'), 'utf8');
   for (const want of ['listen 443 ssl', 'ssl_certificate ', 'gzip_static on;', 'root /srv/boramsol/site;',
     "script-src 'self' 'wasm-unsafe-eval'", 'max-age=31536000, immutable']) {

@@ -48,7 +48,8 @@ def read(data: bytes) -> dict:
             at += 2
             width = 2 if wide else 1
             raw = data[at:at + count * width]
-            result[name] = raw.decode("utf-16-le") if wide else raw.decode("latin-1")
+            # Some writers count a closing NUL in the length.
+            result[name] = (raw.decode("utf-16-le") if wide else raw.decode("latin-1")).rstrip("\0")
             at += count * width
     return result
 
