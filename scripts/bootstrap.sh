@@ -45,6 +45,7 @@ if [[ "${1:-}" == "--test" ]]; then
     chromium                   # the browser build played in headless Chromium
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
+    curl openssl               # the site archive served by nginx with its recipe
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
     emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )

@@ -37,6 +37,7 @@ bash tests/e2e/debian_package.sh "build-packages/boramsol_$(cat build-packages/b
 
 echo "== browser build"
 scripts/web.sh --package
+bash tests/e2e/site_under_nginx.sh "build-web/boramsol-site-$(cat build-web/boramsol-version.txt).tar.gz"
 cd tests/browser
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 BORAMSOL_SITE="$PWD/../../build-web/site" npm test
