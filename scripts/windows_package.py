@@ -12,8 +12,8 @@ UTF-8 (with the zip flag that says so).
 
 The setup (packaging/windows/boramsol-setup.nsi) installs the same files except the
 zip's read-me, plus boramsol-installed, the file that tells the game it was installed
-(its practice log then goes to %APPDATA%). Its version is the build's
-(BUILD/boramsol-version.txt)."""
+(its practice log then goes to %APPDATA%). Its version and publisher are the build's
+(BUILD/boramsol-version.txt, BUILD/boramsol-publisher.txt)."""
 
 import argparse
 import os
@@ -27,7 +27,6 @@ import zipfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TOP = "boramsol"
 README = "읽어 주세요.txt"
-PUBLISHER = "보람솔 만든 사람들"
 FONT_SUFFIXES = {".ttf", ".otf", ".ttc", ".otc", ".woff", ".woff2"}
 
 
@@ -76,6 +75,7 @@ def nsis_path(name: str) -> str:
 
 def write_setup(entries: list[tuple[str, bytes]], build: pathlib.Path, out: pathlib.Path) -> None:
     version = (build / "boramsol-version.txt").read_text(encoding="utf-8").strip()
+    publisher = (build / "boramsol-publisher.txt").read_text(encoding="utf-8").strip()
     stage = build / "setup"
     shutil.rmtree(stage, ignore_errors=True)
     files = stage / "files"
@@ -112,7 +112,7 @@ def write_setup(entries: list[tuple[str, bytes]], build: pathlib.Path, out: path
     out.parent.mkdir(parents=True, exist_ok=True)
     partial = out.with_name(out.name + ".part")
     command = ["makensis", "-V2", "-INPUTCHARSET", "UTF8",
-               f"-DVERSION={version}", f"-DPUBLISHER={PUBLISHER}",
+               f"-DVERSION={version}", f"-DPUBLISHER={publisher}",
                f"-DFILES={files}", f"-DFILE_LIST={stage / 'files.nsh'}",
                f"-DUNINSTALL_LIST={stage / 'unfiles.nsh'}", f"-DSIZE_KB={size_kb}",
                f"-DOUTFILE={partial.resolve()}",

@@ -69,6 +69,27 @@ VIAddVersionKey /LANG=1042 "LegalCopyright" "${PUBLISHER}"
 ; Malgun Gothic (every Windows since Vista) a little larger than the dialogs' usual 9 points.
 SetFont /LANG=${LANG_KOREAN} "Malgun Gothic" 10
 
+; The game's files cannot be replaced or removed while it runs: the player is asked to
+; close it first (a silent run ends with exit code 2 and changes nothing).
+!macro WAIT_FOR_GAME_CLOSED
+  retry:
+  FindWindow $0 "SDL_app" "보람솔"
+  StrCmp $0 0 closed
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "보람솔 게임이 열려 있습니다.$\r$\n게임을 닫은 뒤 '다시 시도'를 눌러 주세요." \
+    /SD IDCANCEL IDRETRY retry
+  SetErrorLevel 2
+  Quit
+  closed:
+!macroend
+
+Function .onInit
+  !insertmacro WAIT_FOR_GAME_CLOSED
+FunctionEnd
+
+Function un.onInit
+  !insertmacro WAIT_FOR_GAME_CLOSED
+FunctionEnd
+
 Section "보람솔" SecMain
   SectionIn RO
   SetOutPath "$INSTDIR"

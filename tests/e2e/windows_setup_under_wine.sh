@@ -61,11 +61,15 @@ for exe in "$setup" "$build/boramsol.exe" "$build/boramsol-report.exe"; do
     fail "$(basename "$exe") says version '$(pe_version "$exe" ProductVersion)', the build $version"
 done
 [[ $(pe_version "$build/boramsol.exe" ProductName) == 보람솔 ]] || fail "boramsol.exe has no product name 보람솔"
+# The zip is not an install: without the mark its game keeps the log beside itself.
+python3 -c 'import sys, zipfile
+sys.exit(any(n.endswith("/boramsol-installed") for n in zipfile.ZipFile(sys.argv[1]).namelist()))' \
+  "$build/boramsol-windows-x64.zip" || fail "the zip carries the mark of an installed program"
 
 # An older version's setup, made from the same files with an older number.
 older="$work/boramsol-setup-old.exe"
 stage="$build/setup"
-makensis -V1 -INPUTCHARSET UTF8 -DVERSION=0.0.1 "-DPUBLISHER=보람솔 만든 사람들" "-DFILES=$stage/files" \
+makensis -V1 -INPUTCHARSET UTF8 -DVERSION=0.0.1 "-DPUBLISHER=$(cat "$build/boramsol-publisher.txt")" "-DFILES=$stage/files" \
   "-DFILE_LIST=$stage/files.nsh" "-DUNINSTALL_LIST=$stage/unfiles.nsh" -DSIZE_KB=1000 "-DOUTFILE=$older" \
   "$here/../../packaging/windows/boramsol-setup.nsi" >/dev/null || fail "no older setup could be made"
 
@@ -100,10 +104,10 @@ entry() {  # the Uninstall key's values (the registry file is saved once the ser
 value() { sed -n "s/^$1=//p" <<<"$2"; }
 
 key() { xdotool key "$1"; }
-# play_from_shortcut LINK ROWS: the game started as the shortcut starts it (its target,
-# in its working folder), a game started and left until the log holds ROWS rows, the
-# window closed.
-play_from_shortcut() {
+# open_game LINK: the game started as the shortcut starts it (its target, in its
+# working folder), up to its menu. play_from_shortcut LINK ROWS: that, then a game
+# started and left until the log holds ROWS rows, and the window closed.
+open_game() {
   local link target workdir
   link=$(python3 "$here/read_lnk.py" "$1") || fail "cannot read $1"
   target=$(value target "$link")
@@ -127,7 +131,21 @@ play_from_shortcut() {
     sleep 0.1
   done
   [[ $ok -eq 1 ]] || fail "the menu never appeared"
-  ok=0
+}
+# close_game: Alt+F4, as the player would; the program ends with status 0.
+close_game() {
+  key alt+F4
+  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && fail "still running 15 s after Alt+F4"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [[ $status -eq 0 ]] || fail "exit status $status"
+  [[ ! -s "$work/$case_name.stderr" ]] || fail "standard error: $(cat "$work/$case_name.stderr")"
+}
+play_from_shortcut() {
+  open_game "$1"
+  local ok=0
   for _ in $(seq 3); do
     key space
     for _ in $(seq 30); do
@@ -142,14 +160,7 @@ play_from_shortcut() {
     [[ -f $log && $(wc -l <"$log") -ge $(($2 + 1)) ]] && break
     sleep 0.1
   done
-  key alt+F4
-  for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 15 s after Alt+F4"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=""
-  [[ $status -eq 0 ]] || fail "exit status $status"
-  [[ ! -s "$work/$case_name.stderr" ]] || fail "standard error: $(cat "$work/$case_name.stderr")"
+  close_game
 }
 
 # check_installed VERSION: the program's files, the shortcuts and the entry.
@@ -201,8 +212,17 @@ play_from_shortcut "$desktop_link" 2
 expect_log "$log" stopped stopped
 echo "ok: $case_name"
 
-# ---- 3. the same version once more (a repair by running the setup again)
+# ---- 3. the same version once more (a repair by running the setup again); while the
+# game is open the setup changes nothing and ends with exit code 2
 case_name=reinstall
+open_game "$desktop_link"
+before=$(stat -c %Y "$app/boramsol.exe")
+sleep 1
+status=0
+(cd "$work" && "$WINE" "$setup" /S >/dev/null 2>&1) || status=$?
+[[ $status -eq 2 ]] || fail "the setup over the open game ended with $status, expected 2"
+[[ $(stat -c %Y "$app/boramsol.exe") == "$before" ]] || fail "the setup replaced the open game's program"
+close_game
 run_setup "$setup" /S
 check_installed "$version"
 expect_log "$log" stopped stopped
