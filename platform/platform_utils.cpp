@@ -187,6 +187,21 @@ std::optional<std::filesystem::path> user_data_folder() {
     return result;
 }
 
+bool is_installed_program(const std::filesystem::path& resource_folder) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(resource_folder / utf8_path(INSTALLED_MARKER_NAME),
+                                            error);
+}
+
+LogFolders choose_log_folders(const std::filesystem::path& resource_folder,
+                              const std::optional<std::filesystem::path>& user_data) {
+    const std::filesystem::path beside = get_resource_path(resource_folder, "session_logs");
+    std::optional<std::filesystem::path> own;
+    if (user_data) own = *user_data / "session_logs";
+    if (own && is_installed_program(resource_folder)) return {*own, beside};
+    return {beside, own};
+}
+
 std::optional<std::filesystem::path> get_font_path(const std::filesystem::path& base) {
     const std::filesystem::path candidates[] = {
         std::filesystem::path("assets") / "fonts" / "malgun.ttf",

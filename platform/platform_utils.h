@@ -73,6 +73,22 @@ std::filesystem::path get_resource_path(const std::filesystem::path& base,
 // The per-user data folder (created if missing), or nullopt when there is none.
 std::optional<std::filesystem::path> user_data_folder();
 
+// The file that the Windows setup and the Linux package put into the resource folder.
+// An installed program's folder belongs to the installer (an uninstall or an upgrade
+// replaces it), so its practice log goes to the player's own data folder instead. The
+// zip and the build tree have no such file and keep the log beside the program.
+inline constexpr std::string_view INSTALLED_MARKER_NAME = "boramsol-installed";
+bool is_installed_program(const std::filesystem::path& resource_folder);
+// Where the practice log folder lies first: the user data folder's "session_logs" for an
+// installed program that has a user data folder, else the resource folder's. The other
+// one, when it differs, is where a row goes that cannot be written there.
+struct LogFolders {
+    std::filesystem::path primary;
+    std::optional<std::filesystem::path> fallback;
+};
+LogFolders choose_log_folders(const std::filesystem::path& resource_folder,
+                              const std::optional<std::filesystem::path>& user_data);
+
 // The first font candidate that exists (file or folder) under `base`.
 std::optional<std::filesystem::path> get_font_path(const std::filesystem::path& base);
 std::optional<std::filesystem::path> get_font_path();

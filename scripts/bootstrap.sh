@@ -5,7 +5,8 @@
 #   scripts/bootstrap.sh --test     also the packages the test suite needs (the
 #                                   Windows program's included)
 #   scripts/bootstrap.sh --windows  the packages to cross-build the Windows program
-#                                   and run it under Wine
+#                                   and its setup, and run them under Wine
+#   scripts/bootstrap.sh --package  the packages to build and check the Debian package
 # With --test or --windows it also enables Debian's source packages (the Windows
 # libraries are built from them), so that one package-list update covers both.
 set -euo pipefail
@@ -20,14 +21,23 @@ windows_packages=(
   mingw-w64 dpkg-dev python3 googletest   # cross compilers, source unpacking, the zip
   wine64 openbox                          # the Windows program run under Wine in Xvfb
   xvfb xdotool imagemagick
+  nsis                                    # the Windows setup (makensis)
+)
+package_packages=(
+  dpkg-dev lintian       # the Debian package: dpkg-shlibdeps, dpkg-deb and its checks
+  appstream              # appstreamcli validate (the software centres' metainfo)
+  desktop-file-utils     # desktop-file-validate
 )
 want_sources=0
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=("${windows_packages[@]}")
   want_sources=1
 fi
+if [[ "${1:-}" == "--package" ]]; then
+  packages+=("${package_packages[@]}")
+fi
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=("${windows_packages[@]}")
+  packages+=("${windows_packages[@]}" "${package_packages[@]}")
   want_sources=1
   packages+=(libgtest-dev
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
@@ -35,6 +45,7 @@ if [[ "${1:-}" == "--test" ]]; then
     chromium                   # the browser build played in headless Chromium
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
+    curl openssl               # the site archive served by nginx with its recipe
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
     emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )

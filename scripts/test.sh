@@ -4,8 +4,10 @@
 # with the address and undefined-behaviour sanitizers (build-sanitize/; any report
 # fails its test), a few seconds of each fuzz target (build-fuzz/; a crash fails),
 # the Windows program (build-windows/: the suite under Wine, then the program from
-# its zip under Wine in a virtual screen), then the browser build (build-web/)
-# played in headless Chromium (tests/browser/).
+# its zip and from its setup under Wine in a virtual screen), the Debian package
+# (build-packages/: checked, installed into a throwaway root, played, removed), then
+# the browser build (build-web/) played in headless Chromium (tests/browser/), also
+# from the unpacked site archive.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh --test
@@ -27,9 +29,15 @@ echo "== the Windows program, cross-built and run under Wine"
 scripts/windows.sh --tests
 bash tests/e2e/windows_suite_under_wine.sh build-windows
 bash tests/e2e/windows_under_wine.sh build-windows/boramsol-windows-x64.zip
+bash tests/e2e/windows_setup_under_wine.sh build-windows
+
+echo "== the Debian package"
+scripts/package.sh
+bash tests/e2e/debian_package.sh "build-packages/boramsol_$(cat build-packages/build/boramsol-version.txt)_$(dpkg --print-architecture).deb"
 
 echo "== browser build"
-scripts/web.sh --build-only
+scripts/web.sh --package
+bash tests/e2e/site_under_nginx.sh "build-web/boramsol-site-$(cat build-web/boramsol-version.txt).tar.gz"
 cd tests/browser
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 BORAMSOL_SITE="$PWD/../../build-web/site" npm test

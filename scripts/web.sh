@@ -4,17 +4,22 @@
 #   scripts/web.sh [PORT]        build, then serve it at http://localhost:PORT/
 #                                (PORT: the argument, else $PORT, else 8000)
 #   scripts/web.sh --build-only  build only
+#   scripts/web.sh --package     build, then pack build-web/boramsol-site-<version>.tar.gz:
+#                                the folder boramsol-site-<version>/ with site/, the
+#                                nginx recipe (nginx/boramsol.conf) and a short read-me
 # The first run builds the WebAssembly libraries (scripts/wasm_deps.sh, a few
 # minutes); later runs reuse them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_only=0
+package=0
 port=${PORT:-8000}
 for arg in "$@"; do
   case $arg in
     --build-only) build_only=1 ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --package) build_only=1; package=1 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *[!0-9]*|'') echo "web: unknown argument: $arg (see --help)" >&2; exit 2 ;;
     *) port=$arg ;;
   esac
@@ -35,6 +40,24 @@ emcmake cmake "${fresh[@]}" -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSiz
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build build-web
 
+if [[ $package -eq 1 ]]; then
+  # One folder named for the version, owned by root. The files keep their times: a
+  # server's ETag and Last-Modified come from them.
+  version=$(cat build-web/boramsol-version.txt)
+  name=boramsol-site-$version
+  stage=build-web/package
+  rm -rf "$stage"
+  mkdir -p "$stage/$name/nginx"
+  cp -a build-web/site "$stage/$name/site"
+  cp packaging/nginx/boramsol.conf "$stage/$name/nginx/boramsol.conf"
+  cp packaging/site/README.txt "$stage/$name/README.txt"
+  archive=build-web/$name.tar.gz
+  tar --sort=name --owner=0 --group=0 --numeric-owner -C "$stage" -cf - "$name" |
+    gzip -9n >"$archive.part"
+  mv "$archive.part" "$archive"
+  rm -rf "$stage"
+  echo "web: $archive ($(( $(stat -c %s "$archive") / 1024 )) KiB)"
+fi
 [[ $build_only -eq 1 ]] && exit 0
 [[ -f build-web/site/index.html ]] ||
   echo "web: build-web/site/ has no index.html yet (web/page/ holds no page)" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program (64-bit) on Debian and packs it for players:
-#   scripts/windows.sh            boramsol.exe, boramsol-report.exe and
-#                                 build-windows/boramsol-windows-x64.zip
+#   scripts/windows.sh            boramsol.exe, boramsol-report.exe,
+#                                 build-windows/boramsol-windows-x64.zip and the setup
+#                                 build-windows/boramsol-setup-x64.exe (makensis)
 #   scripts/windows.sh --tests    also the test suite (build-windows/boramsol_tests.exe)
 # It installs what is missing with apt (scripts/bootstrap.sh --windows: mingw-w64,
 # Wine, ...), builds the libraries once into ~/.cache/boramsol-windows/ (see
@@ -30,4 +31,4 @@ targets=(boramsol boramsol-report)
 nice cmake --build "$build" --target "${targets[@]}"
 
 python3 scripts/windows_package.py --build "$build" --deps "$prefix" \
-  --out "$build/boramsol-windows-x64.zip"
+  --out "$build/boramsol-windows-x64.zip" --setup "$build/boramsol-setup-x64.exe"

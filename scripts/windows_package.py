@@ -1,23 +1,32 @@
 #!/usr/bin/env python3
-"""Packs the Windows program into the zip a player unzips and starts.
+"""Packs the Windows program into the zip a player unzips and starts, and into the
+setup that installs it (with --setup, made by Debian's makensis).
 
-   windows_package.py --build BUILD --deps PREFIX --out ZIP
+   windows_package.py --build BUILD --deps PREFIX --out ZIP [--setup SETUP.exe]
 
 The zip holds one folder, boramsol/, with the two programs, assets/, the research
 document, the licences of everything shipped (the libraries' from PREFIX/licenses,
 the fonts' from assets/fonts) and the Korean read-me. Text files meant for Notepad
 get CR LF line ends and a UTF-8 byte-order mark; names in Hangul are stored as
-UTF-8 (with the zip flag that says so)."""
+UTF-8 (with the zip flag that says so).
+
+The setup (packaging/windows/boramsol-setup.nsi) installs the same files except the
+zip's read-me, plus boramsol-installed, the file that tells the game it was installed
+(its practice log then goes to %APPDATA%). Its version and publisher are the build's
+(BUILD/boramsol-version.txt, BUILD/boramsol-publisher.txt)."""
 
 import argparse
 import os
 import pathlib
+import shutil
+import subprocess
 import sys
 import time
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TOP = "boramsol"
+README = "읽어 주세요.txt"
 FONT_SUFFIXES = {".ttf", ".otf", ".ttc", ".otc", ".woff", ".woff2"}
 
 
@@ -26,41 +35,105 @@ def notepad_text(path: pathlib.Path) -> bytes:
     return b"\xef\xbb\xbf" + text.encode("utf-8")
 
 
-def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True, type=pathlib.Path)
-    parser.add_argument("--deps", required=True, type=pathlib.Path)
-    parser.add_argument("--out", required=True, type=pathlib.Path)
-    args = parser.parse_args()
-
-    entries = []  # (name in the zip, bytes)
+def collect(build: pathlib.Path, deps: pathlib.Path) -> list[tuple[str, bytes]]:
+    entries = []  # (name in the folder, bytes)
     for program in ("boramsol.exe", "boramsol-report.exe"):
-        entries.append((program, (args.build / program).read_bytes()))
+        entries.append((program, (build / program).read_bytes()))
     assets = ROOT / "assets"
     for path in sorted(assets.rglob("*")):
         if path.is_file() and path.name != ".gitkeep":
             entries.append((path.relative_to(ROOT).as_posix(), path.read_bytes()))
     entries.append(("RESEARCH_BASIS.md", (ROOT / "RESEARCH_BASIS.md").read_bytes()))
-    for path in sorted((args.deps / "licenses").glob("*.txt")):
+    for path in sorted((deps / "licenses").glob("*.txt")):
         entries.append((f"licenses/{path.name}", notepad_text(path)))
     # Every file beside the fonts that is no font is a licence or a note that goes with them.
     for path in sorted((assets / "fonts").iterdir()):
         if path.is_file() and path.suffix.lower() not in FONT_SUFFIXES and path.name != ".gitkeep":
             entries.append((f"licenses/fonts/{path.name}", notepad_text(path)))
-    readme = ROOT / "packaging" / "windows" / "읽어 주세요.txt"
+    readme = ROOT / "packaging" / "windows" / README
     entries.append((readme.name, notepad_text(readme)))
+    return entries
 
+
+def write_zip(entries: list[tuple[str, bytes]], out: pathlib.Path) -> None:
     stamp = time.localtime()[:6]
-    args.out.parent.mkdir(parents=True, exist_ok=True)
-    partial = args.out.with_name(args.out.name + ".part")
+    out.parent.mkdir(parents=True, exist_ok=True)
+    partial = out.with_name(out.name + ".part")
     with zipfile.ZipFile(partial, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         for name, data in entries:
             info = zipfile.ZipInfo(f"{TOP}/{name}", date_time=stamp)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.create_system = 0  # MS-DOS: Windows reads the attributes as its own
             z.writestr(info, data)
-    os.replace(partial, args.out)
-    print(f"windows: {args.out} ({args.out.stat().st_size // 1024} KiB, {len(entries)} files)")
+    os.replace(partial, out)
+    print(f"windows: {out} ({out.stat().st_size // 1024} KiB, {len(entries)} files)")
+
+
+def nsis_path(name: str) -> str:
+    return name.replace("/", "\\")
+
+
+def write_setup(entries: list[tuple[str, bytes]], build: pathlib.Path, out: pathlib.Path) -> None:
+    version = (build / "boramsol-version.txt").read_text(encoding="utf-8").strip()
+    publisher = (build / "boramsol-publisher.txt").read_text(encoding="utf-8").strip()
+    stage = build / "setup"
+    shutil.rmtree(stage, ignore_errors=True)
+    files = stage / "files"
+    installed = [(name, data) for name, data in entries if name != README]
+    installed.append(("boramsol-installed",
+                      notepad_text(ROOT / "packaging" / "boramsol-installed")))
+    for name, data in installed:
+        path = files / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+    shutil.copyfile(ROOT / "packaging" / "windows" / "boramsol.ico", files / "boramsol.ico")
+
+    # File lines grouped by folder (SetOutPath before each folder's files).
+    install_lines, folders = [], set()
+    current = None
+    for name, _ in installed:
+        folder = name.rpartition("/")[0]
+        if folder != current:
+            install_lines.append(f'SetOutPath "$INSTDIR{chr(92) + nsis_path(folder) if folder else ""}"')
+            current = folder
+        install_lines.append(f'File "{files / name}"'.replace("/", "\\"))
+        while folder:
+            folders.add(folder)
+            folder = folder.rpartition("/")[0]
+    install_lines.append('SetOutPath "$INSTDIR"')
+    uninstall_lines = [f'Delete "$INSTDIR\\{nsis_path(name)}"' for name, _ in installed]
+    # Folders deepest first; each goes only when it is empty.
+    for folder in sorted(folders, key=lambda f: -f.count("/")):
+        uninstall_lines.append(f'RMDir "$INSTDIR\\{nsis_path(folder)}"')
+    (stage / "files.nsh").write_text("\n".join(install_lines) + "\n", encoding="utf-8")
+    (stage / "unfiles.nsh").write_text("\n".join(uninstall_lines) + "\n", encoding="utf-8")
+    size_kb = sum((len(data) + 1023) // 1024 for _, data in installed) + 100  # + the uninstaller
+
+    out.parent.mkdir(parents=True, exist_ok=True)
+    partial = out.with_name(out.name + ".part")
+    command = ["makensis", "-V2", "-INPUTCHARSET", "UTF8",
+               f"-DVERSION={version}", f"-DPUBLISHER={publisher}",
+               f"-DFILES={files}", f"-DFILE_LIST={stage / 'files.nsh'}",
+               f"-DUNINSTALL_LIST={stage / 'unfiles.nsh'}", f"-DSIZE_KB={size_kb}",
+               f"-DOUTFILE={partial.resolve()}",
+               str(ROOT / "packaging" / "windows" / "boramsol-setup.nsi")]
+    subprocess.run(command, check=True)
+    os.replace(partial, out)
+    print(f"windows: {out} ({out.stat().st_size // 1024} KiB, version {version})")
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, type=pathlib.Path)
+    parser.add_argument("--deps", required=True, type=pathlib.Path)
+    parser.add_argument("--out", required=True, type=pathlib.Path)
+    parser.add_argument("--setup", type=pathlib.Path)
+    args = parser.parse_args()
+
+    entries = collect(args.build, args.deps)
+    write_zip(entries, args.out)
+    if args.setup:
+        write_setup(entries, args.build.resolve(), args.setup)
     return 0
 
 

@@ -43,14 +43,23 @@ void make_folder(const fs::path& dir) {
 SessionLogOptions SessionLogger::default_options() {
     SessionLogOptions options;
     try {
-        options.log_dir = get_resource_path("session_logs");
+        if (is_installed_program(resource_folder())) {
+            // Installed: the player's own data folder first, the program's folder after.
+            const LogFolders folders = choose_log_folders(resource_folder(), user_data_folder());
+            options.log_dir = folders.primary;
+            options.fallback_dir = [fallback = folders.fallback] { return fallback; };
+        } else {
+            options.log_dir = get_resource_path("session_logs");
+        }
     } catch (...) {
         options.log_dir = "session_logs";
     }
-    options.fallback_dir = []() -> std::optional<fs::path> {
-        if (std::optional<fs::path> data = user_data_folder()) return *data / "session_logs";
-        return std::nullopt;
-    };
+    if (!options.fallback_dir) {
+        options.fallback_dir = []() -> std::optional<fs::path> {
+            if (std::optional<fs::path> data = user_data_folder()) return *data / "session_logs";
+            return std::nullopt;
+        };
+    }
     options.wall_clock = local_now;
     options.error_stream = &std::cerr;
     return options;

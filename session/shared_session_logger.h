@@ -88,7 +88,8 @@ struct SessionLogOptions {
 class SessionLogger {
 public:
     // log_dir = the resource folder's "session_logs", fallback = the user data
-    // folder's "session_logs", the local clock, notes on std::cerr.
+    // folder's "session_logs" (the other way round for an installed program, see
+    // is_installed_program), the local clock, notes on std::cerr.
     explicit SessionLogger(std::string game_key);
     SessionLogger(std::string game_key, SessionLogOptions options);
     // Makes a last attempt to write rows that are still waiting.

@@ -210,5 +210,37 @@ TEST(PlatformResources, UserDataFolderIsMadeUnderXdgDataHome) {
 #endif
 }
 
+// Installed (the setup's or the package's marker in the resource folder), the log goes to
+// the player's own data folder, which an uninstall or an upgrade never touches; unpacked
+// from the zip or built in place it stays beside the program. A marker that is a folder
+// does not count; with no data folder the program's folder is all there is.
+TEST(PlatformResources, InstalledProgramKeepsItsLogInTheUserDataFolder) {
+    TempFolder temp;
+    const fs::path program = temp.path() / "program";
+    const fs::path data = temp.path() / "data";
+    fs::create_directories(program);
+    const fs::path marker = program / std::string(INSTALLED_MARKER_NAME);
+
+    EXPECT_FALSE(is_installed_program(program));
+    LogFolders folders = choose_log_folders(program, data);
+    EXPECT_EQ(folders.primary, program / "session_logs");
+    EXPECT_EQ(folders.fallback, data / "session_logs");
+
+    fs::create_directories(marker);
+    EXPECT_FALSE(is_installed_program(program));
+    EXPECT_EQ(choose_log_folders(program, data).primary, program / "session_logs");
+    fs::remove(marker);
+
+    std::ofstream(marker) << "";
+    EXPECT_TRUE(is_installed_program(program));
+    folders = choose_log_folders(program, data);
+    EXPECT_EQ(folders.primary, data / "session_logs");
+    EXPECT_EQ(folders.fallback, program / "session_logs");
+
+    folders = choose_log_folders(program, std::nullopt);
+    EXPECT_EQ(folders.primary, program / "session_logs");
+    EXPECT_FALSE(folders.fallback);
+}
+
 }  // namespace
 }  // namespace boramsol

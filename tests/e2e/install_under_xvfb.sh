@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built program into a fresh prefix, checks the installed layout
-# (program, assets, research document, menu entry and icon), then plays the
-# installed program in a virtual X screen: it must find its assets, start a game
-# and log it in its installed resource folder.
+# (program, assets, research document, menu entry, icon, AppStream metainfo and the
+# mark of an installed program), then plays the installed program in a virtual X
+# screen: it must find its assets, start a game and log it in the player's own data
+# folder (~/.local/share/boramsol/), never in the installed share/ folder.
 #   install_under_xvfb.sh PROGRAM    (PROGRAM lies in the build tree to install)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +14,8 @@ need_tools
 prefix="$work/prefix"
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 for f in bin/boramsol bin/boramsol-report share/boramsol/assets/fonts/BoramsolFallbackSans.ttf share/boramsol/RESEARCH_BASIS.md \
-         share/applications/boramsol.desktop share/icons/hicolor/256x256/apps/boramsol.png; do
+         share/applications/boramsol.desktop share/icons/hicolor/256x256/apps/boramsol.png \
+         share/metainfo/io.github.boramsol.Boramsol.metainfo.xml share/boramsol/boramsol-installed; do
   [[ -f "$prefix/$f" ]] || fail "the install has no $f"
 done
 [[ -x "$prefix/bin/boramsol" ]] || fail "the installed program is not executable"
@@ -37,5 +39,6 @@ start_game
 end_with TERM
 [[ $status -eq 0 ]] || fail "exit status $status"
 [[ ! -s "$dir/stderr" ]] || fail "the program wrote to stderr: $(cat "$dir/stderr")"
-expect_log "$prefix/share/boramsol/session_logs/$LOG_NAME" stopped
+expect_log "$dir/home/.local/share/boramsol/session_logs/$LOG_NAME" stopped
+[[ ! -e "$prefix/share/boramsol/session_logs" ]] || fail "the installed share/boramsol/ got a log folder"
 echo "installed program under Xvfb: ok"
