@@ -162,14 +162,12 @@ TEST(EngineStates, EveryTransitionOfTheTable) {
         h.game->handle_events();
         EXPECT_EQ(h.game->state, t.to);
         EXPECT_EQ(h.rows().size(), rows_before + static_cast<std::size_t>(t.rows_written));
-        // Only an answer in the playing state counts a trial; only an arrow there, or a
-        // press on an option, moves the focus.
+        // Only an answer in the playing state counts a trial; only an arrow there
+        // moves the focus (a press on an option leaves it where it was).
         const bool answers = t.from == P && t.to == F;
         EXPECT_EQ(h.game->total_trials, trials_before + (answers ? 1 : 0));
         if (t.from == P && t.name == "arrow") {
             EXPECT_EQ(h.game->keyboard_focus_index, 1);
-        } else if (t.from == P && t.name == "press on an option") {
-            EXPECT_EQ(h.game->keyboard_focus_index, 2);
         } else if (t.from == P || t.from == F) {
             EXPECT_EQ(h.game->keyboard_focus_index, focus_before);
         }
@@ -346,7 +344,7 @@ TEST(EngineClose, RunStopsAtTheCloseAndShutsTheDisplayDown) {
     EXPECT_EQ(h.rows().size(), 1u);
 }
 
-TEST(EngineInput, FocusMovesByArrowsAndToTheEndingAPointerChose) {
+TEST(EngineInput, FocusMovesOnlyByArrowsAndPointerChoicesLeaveIt) {
     Harness<> h;
     reach(h, GAME_STATES.PLAYING);
     auto focus_after = [&](SDL_Keycode key) {
@@ -360,15 +358,15 @@ TEST(EngineInput, FocusMovesByArrowsAndToTheEndingAPointerChose) {
     EXPECT_EQ(focus_after(SDLK_DOWN), 2);
     EXPECT_EQ(focus_after(SDLK_DOWN), 3);
     EXPECT_EQ(focus_after(SDLK_DOWN), 3);
-    // A click on another option answers it and the ring goes to it.
+    // A click on another option answers it and the ring stays where it was.
     const Rect& first = h.game->option_rects[0];
     h.frame_with({click_event(first.x, first.y)});
     EXPECT_EQ(h.game->state, GAME_STATES.FEEDBACK);
-    EXPECT_EQ(h.game->keyboard_focus_index, 0);
+    EXPECT_EQ(h.game->keyboard_focus_index, 3);
     // Presses during the message move nothing.
     const Rect& third = h.game->option_rects[2];
     h.frame_with({click_event(third.x, third.y), key_event(SDLK_DOWN)});
-    EXPECT_EQ(h.game->keyboard_focus_index, 0);
+    EXPECT_EQ(h.game->keyboard_focus_index, 3);
     EXPECT_EQ(h.game->total_trials, 1);
     // The next question starts with the ring on its first option.
     h.finish_feedback();
