@@ -712,3 +712,55 @@ TEST(WebEntryStorage, EachFinishedSessionAsksForOneSave) {
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(w.h.rows().size(), 2u);
 }
+
+// A double tap on the level dialog's "다음 단계": the first tap's word starts the next
+// level, the second tap lands on the new question (on the page's own ending, or on
+// the canvas) 9, 15 or 21 frames (150, 250, 350 ms) later and answers nothing; one
+// after the guard answers. A dialog's word within its own guard is dropped, not kept
+// for later, and focuses nothing.
+TEST(WebActions, ASecondTapAfterNextDoesNotAnswerTheNewQuestion) {
+    for (const bool page_ending : {true, false}) {
+        for (const int gap : {1, 9, 15, 21, PRESS_GUARD_FRAMES}) {
+            SCOPED_TRACE(std::string(page_ending ? "the page's ending" : "the canvas") + ", " + std::to_string(gap) +
+                         " frames after the question");
+            OverlayGame w;
+            w.word("start");
+            w.h.frames(1);
+            w.finish_level();
+            ASSERT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+            w.word("next");
+            w.h.frames(1);
+            ASSERT_EQ(w.h.game->level_manager->get_level_info(), (LevelInfo{2, 1, 5, 0}));
+            const int focus_calls = w.page.focus_calls;
+            w.h.frames(gap - 1);
+            const Rect& r = w.h.game->option_rects.at(2);
+            if (page_ending) w.act_at_once(PageValue(std::string("answer 3")));
+            else w.h.push_at_once(finger_event((r.centerx() + 0.5f) / 1440.0f, (r.centery() + 0.5f) / 900.0f));
+            w.h.frames(1);
+            const bool answered = gap >= PRESS_GUARD_FRAMES;
+            EXPECT_EQ(w.h.game->state, answered ? GAME_STATES.FEEDBACK : GAME_STATES.PLAYING);
+            EXPECT_EQ(w.h.game->total_trials, TRIALS_PER_LEVEL + (answered ? 1 : 0));
+            EXPECT_EQ(w.page.focus_calls, focus_calls + (answered && page_ending ? 1 : 0));
+        }
+    }
+
+    OverlayGame w;
+    w.word("start");
+    w.h.frames(1);
+    w.finish_level();
+    // The dialog's buttons within its guard: dropped, and the dialog stays.
+    for (const char* word : {"next", "menu"}) {
+        w.act_at_once(PageValue(std::string(word)));
+        w.h.frames(1);
+        EXPECT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE) << word;
+    }
+    EXPECT_TRUE(w.page.actions.empty());
+    w.h.frames(PRESS_GUARD_FRAMES);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    w.act_at_once(PageValue(std::string("menu")));
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
+    ASSERT_EQ(w.h.rows().size(), 1u);
+    const auto f = session_test::split_fields(w.h.rows()[0]);
+    EXPECT_EQ(std::stoi(f.at(7)) + std::stoi(f.at(8)), TRIALS_PER_LEVEL);
+}
