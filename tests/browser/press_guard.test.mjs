@@ -71,6 +71,10 @@ describe('presses meant for the screen before', () => {
         await waitForScreen(page, `level ${level}`, onQuestion(level, 1), 10000, { readFirst: false });
         // Well past the time an answer's message would have come.
         await page.waitForTimeout(700);
+        // The second tap lay on an ending of the new question.
+        const landed = (await shownQuestion(page)).targets.some((t) =>
+          at.x >= t.x && at.x < t.x + t.w && at.y >= t.y && at.y < t.y + t.h);
+        assert.ok(landed, 'the dialog\'s button lies over an ending of the next question');
         const screen = await readScreen(page);
         assert.ok(onQuestion(level, 1)(screen), `the second tap (${tapped} ms after the first) answered: ` +
           JSON.stringify(screen));
