@@ -81,6 +81,7 @@ describe('presses meant for the screen before', () => {
         assert.equal(screen.hud.right[0], '점수 0');
         assert.equal(screen.taken.filter((w) => w.startsWith('answer')).length, answers,
           'no answer word for the second tap');
+        console.log(`# double tap on "다음 단계", ${tapped} ms between the taps: the next question unanswered`);
         if (gap === 150) await screenshot(page, 'press-guard-after-double-tap');
       }
 
@@ -102,6 +103,7 @@ describe('presses meant for the screen before', () => {
       await page.touchscreen.tap(centre(next.targets[2]).x, centre(next.targets[2]).y);
       const into = Date.now() - shown;
       assert.ok(into < PRESS_GUARD_MS, `the tap came ${into} ms into the question`);
+      console.log(`# a tap ${into} ms into a new question (guard ${PRESS_GUARD_MS.toFixed(0)} ms)`);
       await page.waitForTimeout(700);
       let screen = await readScreen(page);
       assert.ok(onQuestion(level, 2)(screen), `the tap ${into} ms into the question answered`);
