@@ -90,9 +90,15 @@ struct BenchGame {
         game->draw();
         return thread_cpu_seconds() - t0;
     }
+    // The frame that takes key k; Space and Return first wait, unmeasured, for the
+    // press guard of the screen that shows, as a player reading it would.
     double frame_with(SDL_Keycode k) {
+        if (k == SDLK_SPACE || k == SDLK_RETURN) wait_out_press_guard();
         events->queue.push_back(engine_test::key_event(k));
         return frame();
+    }
+    void wait_out_press_guard() {
+        for (int i = 0; i < 4 * PRESS_GUARD_FRAMES && game->press_guard_running(); ++i) frame();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
@@ -198,6 +204,7 @@ int main(int argc, char** argv) {
             rows.push_back({"menu", steady(to_menu), first(to_question, [&] { return bench.frame_with(SDLK_ESCAPE); })});
             rows.push_back({"playing", steady(to_question),
                             first(to_menu, [&] {
+                                bench.wait_out_press_guard();
                                 bench.events->queue.push_back(engine_test::key_event(SDLK_SPACE));
                                 const double t = bench.frame();
                                 return t;

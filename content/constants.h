@@ -19,6 +19,13 @@ inline constexpr int TOTAL_LEVELS = 20;
 inline constexpr int TRIALS_PER_LEVEL = 5;
 inline constexpr int FEEDBACK_DURATION = 72;  // frames: 1.2 seconds at 60 frames a second
 inline constexpr int OPTION_COUNT = 4;
+// frames: 0.4 seconds. A press (Space, Return, a click, a tap, a dialog button of the
+// page) that comes this soon after a question, a level's summary, the game's end or
+// the guide first shows does nothing: it was meant for the screen before. The two
+// presses of a double tap or a double click come 150 to 350 ms apart, so 0.4 s
+// catches the second of them; a player who reads the new screen before answering,
+// however quick, takes well over a second, so she never meets the guard.
+inline constexpr int PRESS_GUARD_FRAMES = 24;
 
 // ---- Palette: warm and low in contrast. BLACK is a dark brown-grey, SOFT_BLUE a beige.
 struct Palette {

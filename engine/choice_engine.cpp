@@ -195,6 +195,7 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
             break;
         case SDLK_SPACE:
         case SDLK_RETURN:
+            if (_press_too_soon()) break;
             if (state == GAME_STATES.MENU) {
                 _start_new_game();
             } else if (state == GAME_STATES.PLAYING) {
@@ -234,15 +235,14 @@ void ChoiceGame::_pointer_event(const SDL_Event& event) {
 }
 
 void ChoiceGame::_pointer_pressed(Point pointer_pos) {
+    if (_press_too_soon()) return;
     if (state == GAME_STATES.MENU) {
         _start_new_game();
     } else if (state == GAME_STATES.PLAYING) {
         if (_press_goes_to_study()) return;
         for (std::size_t i = 0; i < option_rects.size(); ++i) {
             if (option_rects[i].contains(pointer_pos)) {
-                // The ring goes to the ending the player pressed, so that the answer's
-                // message is shown beside the ending it is about.
-                keyboard_focus_index = static_cast<int>(i);
+                // The ring stays where the arrow keys left it.
                 _handle_choice(static_cast<int>(i));
                 break;
             }
@@ -276,7 +276,9 @@ FrameAdapter* ChoiceGame::set_frame_adapter(std::unique_ptr<FrameAdapter> adapte
 }
 
 bool ChoiceGame::at_rest() const {
-    return !had_events_ && feedback_timer == 0 && last_frame_reused_ &&
+    // The press guard counts frames: while it runs they must keep coming at the
+    // frame rate, or a rest would stretch it from 0.4 s to seconds.
+    return !had_events_ && feedback_timer == 0 && !press_guard_running() && last_frame_reused_ &&
            (!frame_adapter_ || frame_adapter_->settled());
 }
 
@@ -285,6 +287,41 @@ void ChoiceGame::_own_update() {
         feedback_timer -= 1;
         if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
     }
+    // A screen that came in this frame (by a press, a page's word or the end of the
+    // feedback) first shows in this frame's drawing.
+    _note_shown_screen();
+    ++timer_steps_;
+}
+
+ChoiceGame::ShownScreen ChoiceGame::_current_screen() const {
+    ShownScreen screen_now{state};
+    if ((state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) && level_manager) {
+        screen_now.level = level_manager->current_level_index();
+        screen_now.question = level_manager->get_level_info().question;
+        screen_now.study_index = study_index;
+        screen_now.study_phase = study_phase;
+    }
+    return screen_now;
+}
+
+void ChoiceGame::_note_shown_screen() {
+    ShownScreen screen_now = _current_screen();
+    if (screen_now == shown_screen_) return;
+    shown_screen_ = screen_now;
+    screen_shown_at_ = timer_steps_;
+}
+
+bool ChoiceGame::press_guard_running() const {
+    const std::string_view s = shown_screen_.state;
+    if (s == GAME_STATES.MENU || s == GAME_STATES.FEEDBACK) return false;
+    return timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
+}
+
+bool ChoiceGame::_press_too_soon() {
+    // The screen may have changed earlier in this frame (the first press of a
+    // double click): then it shows from this frame on.
+    _note_shown_screen();
+    return press_guard_running();
 }
 
 // ---------------------------------------------------------------- state machine

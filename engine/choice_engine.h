@@ -175,6 +175,14 @@ public:
     bool level_study_active() const;
     // The countdown a new feedback starts with: 72 frames, 60 in the browser.
     int feedback_frames() const;
+    // Whether a press now would come too soon after the screen it acts on first
+    // showed (a question, a level's summary, the game's end, the guide): then it
+    // was meant for the screen before and does nothing. Arrows and Escape are not
+    // presses. Off on the menu, which answers nothing, and in the feedback, which
+    // takes no press at all.
+    bool _press_too_soon();
+    // Whether that guard still runs for the screen as the last frame left it.
+    bool press_guard_running() const;
 
     // ---- Drawing.
     void _draw_gameplay();
@@ -257,6 +265,20 @@ private:
     std::string last_frame_signature_;  // what the surface shows was drawn from (empty: unknown)
     std::string frame_signature_;       // what the frame being drawn is drawn from
     bool window_disturbed_ = false;     // a window event came since the last frame
+    // The screen as presses see it, and when it first showed, counted in timer steps.
+    struct ShownScreen {
+        std::string_view state;
+        int level = 0;
+        int question = 0;
+        int study_index = 0;
+        bool study_phase = false;
+        bool operator==(const ShownScreen&) const = default;
+    };
+    ShownScreen _current_screen() const;
+    void _note_shown_screen();
+    long long timer_steps_ = 0;
+    ShownScreen shown_screen_{GAME_STATES.MENU};
+    long long screen_shown_at_ = 0;
     bool had_events_ = false;           // the last handle_events found an event
 };
 

@@ -259,6 +259,12 @@ std::uint64_t FramePacer::wait_after_frame(std::uint64_t now, int fps) {
     return wait;
 }
 
+void FramePacer::start_grid_at(std::uint64_t now, int fps) {
+    const std::uint64_t frame_ticks = fps > 0 ? ticks_per_second_ / static_cast<std::uint64_t>(fps) : 0;
+    started_ = true;
+    due_ = now + frame_ticks;
+}
+
 int FramePacer::wait_ms_after_frame(std::uint64_t now, int fps) {
     const std::uint64_t wait = wait_after_frame(now, fps);
     if (ticks_per_second_ == 0) return 0;
@@ -292,10 +298,13 @@ void BrowserFrameClock::rest(int fps) {
         tick(fps);
         return;
     }
-    // A frame that comes after a rest is late on the grid, which then starts anew
-    // from its end, as after any late frame.
     const int ms = pacer_.wait_ms_after_frame(now_(), fps);
     rest_in_browser_(ms, std::max(ms, LONGEST_REST_MS));
+    // The rest ended when input came, off the grid: the frame that starts now (the
+    // one that takes the input, such as an answer) is the first of a new grid and
+    // still waits its share after its work, so that a message it shows lasts as
+    // many frames' time as any other.
+    pacer_.start_grid_at(now_(), fps);
 }
 
 void start_display_subsystems() {

@@ -225,6 +225,10 @@ public:
     // The same wait in whole milliseconds, rounded up so that a frame never starts
     // before it is due; what the rounding adds comes off the next wait.
     int wait_ms_after_frame(std::uint64_t now, int fps);
+    // A frame starts at `now` after a wait that was not on the grid (a rest until
+    // input came): the grid starts again from it, so that this frame, too, waits
+    // for its whole share once its work is done.
+    void start_grid_at(std::uint64_t now, int fps);
 
 private:
     std::uint64_t ticks_per_second_;

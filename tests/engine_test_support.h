@@ -135,8 +135,26 @@ public:
             std::make_unique<RecordingDrawings>(game->ui_renderer->surface_drawings(), &calls));
     }
 
-    void push(const SDL_Event& e) { events->queue.push_back(e); }
+    // Queues an event. A press (Space, Return, a button, a finger) waits, as a
+    // player reading the new screen would, until the press guard of the screen
+    // that shows has run out; push_at_once queues it whenever it comes.
+    void push(const SDL_Event& e) {
+        if (is_press(e)) wait_out_press_guard();
+        push_at_once(e);
+    }
+    void push_at_once(const SDL_Event& e) { events->queue.push_back(e); }
     void press(SDL_Keycode key) { push(key_event(key)); }
+    // Frames until a press would count again (none when it already would); input
+    // already queued is taken in them, in its order. Nothing once the game has been
+    // handed to a frame loop of its own (such as the browser entry's).
+    void wait_out_press_guard() {
+        if (!game) return;
+        for (int i = 0; i < 4 * PRESS_GUARD_FRAMES && game->press_guard_running(); ++i) game->run_frame();
+    }
+    static bool is_press(const SDL_Event& e) {
+        return (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_RETURN)) ||
+               e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+    }
 
     // Runs n frames; false when a frame asked to stop.
     bool frames(int n = 1) {

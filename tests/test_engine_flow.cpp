@@ -162,14 +162,12 @@ TEST(EngineStates, EveryTransitionOfTheTable) {
         h.game->handle_events();
         EXPECT_EQ(h.game->state, t.to);
         EXPECT_EQ(h.rows().size(), rows_before + static_cast<std::size_t>(t.rows_written));
-        // Only an answer in the playing state counts a trial; only an arrow there, or a
-        // press on an option, moves the focus.
+        // Only an answer in the playing state counts a trial; only an arrow there
+        // moves the focus (a press on an option leaves it where it was).
         const bool answers = t.from == P && t.to == F;
         EXPECT_EQ(h.game->total_trials, trials_before + (answers ? 1 : 0));
         if (t.from == P && t.name == "arrow") {
             EXPECT_EQ(h.game->keyboard_focus_index, 1);
-        } else if (t.from == P && t.name == "press on an option") {
-            EXPECT_EQ(h.game->keyboard_focus_index, 2);
         } else if (t.from == P || t.from == F) {
             EXPECT_EQ(h.game->keyboard_focus_index, focus_before);
         }
@@ -346,7 +344,7 @@ TEST(EngineClose, RunStopsAtTheCloseAndShutsTheDisplayDown) {
     EXPECT_EQ(h.rows().size(), 1u);
 }
 
-TEST(EngineInput, FocusMovesByArrowsAndToTheEndingAPointerChose) {
+TEST(EngineInput, FocusMovesOnlyByArrowsAndPointerChoicesLeaveIt) {
     Harness<> h;
     reach(h, GAME_STATES.PLAYING);
     auto focus_after = [&](SDL_Keycode key) {
@@ -360,15 +358,15 @@ TEST(EngineInput, FocusMovesByArrowsAndToTheEndingAPointerChose) {
     EXPECT_EQ(focus_after(SDLK_DOWN), 2);
     EXPECT_EQ(focus_after(SDLK_DOWN), 3);
     EXPECT_EQ(focus_after(SDLK_DOWN), 3);
-    // A click on another option answers it and the ring goes to it.
+    // A click on another option answers it and the ring stays where it was.
     const Rect& first = h.game->option_rects[0];
     h.frame_with({click_event(first.x, first.y)});
     EXPECT_EQ(h.game->state, GAME_STATES.FEEDBACK);
-    EXPECT_EQ(h.game->keyboard_focus_index, 0);
+    EXPECT_EQ(h.game->keyboard_focus_index, 3);
     // Presses during the message move nothing.
     const Rect& third = h.game->option_rects[2];
     h.frame_with({click_event(third.x, third.y), key_event(SDLK_DOWN)});
-    EXPECT_EQ(h.game->keyboard_focus_index, 0);
+    EXPECT_EQ(h.game->keyboard_focus_index, 3);
     EXPECT_EQ(h.game->total_trials, 1);
     // The next question starts with the ring on its first option.
     h.finish_feedback();
@@ -435,5 +433,117 @@ TEST(EngineInput, WildWheelStepsStopAtTheEndsOfTheOffset) {
         EXPECT_EQ(h.game->license_scroll_offset, s.offset);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].number, s.offset);
+    }
+}
+
+// Presses meant for the screen before. The level summary's press starts the next
+// level; the second press of a double click, a double tap or a double Space then
+// comes `gap` frames after the new question first showed (0: in the same
+// batch; 9, 15 and 21 frames are 150, 250 and 350 ms). Within the guard it does
+// nothing; from PRESS_GUARD_FRAMES frames on it answers. Only answers given count.
+TEST(EnginePressGuard, ASecondPressOnTheLevelSummaryDoesNotAnswerTheNextQuestion) {
+    static_assert(PRESS_GUARD_FRAMES * 1000 / FPS >= 300 && PRESS_GUARD_FRAMES * 1000 / FPS <= 500);
+    struct Kind {
+        const char* name;
+        std::function<SDL_Event(Harness<>&)> press;
+    };
+    // On the first option of the next question, where the summary's press was made.
+    auto at_first_option = [](Harness<>& h) { return h.game->option_rects.at(0); };
+    const Kind kinds[] = {
+        {"double click", [&](Harness<>& h) { const Rect r = at_first_option(h); return click_event(r.centerx(), r.centery()); }},
+        {"double tap", [&](Harness<>& h) {
+             const Rect r = at_first_option(h);
+             return finger_event((r.centerx() + 0.5f) / 1440.0f, (r.centery() + 0.5f) / 900.0f);
+         }},
+        {"double Space", [](Harness<>&) { return key_event(SDLK_SPACE); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const int gap : {0, 9, 15, 21, PRESS_GUARD_FRAMES - 1, PRESS_GUARD_FRAMES}) {
+            SCOPED_TRACE(std::string(kind.name) + ", second press " + std::to_string(gap) + " frames later");
+            Harness<> h;
+            h.press(SDLK_SPACE);
+            h.frames(1);
+            for (int q = 0; q < TRIALS_PER_LEVEL; ++q) {
+                h.press(SDLK_SPACE);
+                h.frames(1);
+                h.game->feedback_timer = 1;  // the message cut short: only the summary matters here
+                h.frames(1);
+            }
+            h.wait_out_press_guard();
+            ASSERT_EQ(h.game->state, GAME_STATES.LEVEL_COMPLETE);
+            const SDL_Event press = kind.press(h);  // the option rectangles stay from level 1
+            h.push_at_once(press);
+            if (gap == 0) h.push_at_once(press);
+            h.frames(1);
+            ASSERT_EQ(h.game->level_manager->get_level_info(), (LevelInfo{2, 1, 5, 0}));
+            if (gap > 0) {
+                h.frames(gap - 1);
+                h.push_at_once(press);
+                h.frames(1);
+            }
+            const bool answered = gap >= PRESS_GUARD_FRAMES;
+            EXPECT_EQ(h.game->state, answered ? GAME_STATES.FEEDBACK : GAME_STATES.PLAYING);
+            EXPECT_EQ(h.game->total_trials, TRIALS_PER_LEVEL + (answered ? 1 : 0));
+            // The session row counts only the answers given.
+            h.press(SDLK_ESCAPE);
+            h.frames(1);
+            ASSERT_EQ(h.rows().size(), 1u);
+            const auto f = session_test::split_fields(h.rows()[0]);
+            EXPECT_EQ(std::stoi(f.at(7)) + std::stoi(f.at(8)), TRIALS_PER_LEVEL + (answered ? 1 : 0));
+        }
+    }
+}
+
+// A question that comes at the end of the last one's message: a tap or a click 4
+// frames (60 ms) into it, or any frame up to the guard's last, does nothing; the
+// first frame after the guard answers. The same for the game's end and the guide,
+// whose presses go to the menu; arrows and Escape are never held back.
+TEST(EnginePressGuard, APressJustAfterAScreenShowsDoesNothingAndOneAfterTheGuardCounts) {
+    for (const int after : {1, 4, PRESS_GUARD_FRAMES - 1, PRESS_GUARD_FRAMES}) {
+        for (const bool tap : {false, true}) {
+            SCOPED_TRACE(std::string(tap ? "tap " : "click ") + std::to_string(after) + " frames into question 2");
+            Harness<> h;
+            reach(h, GAME_STATES.FEEDBACK);
+            h.finish_feedback();  // its last frame is the first that shows question 2
+            ASSERT_EQ(h.game->level_manager->get_level_info().question, 2);
+            h.frames(after - 1);
+            const Rect r = h.game->option_rects.at(1);
+            h.push_at_once(tap ? finger_event((r.centerx() + 0.5f) / 1440.0f, (r.centery() + 0.5f) / 900.0f)
+                               : click_event(r.centerx(), r.centery()));
+            h.frames(1);
+            const bool answered = after >= PRESS_GUARD_FRAMES;
+            EXPECT_EQ(h.game->state, answered ? GAME_STATES.FEEDBACK : GAME_STATES.PLAYING);
+            EXPECT_EQ(h.game->total_trials, answered ? 2 : 1);
+        }
+    }
+    // Arrows move the ring at once on a new question; Space then waits for the guard.
+    Harness<> h;
+    h.press(SDLK_SPACE);
+    h.frames(1);
+    h.push_at_once(key_event(SDLK_DOWN));
+    h.push_at_once(key_event(SDLK_SPACE));
+    h.frames(1);
+    EXPECT_EQ(h.game->keyboard_focus_index, 1);
+    EXPECT_EQ(h.game->state, GAME_STATES.PLAYING);
+    // Escape leaves at once.
+    h.push_at_once(key_event(SDLK_ESCAPE));
+    h.frames(1);
+    EXPECT_EQ(h.game->state, GAME_STATES.MENU);
+    // The menu holds nothing back: it answers nothing.
+    h.push_at_once(key_event(SDLK_SPACE));
+    h.frames(1);
+    EXPECT_EQ(h.game->state, GAME_STATES.PLAYING);
+
+    for (const std::string_view screen : {GAME_STATES.GAME_COMPLETE, GAME_STATES.LICENSE}) {
+        SCOPED_TRACE(screen);
+        Harness<> g;
+        reach(g, screen);
+        g.frames(PRESS_GUARD_FRAMES - 2);  // the screen showed PRESS_GUARD_FRAMES - 1 frames ago
+        g.push_at_once(click_event(5, 5));
+        g.frames(1);
+        EXPECT_EQ(g.game->state, screen);
+        g.push_at_once(click_event(5, 5));
+        g.frames(1);
+        EXPECT_EQ(g.game->state, GAME_STATES.MENU);
     }
 }

@@ -86,10 +86,9 @@ TEST(GameplayScreen, BoardButtonsAndRingOnThePixels) {
     EXPECT_TRUE(h.game->_build_web_content_blocks().empty());  // never on the desktop
 }
 
-// A click or a tap on an ending moves the ring onto it, so that the answer's message
-// is shown with the ring on the ending the player chose; the next question starts
-// on its first ending again.
-TEST(GameplayScreen, APointerChoiceRingsTheChosenEndingThroughTheMessage) {
+// A click or a tap on an ending answers it and leaves the ring where the arrow keys
+// put it, through the whole message; the next question starts on its first ending.
+TEST(GameplayScreen, APointerChoiceLeavesTheRingWhereItWasThroughTheMessage) {
     for (const bool tap : {false, true}) {
         for (int chosen = 0; chosen < 4; ++chosen) {
             SCOPED_TRACE(std::string(tap ? "tap" : "click") + " on ending " + std::to_string(chosen));
@@ -115,8 +114,8 @@ TEST(GameplayScreen, APointerChoiceRingsTheChosenEndingThroughTheMessage) {
                 h.frames(1);
                 if (h.game->state != GAME_STATES.FEEDBACK) break;
                 ++message_frames;
-                ASSERT_EQ(h.game->keyboard_focus_index, chosen);
-                for (int i = 0; i < 4; ++i) ASSERT_EQ(ring_on(i), i == chosen) << "frame " << message_frames;
+                ASSERT_EQ(h.game->keyboard_focus_index, start);
+                for (int i = 0; i < 4; ++i) ASSERT_EQ(ring_on(i), i == start) << "frame " << message_frames;
             }
             EXPECT_EQ(message_frames, 71);
             EXPECT_EQ(h.game->total_score, right ? 1 : 0);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <random>
@@ -79,8 +81,11 @@ struct Pair {
 
     // One frame in both with the same input; the two surfaces must be equal.
     void frame(const std::vector<SDL_Event>& input = {}) {
+        // A press waits, frame by frame in both, until the press guard lets it count.
+        const bool presses = std::any_of(input.begin(), input.end(), Harness<Game>::is_press);
+        if (presses) wait_out_press_guard();
         for (auto* h : {&cached, &plain}) {
-            for (const SDL_Event& e : input) h->push(e);
+            for (const SDL_Event& e : input) h->push_at_once(e);
             h->game->run_frame();
         }
         ++frames;
@@ -102,12 +107,20 @@ struct Pair {
             }
         }
     }
+    void wait_out_press_guard() {
+        for (int i = 0; i < 4 * PRESS_GUARD_FRAMES && cached.game->press_guard_running() &&
+                        !::testing::Test::HasFatalFailure();
+             ++i) {
+            frame();
+        }
+    }
     void frames_n(int n) {
         for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); ++i) frame();
     }
     void key(SDL_Keycode k) { frame({key_event(k)}); }
     // A word from the page (browser rules), taken in the next frame.
     void word(const std::string& w) {
+        wait_out_press_guard();
         for (FakePage* page : {&cached_page, &plain_page}) page->actions.push_back(PageValue(w));
         frame();
     }

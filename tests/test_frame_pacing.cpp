@@ -130,6 +130,36 @@ TEST(BrowserFrameClock, ARestLastsAtLeastTheFramesShareAndAtMostAQuarterSecond) 
     EXPECT_EQ(turns, (std::vector<int>{0}));
 }
 
+// A rest lasts until input comes, off the frame grid. The frame that then takes the
+// input starts a new grid: a tick after its work waits the rest of its share, and the
+// tick after that keeps to the same grid, so no frame after a rest comes early.
+TEST(BrowserFrameClock, AfterARestTheGridStartsAgainFromTheFrameThatTookTheInput) {
+    std::uint64_t now = 0;
+    std::vector<int> turns;
+    std::vector<std::pair<int, int>> rests;
+    // A microsecond counter: a frame is 16 666 ticks.
+    BrowserFrameClock clock([&] { return now; }, 1000000,
+                            [&](int ms) {
+                                turns.push_back(ms);
+                                now += static_cast<std::uint64_t>(ms) * 1000;  // the turn takes its time
+                            },
+                            [&](int least, int most) {
+                                rests.emplace_back(least, most);
+                                now = 500000;  // input came half a second into the rest
+                            });
+    clock.tick(60);  // at 0: the first frame; the next is due at 16 666
+    now = 2000;
+    clock.tick(60);  // 14.67 ms to wait, rounded up: 15 (to 17 000); the next due at 33 332
+    now += 3000;     // 20 000: the next frame's work is done, and the game is at rest
+    clock.rest(60);  // at least the 13.33 ms left of its share (14), then until the input at 500 000
+    now += 4000;     // 504 000: the frame that takes the input has done its work
+    clock.tick(60);  // the rest of its share from 500 000: 12.67 ms, rounded up 13 (not 0)
+    now += 2000;     // 519 000
+    clock.tick(60);  // on the same new grid: due at 533 332, 14.33 ms, rounded up 15
+    EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{14, BrowserFrameClock::LONGEST_REST_MS}}));
+    EXPECT_EQ(turns, (std::vector<int>{0, 15, 13, 15}));
+}
+
 TEST(FrameTrace, RecordsEveryPresentedFrameWithItsStateAndThePeakMemoryAtTheEnd) {
     TempFolder temp;
     const auto file = temp.path() / "trace";

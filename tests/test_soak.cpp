@@ -233,7 +233,7 @@ public:
             bool noise_only = false;
             const std::vector<SDL_Event> batch = make_batch(noise_only);
             figures_.events += static_cast<long long>(batch.size());
-            for (const SDL_Event& e : batch) h_->push(e);
+            for (const SDL_Event& e : batch) h_->push_at_once(e);
             if (web_ && !last) queue_page_actions();
 
             const Snapshot before = snapshot();
@@ -243,9 +243,13 @@ public:
 
             const std::string_view before_update = g.state;
             const long long focus_before = page_.focus_calls;
+            // A word that comes within the press guard of the screen it would act on
+            // does nothing (the menu and the message have none).
+            const bool guarded = g._press_too_soon();
+            const int ring_before = g.keyboard_focus_index;
             page_.taken.reset();
             g.update();
-            if (web_) check_page_action(before_update, focus_before);
+            if (web_) check_page_action(before_update, focus_before, guarded, ring_before);
 
             if (last) g._finish_session("stopped");  // the entry's clean-up
             track_games(last);
@@ -485,7 +489,7 @@ private:
         expected.session = false;
         for (const SDL_Event& e : {quit_event(), key_event(SDLK_SPACE), key_event(SDLK_i), key_event(SDLK_ESCAPE),
                                    click_event(width_ / 2, height_ / 2), key_event(SDLK_RETURN)}) {
-            h_->push(e);
+            h_->push_at_once(e);
             ++figures_.events;
         }
         if (g.handle_events()) fail("the window close did not end the loop");
@@ -543,9 +547,9 @@ private:
     }
 
     // The page's word counts only in its own states, and then focuses the canvas.
-    void check_page_action(std::string_view before, long long focus_before) {
+    void check_page_action(std::string_view before, long long focus_before, bool guarded, int ring_before) {
         ChoiceGame& g = *h_->game;
-        const std::string word = page_.taken ? word_of(*page_.taken) : "";
+        const std::string word = page_.taken && !guarded ? word_of(*page_.taken) : "";
         std::optional<std::string_view> expected;
         if (word == "start" && before == GAME_STATES.MENU) expected = GAME_STATES.PLAYING;
         if (word == "next" && before == GAME_STATES.LEVEL_COMPLETE) expected = GAME_STATES.PLAYING;
@@ -563,8 +567,8 @@ private:
                 answered = n - 1;
             }
         }
-        if (answered >= 0 && g.keyboard_focus_index != answered) {
-            fail("the ring is on option " + std::to_string(g.keyboard_focus_index) + " after \"" + word + "\"");
+        if (answered >= 0 && g.keyboard_focus_index != ring_before) {
+            fail("the ring moved to option " + std::to_string(g.keyboard_focus_index) + " after \"" + word + "\"");
         }
         if (page_.focus_calls != focus_before + (expected ? 1 : 0)) {
             fail("the canvas was focused " + std::to_string(page_.focus_calls - focus_before) +

@@ -362,7 +362,7 @@ TEST(WebActions, AnAnswerWordIsATapOnThatEnding) {
             g->h.press(SDLK_DOWN);
             g->h.frames(1);
         }
-        by_word.page.actions.push_back(PageValue("answer " + std::to_string(ending)));
+        by_word.word("answer " + std::to_string(ending));
         const Rect& r = by_tap.h.game->option_rects[static_cast<std::size_t>(ending - 1)];
         by_tap.h.push(finger_event((r.centerx() + 0.5f) / 1440.0f, (r.centery() + 0.5f) / 900.0f));
         // Frame by frame through the message to the next question: the same state
@@ -376,7 +376,7 @@ TEST(WebActions, AnAnswerWordIsATapOnThatEnding) {
             ASSERT_EQ(by_word.h.game->feedback_timer, by_tap.h.game->feedback_timer);
             if (frame == 1) {
                 EXPECT_EQ(by_word.h.game->state, GAME_STATES.FEEDBACK);
-                EXPECT_EQ(by_word.h.game->keyboard_focus_index, ending - 1);
+                EXPECT_EQ(by_word.h.game->keyboard_focus_index, 2);  // where the arrows left it
             }
         }
         EXPECT_EQ(by_word.h.game->state, GAME_STATES.PLAYING);
@@ -417,7 +417,7 @@ TEST(WebActions, AnswerWordsCountOnlyOnAQuestionAndOnlyWhenWellFormed) {
     w.word("answer 3");
     w.h.frames(1);
     EXPECT_EQ(w.h.game->total_trials, 1);
-    EXPECT_EQ(w.h.game->keyboard_focus_index, 1);
+    EXPECT_EQ(w.h.game->keyboard_focus_index, 0);  // the ring stays where it was
     EXPECT_EQ(w.page.focus_calls, focus_calls + 1);
     // On the level summary an answer does not go on to the next level.
     w.h.finish_feedback();
@@ -519,14 +519,17 @@ TEST(WebEntryLoop, TheClockRestsOnlyWhenNoFrameCouldChangeAnythingBeforeInputCom
         bool page_ui;
         std::string expected;  // one letter a frame: t a frame's share, r a rest
     };
-    const std::string played = "trrtrr" + std::string(60, 't') + "rrrrt";
+    const std::string played = "trr" + std::string(23, 't') + "rrrr" + "t" + "rr" + std::string(60, 't') +
+                               std::string(22, 't') + "rrrrrt";
     const Case cases[] = {
-        // 1 menu drawn, 2-3 kept, 4 "start" taken, 5-6 the question kept, 7 Space
-        // answers, 8-65 the message counts down, 66 the next question, 67-70 kept,
-        // 71 the window closes.
+        // 1 menu drawn, 2-3 kept, 4 "start" taken, 5-26 the question's press guard
+        // runs (its frames keep the frame rate), 27-30 kept, 31 a word that changes
+        // nothing ("next" on a question) is taken, 32-33 kept, 34 Space answers, 35-92
+        // the message counts down, 93 the next question, 94-115 its guard, 116-120
+        // kept, 121 the window closes.
         {"a page", true, played},
         // Until a page is there to take the state, every frame tries to hand it over.
-        {"no page yet", false, std::string(71, 't')},
+        {"no page yet", false, std::string(played.size(), 't')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,8 +544,9 @@ TEST(WebEntryLoop, TheClockRestsOnlyWhenNoFrameCouldChangeAnythingBeforeInputCom
             ++frame;
             if (frame == 3) w.word("start");
             if (frame == 3 && !c.page_ui) w.h.push(key_event(SDLK_SPACE));  // starts the game from the menu
-            if (frame == 6) w.h.push(key_event(SDLK_SPACE));
-            if (frame == 70) w.h.push(quit_event());
+            if (frame == 30) w.word("next");
+            if (frame == 33) w.h.push(key_event(SDLK_SPACE));
+            if (frame == 120) w.h.push(quit_event());
         };
         run_web(entry);
         EXPECT_EQ(waits, c.expected);
@@ -707,4 +711,56 @@ TEST(WebEntryStorage, EachFinishedSessionAsksForOneSave) {
     w.h.frames(3);
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(w.h.rows().size(), 2u);
+}
+
+// A double tap on the level dialog's "다음 단계": the first tap's word starts the next
+// level, the second tap lands on the new question (on the page's own ending, or on
+// the canvas) 9, 15 or 21 frames (150, 250, 350 ms) later and answers nothing; one
+// after the guard answers. A dialog's word within its own guard is dropped, not kept
+// for later, and focuses nothing.
+TEST(WebActions, ASecondTapAfterNextDoesNotAnswerTheNewQuestion) {
+    for (const bool page_ending : {true, false}) {
+        for (const int gap : {1, 9, 15, 21, PRESS_GUARD_FRAMES}) {
+            SCOPED_TRACE(std::string(page_ending ? "the page's ending" : "the canvas") + ", " + std::to_string(gap) +
+                         " frames after the question");
+            OverlayGame w;
+            w.word("start");
+            w.h.frames(1);
+            w.finish_level();
+            ASSERT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+            w.word("next");
+            w.h.frames(1);
+            ASSERT_EQ(w.h.game->level_manager->get_level_info(), (LevelInfo{2, 1, 5, 0}));
+            const int focus_calls = w.page.focus_calls;
+            w.h.frames(gap - 1);
+            const Rect& r = w.h.game->option_rects.at(2);
+            if (page_ending) w.act_at_once(PageValue(std::string("answer 3")));
+            else w.h.push_at_once(finger_event((r.centerx() + 0.5f) / 1440.0f, (r.centery() + 0.5f) / 900.0f));
+            w.h.frames(1);
+            const bool answered = gap >= PRESS_GUARD_FRAMES;
+            EXPECT_EQ(w.h.game->state, answered ? GAME_STATES.FEEDBACK : GAME_STATES.PLAYING);
+            EXPECT_EQ(w.h.game->total_trials, TRIALS_PER_LEVEL + (answered ? 1 : 0));
+            EXPECT_EQ(w.page.focus_calls, focus_calls + (answered && page_ending ? 1 : 0));
+        }
+    }
+
+    OverlayGame w;
+    w.word("start");
+    w.h.frames(1);
+    w.finish_level();
+    // The dialog's buttons within its guard: dropped, and the dialog stays.
+    for (const char* word : {"next", "menu"}) {
+        w.act_at_once(PageValue(std::string(word)));
+        w.h.frames(1);
+        EXPECT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE) << word;
+    }
+    EXPECT_TRUE(w.page.actions.empty());
+    w.h.frames(PRESS_GUARD_FRAMES);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    w.act_at_once(PageValue(std::string("menu")));
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
+    ASSERT_EQ(w.h.rows().size(), 1u);
+    const auto f = session_test::split_fields(w.h.rows()[0]);
+    EXPECT_EQ(std::stoi(f.at(7)) + std::stoi(f.at(8)), TRIALS_PER_LEVEL);
 }

@@ -91,7 +91,13 @@ struct WebGame {
     }
     StatePayload payload() const { return overlay->_build_payload(); }
     // Queues one value for the page's consumeAction.
-    void act(std::optional<PageValue> value) { page.actions.push_back(std::move(value)); }
+    // Like a press, it waits until the press guard of the screen that shows has run
+    // out; act_at_once queues it whenever it comes.
+    void act(std::optional<PageValue> value) {
+        h.wait_out_press_guard();
+        act_at_once(std::move(value));
+    }
+    void act_at_once(std::optional<PageValue> value) { page.actions.push_back(std::move(value)); }
     void word(const std::string& w) { act(PageValue(w)); }
 
     FakePage page;

@@ -347,6 +347,10 @@ StatePayload WebDomOverlay::_build_payload() const {
 void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
     if (!action || action->empty()) return;
     const std::string_view state = game.state;
+    // A dialog's button word that comes too soon after the dialog showed was meant
+    // for the screen before (the second tap of a double tap): it is dropped, and so
+    // is an ending's word that comes that soon after its question showed.
+    if (state != GAME_STATES.PLAYING && state != GAME_STATES.FEEDBACK && game._press_too_soon()) return;
     bool handled = false;
     if (*action == "start" && state == MENU_STATE) {
         _reset_start_fields();
@@ -363,7 +367,8 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
         game.state = GAME_STATES.LICENSE;
         handled = true;
     } else if (const std::optional<int> option = _answer_index(*action);
-               option && state == GAME_STATES.PLAYING && *option < static_cast<int>(game.option_rects.size())) {
+               option && state == GAME_STATES.PLAYING && *option < static_cast<int>(game.option_rects.size()) &&
+               !game._press_too_soon()) {
         // An ending pressed on the page: the same press as a tap in the middle of
         // that option on the canvas, so it counts, rings and times exactly alike.
         const Rect& r = game.option_rects[static_cast<std::size_t>(*option)];

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { REPO } from './harness.mjs';
+import { REPO, pressGuardFrames } from './harness.mjs';
 
 function cppUnescape(body) {
   return body.replace(/\\(["\\ntr])/g, (_, c) => ({ n: '\n', t: '\t', r: '\r' })[c] || c);
@@ -47,4 +47,11 @@ test('the page\'s copies of the game\'s texts equal content/language.h', () => {
   const guide = cppConstant(header, 'LICENSE_TEXT');
   assert.ok(guide.endsWith('\n'));
   assert.deepEqual(page.guide, guide.slice(0, -1).split('\n'));
+});
+
+test('the page\'s press guard is the game\'s', () => {
+  const source = fs.readFileSync(path.join(REPO, 'web', 'page', 'page.js'), 'utf8');
+  const m = source.match(/var PRESS_GUARD_FRAMES = (\d+);/);
+  assert.ok(m, 'PRESS_GUARD_FRAMES not found in web/page/page.js');
+  assert.equal(Number(m[1]), pressGuardFrames());
 });

@@ -269,13 +269,33 @@ export async function pollUntil(read, check, what, timeout = 10000,
   }
 }
 
+// The game's press guard (content/constants.h PRESS_GUARD_FRAMES at 60 frames a
+// second): a press this soon after a question or a dialog shows does nothing.
+export function pressGuardFrames() {
+  const source = fs.readFileSync(path.join(REPO, 'content', 'constants.h'), 'utf8');
+  const m = source.match(/\bPRESS_GUARD_FRAMES\s*=\s*(\d+)\s*;/);
+  if (!m) throw new Error('PRESS_GUARD_FRAMES not found in content/constants.h');
+  return Number(m[1]);
+}
+export const PRESS_GUARD_MS = (pressGuardFrames() * 1000) / 60;
+// How long a test waits on a new question or dialog before it presses, as a player
+// reads it first: the guard, and room for frames that come late on a busy machine.
+const READ_FIRST_MS = PRESS_GUARD_MS + 300;
+
 // Polls readScreen until `check` holds; on time-out the error shows the last screen.
-export function waitForScreen(page, what, check, timeout = 10000) {
-  return pollUntil(() => readScreen(page), check, what, timeout, (screen) => {
+// A question without its message, or a dialog, is then given the time a player
+// takes to read it, so that the press that follows counts; `{ readFirst: false }`
+// returns at once.
+export async function waitForScreen(page, what, check, timeout = 10000, { readFirst = true } = {}) {
+  const screen = await pollUntil(() => readScreen(page), check, what, timeout, (last) => {
     const { problems = [], printed = [] } = consoleOf.get(page) || {};
-    return `; the page shows:\n${JSON.stringify(screen, null, 2)}` +
+    return `; the page shows:\n${JSON.stringify(last, null, 2)}` +
       `\nconsole problems: ${JSON.stringify(problems)}\nconsole output: ${JSON.stringify(printed.slice(-20))}`;
   });
+  if (readFirst && (screen.dialog || (screen.hud && !screen.toast))) {
+    await new Promise((resolve) => setTimeout(resolve, READ_FIRST_MS));
+  }
+  return screen;
 }
 
 // The questions of a level, and the screens a test waits for most: the menu ready

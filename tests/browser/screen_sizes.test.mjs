@@ -148,8 +148,9 @@ describe('the page at real screen sizes', () => {
           screen = await waitForScreen(page, 'the menu after the guide', (s) => s.menu && !s.dialog);
           assert.deepEqual(screen.taken, ['guide', 'menu']);
 
-          // A level by taps, each ending once at least; the ending pressed keeps the
-          // ring through the message.
+          // A level by taps, each ending once at least; on the page's own layout the
+          // ending pressed is marked through the message, while the canvas keeps its
+          // ring where the keys left it (on the first ending).
           await tapOrClick(page.locator('#start-button'), size.touch);
           await waitForScreen(page, 'question 1', onQuestion(1, 1));
           await page.waitForTimeout(100);
@@ -189,7 +190,7 @@ describe('the page at real screen sizes', () => {
               assert.deepEqual(during.chosen, [0, 1, 2, 3].map((i) => i === index), 'the ending pressed is marked');
             } else {
               for (let i = 0; i < 4; i++) {
-                assert.equal(await ringOnCanvas(page, i), i === index, `the ring on ending ${i + 1} of the canvas`);
+                assert.equal(await ringOnCanvas(page, i), i === 0, `the ring on ending ${i + 1} of the canvas`);
               }
             }
             if (number === 1) {

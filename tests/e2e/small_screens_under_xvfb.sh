@@ -3,7 +3,7 @@
 # window manager (openbox) that frames and places windows, and the work area that
 # desktops publish (_NET_WORKAREA on the root window, less a task bar). The whole
 # window with its frame must lie in the work area, every ending inside it, and a
-# click on each ending's visible centre must answer that ending.
+# click just inside each ending's visible edge must answer, one in the gap above it not.
 #   small_screens_under_xvfb.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/real_program_lib.sh" "$1"
@@ -95,24 +95,37 @@ for entry in "${cases[@]}"; do
 
   for i in 0 1 2 3; do
     read -r top bottom <<<"${endings[$i]}"
-    # The ring starts on the first ending: for that one it is moved away first.
-    if [[ $i -eq 0 ]]; then key Down; fi
-    cx=$((w / 2)) cy=$(((top + bottom) / 2))
+    # The ring starts on the first ending; on the first question the arrow moves it
+    # to the second. A click answers the ending under it and leaves the ring where
+    # the keys put it.
+    ring=0
+    if [[ $i -eq 0 ]]; then key Down; ring=1; fi
+    # A press this soon after the question showed is taken for the screen before.
+    sleep 0.5
+    # The gap just above the ending is on no ending: a click there answers nothing.
+    if [[ $i -eq 0 ]]; then read -r _ above <<<"${runs[-5]}"; else read -r _ above <<<"${endings[$((i - 1))]}"; fi
+    xdotool mousemove --window "$wid" $((w / 2)) $(((above + top) / 2)) click 1
+    sleep 0.3
+    shot "miss$i"
+    [[ $(message_rows "miss$i") -eq 0 ]] || fail "a click between the endings, above ending $((i + 1)), answered"
+    # Just inside the ending's top edge: its answer.
+    cx=$((w / 2)) cy=$((top + 2))
     xdotool mousemove --window "$wid" "$cx" "$cy" click 1
     answered=""
     for _ in $(seq 20); do
       shot "answer$i"
-      ring_above=$(ring_rows "answer$i" "$col" $((top - 8)) $((top - 1)))
-      if [[ $ring_above -gt 0 ]]; then answered=yes; break; fi
+      if [[ $(message_rows "answer$i") -gt 0 ]]; then answered=yes; break; fi
       sleep 0.05
     done
-    [[ -n "$answered" ]] || fail "the click at ($cx, $cy) on ending $((i + 1)) did not bring the ring to it"
-    [[ $(message_rows "answer$i") -gt 0 ]] || fail "the click on ending $((i + 1)) brought no answer's message"
+    [[ -n "$answered" ]] || fail "the click at ($cx, $cy) on ending $((i + 1)) brought no answer's message"
     for j in 0 1 2 3; do
-      [[ $j -eq $i ]] && continue
       read -r other_top _ <<<"${endings[$j]}"
-      [[ $(ring_rows "answer$i" "$col" $((other_top - 8)) $((other_top - 1))) -eq 0 ]] ||
-        fail "after the click on ending $((i + 1)) the ring shows at ending $((j + 1)) as well"
+      on=$(ring_rows "answer$i" "$col" $((other_top - 8)) $((other_top - 1)))
+      if [[ $j -eq $ring ]]; then
+        [[ $on -gt 0 ]] || fail "after the click on ending $((i + 1)) the ring left ending $((ring + 1))"
+      else
+        [[ $on -eq 0 ]] || fail "after the click on ending $((i + 1)) the ring shows at ending $((j + 1))"
+      fi
     done
     # The answer's message shows for 1.2 s, then the next question comes.
     gone=""

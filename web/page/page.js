@@ -74,6 +74,18 @@ var Module = (function () {
     ]
   };
 
+  // A press on an ending or a dialog button this soon after the page first showed
+  // that question or dialog was meant for the screen before (the second tap of a
+  // double tap): it does nothing. The game's own guard (content/constants.h
+  // PRESS_GUARD_FRAMES at 60 frames a second; the browser tests check the copy)
+  // holds back the same presses on the canvas and the words they would send.
+  var PRESS_GUARD_FRAMES = 24;
+  var PRESS_GUARD_MS = PRESS_GUARD_FRAMES * 1000 / 60;
+  var questionShownAt = -Infinity;
+  var dialogShownAt = -Infinity;
+
+  function tooSoonAfter(shownAt) { return performance.now() - shownAt < PRESS_GUARD_MS; }
+
   // The guide dialog is the one whose kicker is this; it also shows the guide text.
   var GUIDE_KICKER = 'GUIDE';
 
@@ -535,6 +547,7 @@ var Module = (function () {
   function onEnding(event) {
     var button = event.currentTarget;
     if (button.getAttribute('aria-disabled') === 'true') return;
+    if (tooSoonAfter(questionShownAt)) return;
     var index = Number(button.dataset.index);
     chosenEnding = index;
     queueAction('answer ' + (index + 1));
@@ -558,11 +571,15 @@ var Module = (function () {
       return true;
     }
     if (isActivationKey(event) && !onPageControl) {
-      // Nothing of the page has the focus: the key goes to the first ending, never to
-      // the game's ring out of sight.
+      // Nothing of the page has the focus (the last answer was a tap): the key chooses
+      // the ending the game's ring is on, the first of every new question, as Space
+      // does on the canvas, and the keys go on from there.
       event.stopPropagation();
       event.preventDefault();
-      if (buttons.length) buttons[0].focus({ preventScroll: true });
+      if (buttons.length && !event.repeat) {
+        buttons[0].focus({ preventScroll: true });
+        buttons[0].click();
+      }
       return true;
     }
     return false;
@@ -773,6 +790,7 @@ var Module = (function () {
       shownQuestionKey = key;
       chosenEnding = -1;
       stopReading();
+      if (key !== '') questionShownAt = performance.now();
     }
     renderPlay(state, question);
     renderReadControls(state, question);
@@ -861,6 +879,7 @@ var Module = (function () {
     secondaryButton.dataset.action = secondary;
 
     if (!wasOpen || previousTitle !== dialogTitle.textContent) {
+      dialogShownAt = performance.now();
       guide.scrollTop = 0;
       primaryButton.focus({ preventScroll: true });
     }
@@ -1000,7 +1019,9 @@ var Module = (function () {
 
   function onButton(event) {
     var word = event.currentTarget.dataset.action;
-    if (word) queueAction(word);
+    if (!word) return;
+    if (dialog.contains(event.currentTarget) && tooSoonAfter(dialogShownAt)) return;
+    queueAction(word);
   }
   startButton.addEventListener('click', onButton);
   guideButton.addEventListener('click', onButton);
