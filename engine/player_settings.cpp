@@ -75,7 +75,7 @@ bool save_player_settings(const fs::path& file, const PlayerSettings& settings) 
         if (ec) {
             // Some systems will not rename over a file that is there.
             std::error_code gone;
-            fs::remove(file, gone);
+            if (fs::is_regular_file(file, gone)) fs::remove(file, gone);
             ec.clear();
             fs::rename(temporary, file, ec);
         }
