@@ -551,7 +551,9 @@ std::string ChoiceGame::_frame_signature() const {
         w.number(screen->format ? screen->format->format : 0);
     }
     w.text(state);
-    if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
+    if (state == GAME_STATES.MENU) {
+        w.number(gentle_learning);  // the desktop's toggle
+    } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
         w.number(level_study_active());
         w.number(study_phase);
         w.number(study_index);

@@ -274,6 +274,10 @@ TEST(GentleLearning, TheDesktopMenuTogglesItByKeyPressAndTouchAndKeepsIt) {
     o.settings_file = file;
     {
         Harness<> h(o);
+        // Frames kept as they are, as in the real program: the toggle is drawn anew.
+        h.game->set_reuse_with_replaced_drawings(true);
+        h.frames(2);
+        EXPECT_TRUE(h.game->last_frame_reused());
         EXPECT_FALSE(h.game->gentle_learning);
         h.press(SDLK_s);
         h.frames(1);
@@ -345,6 +349,10 @@ TEST(GentleLearning, ABrokenOrUnwritableSettingsFileReadsAsOffAndHarmsNothing) {
         HarnessOptions o;
         o.settings_file = file;
         Harness<> h(o);
+        // Frames kept as they are, as in the real program: the toggle is drawn anew.
+        h.game->set_reuse_with_replaced_drawings(true);
+        h.frames(2);
+        EXPECT_TRUE(h.game->last_frame_reused());
         EXPECT_FALSE(h.game->gentle_learning);
         h.press(SDLK_s);
         h.frames(1);
