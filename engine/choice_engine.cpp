@@ -76,8 +76,12 @@ EngineEnvironment EngineEnvironment::standard() {
         // Beside the folder of the session log.
         try {
             env.settings_file = get_resource_path(PLAYER_SETTINGS_FILE);
+            if (std::optional<std::filesystem::path> data = user_data_folder()) {
+                env.settings_fallback_file = *data / PLAYER_SETTINGS_FILE;
+            }
         } catch (...) {
             env.settings_file.clear();
+            env.settings_fallback_file.clear();
         }
     }
     return env;
@@ -104,7 +108,8 @@ ChoiceGame::ChoiceGame(const TitleSettings& title, EngineEnvironment environment
                                                display_settings_.FONT_SIZE_SMALL)),
       session_logger(std::string(title_.SESSION_NAME), std::move(environment.session_log)) {
     settings_file_ = std::move(environment.settings_file);
-    gentle_learning = load_player_settings(settings_file_).gentle_learning;
+    settings_fallback_file_ = std::move(environment.settings_fallback_file);
+    gentle_learning = load_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}).gentle_learning;
 }
 
 ChoiceGame::~ChoiceGame() = default;
@@ -361,7 +366,9 @@ void ChoiceGame::_handle_choice(int option_index) {
 void ChoiceGame::set_gentle_learning(bool on) {
     gentle_learning = on;
     // Not kept when the file cannot be written: the choice still holds for this run.
-    if (!settings_file_.empty()) save_player_settings(settings_file_, PlayerSettings{on});
+    if (!settings_file_.empty() || !settings_fallback_file_.empty()) {
+        save_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}, PlayerSettings{on});
+    }
 }
 
 bool ChoiceGame::answer_waits() const {

@@ -69,8 +69,10 @@ struct EngineEnvironment {
     // Icons for picture questions and study screens; null: the process-wide cache.
     IconCache* icons = nullptr;
     // Where the player's own choices ("천천히 배우기") are kept between runs; empty:
-    // not kept (the browser keeps them on its page).
+    // not kept (the browser keeps them on its page). The fallback is used when the
+    // file cannot be written (the user's data folder, as for the session log).
     std::filesystem::path settings_file;
+    std::filesystem::path settings_fallback_file;
 
     // The real window, SDL's events and timer, the real session log.
     static EngineEnvironment standard();
@@ -278,6 +280,7 @@ private:
     void _keep_last_frame();
 
     std::filesystem::path settings_file_;
+    std::filesystem::path settings_fallback_file_;
     std::map<int, FontHandle> study_line_fonts_;
     std::unique_ptr<FrameAdapter> frame_adapter_;
     bool frame_reuse_ = true;

@@ -89,4 +89,28 @@ bool save_player_settings(const fs::path& file, const PlayerSettings& settings) 
     }
 }
 
+PlayerSettings load_player_settings(const PlayerSettingsPlaces& places) {
+    try {
+        std::error_code ec;
+        const bool has_file = !places.file.empty() && fs::is_regular_file(places.file, ec);
+        const bool has_fallback = !places.fallback.empty() && fs::is_regular_file(places.fallback, ec);
+        if (has_file && has_fallback) {
+            std::error_code a, b;
+            const auto file_time = fs::last_write_time(places.file, a);
+            const auto fallback_time = fs::last_write_time(places.fallback, b);
+            if (!a && !b && fallback_time > file_time) return load_player_settings(places.fallback);
+            return load_player_settings(places.file);
+        }
+        if (has_file) return load_player_settings(places.file);
+        if (has_fallback) return load_player_settings(places.fallback);
+    } catch (...) {
+    }
+    return PlayerSettings{};
+}
+
+bool save_player_settings(const PlayerSettingsPlaces& places, const PlayerSettings& settings) {
+    if (save_player_settings(places.file, settings)) return true;
+    return save_player_settings(places.fallback, settings);
+}
+
 }  // namespace boramsol

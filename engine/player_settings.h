@@ -21,6 +21,19 @@ struct PlayerSettings {
 // or holds no valid line for a choice. Never throws.
 PlayerSettings load_player_settings(const std::filesystem::path& file);
 
+// Where the choices are kept: the file beside the session log folder and, for a
+// program whose folder the player may not write to (an installed one), a second
+// place in the user's data folder, as the session log has. Empty paths are none.
+struct PlayerSettingsPlaces {
+    std::filesystem::path file;
+    std::filesystem::path fallback;
+};
+
+// The choices of whichever of the two files was written last; all off without one.
+PlayerSettings load_player_settings(const PlayerSettingsPlaces& places);
+// Written to the first file, or to the fallback when the first cannot be written.
+bool save_player_settings(const PlayerSettingsPlaces& places, const PlayerSettings& settings);
+
 // Writes the choices to `file` (through a temporary file beside it, so that a
 // broken write leaves the old file whole). False when it could not be written or
 // the path is empty. Never throws.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -367,6 +368,34 @@ TEST(GentleLearning, ABrokenOrUnwritableSettingsFileReadsAsOffAndHarmsNothing) {
         EXPECT_EQ(counts_of(h.rows()[0]), (std::vector<std::string>{"1", "0", "1"}));
         EXPECT_FALSE(Harness<>(o).game->gentle_learning);
     }
-    EXPECT_FALSE(save_player_settings({}, PlayerSettings{true}));
-    EXPECT_FALSE(load_player_settings({}).gentle_learning);
+    EXPECT_FALSE(save_player_settings(fs::path(), PlayerSettings{true}));
+    EXPECT_FALSE(load_player_settings(fs::path()).gentle_learning);
+}
+
+TEST(GentleLearning, WhereTheFileBesideTheLogCannotBeWrittenTheDataFolderKeepsIt) {
+    session_test::TempFolder folder;
+    std::ofstream(folder.path() / "blocker") << "x";
+    const PlayerSettingsPlaces places{folder.path() / "blocker" / PLAYER_SETTINGS_FILE,
+                                      folder.path() / "data" / PLAYER_SETTINGS_FILE};
+    HarnessOptions o;
+    o.settings_file = places.file;
+    o.settings_fallback_file = places.fallback;
+    {
+        Harness<> h(o);
+        h.press(SDLK_s);
+        h.frames(1);
+    }
+    EXPECT_EQ(read_all(places.fallback), "gentle_learning=on\n");
+    EXPECT_TRUE(Harness<>(o).game->gentle_learning);
+
+    // Both there: the one written last counts.
+    const PlayerSettingsPlaces both{folder.path() / "beside" / PLAYER_SETTINGS_FILE, places.fallback};
+    ASSERT_TRUE(save_player_settings(both.file, PlayerSettings{false}));
+    fs::last_write_time(both.file, fs::last_write_time(both.fallback) - std::chrono::hours(1));
+    EXPECT_TRUE(load_player_settings(both).gentle_learning);
+    fs::last_write_time(both.file, fs::last_write_time(both.fallback) + std::chrono::hours(1));
+    EXPECT_FALSE(load_player_settings(both).gentle_learning);
+    // A writable file beside the log takes the choice; the data folder is not touched.
+    ASSERT_TRUE(save_player_settings(both, PlayerSettings{true}));
+    EXPECT_EQ(read_all(both.file), "gentle_learning=on\n");
 }
