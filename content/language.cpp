@@ -23,6 +23,9 @@ std::string LanguageManager::get_text(std::string_view key) const {
             if (name == key) return std::string(text);
         }
     }
+    for (const auto& [name, text] : GENTLE_TRANSLATIONS) {
+        if (name == key) return std::string(text);
+    }
     // A missing entry shows on screen as its bare key rather than failing.
     return std::string(key);
 }

@@ -57,6 +57,21 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 19> T
     {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
 }};
 
+// The texts of "천천히 배우기", the gentle way to learn that a player may turn on
+// from the menu: the answer's message then waits for "다음", and a wrong answer
+// shows the right ending and the whole proverb. Looked up by key like the texts
+// above; a catalogue of another title's texts falls back on these.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> GENTLE_TRANSLATIONS{{
+    {"gentle_learning", "천천히 배우기"},
+    {"gentle_on", "켜짐"},
+    {"gentle_off", "꺼짐"},
+    {"gentle_key", "S 키로 켜고 끕니다"},
+    {"gentle_next", "다음"},
+    {"gentle_right", "맞는 답"},
+    {"gentle_chosen", "고르신 답"},
+    {"gentle_continue", "다 보셨으면 '다음'을 누르세요."},
+}};
+
 // A whole set of screen texts in place of the built-in ones, so that the shared
 // screens can run with another title's texts (one without a research line, say).
 // Keys are looked up in `translations` alone, the first match winning.

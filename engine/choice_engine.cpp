@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/option_layout.h"
+#include "engine/player_settings.h"
 #include "platform/platform_utils.h"
 #include "platform/pointer_mapping.h"
 #include "presentation/keyboard_nav.h"
@@ -71,6 +72,18 @@ EngineEnvironment EngineEnvironment::standard() {
     env.session_log = default_log_options();
     env.display = settings();
     env.window = window_plan();
+    if (!IS_WEB_PLATFORM) {
+        // Beside the folder of the session log.
+        try {
+            env.settings_file = get_resource_path(PLAYER_SETTINGS_FILE);
+            if (std::optional<std::filesystem::path> data = user_data_folder()) {
+                env.settings_fallback_file = *data / PLAYER_SETTINGS_FILE;
+            }
+        } catch (...) {
+            env.settings_file.clear();
+            env.settings_fallback_file.clear();
+        }
+    }
     return env;
 }
 
@@ -93,7 +106,11 @@ ChoiceGame::ChoiceGame(const TitleSettings& title, EngineEnvironment environment
                                                display_settings_.SCREEN_HEIGHT, display_settings_.FONT_SIZE_LARGE,
                                                display_settings_.FONT_SIZE_MEDIUM,
                                                display_settings_.FONT_SIZE_SMALL)),
-      session_logger(std::string(title_.SESSION_NAME), std::move(environment.session_log)) {}
+      session_logger(std::string(title_.SESSION_NAME), std::move(environment.session_log)) {
+    settings_file_ = std::move(environment.settings_file);
+    settings_fallback_file_ = std::move(environment.settings_fallback_file);
+    gentle_learning = load_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}).gentle_learning;
+}
 
 ChoiceGame::~ChoiceGame() = default;
 
@@ -176,12 +193,17 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
         case SDLK_i:
             if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
             break;
+        case SDLK_s:
+            // The desktop menu's toggle of "천천히 배우기" (the page has its own button).
+            if (state == GAME_STATES.MENU && !web_) set_gentle_learning(!gentle_learning);
+            break;
         case SDLK_ESCAPE:
             if (state == GAME_STATES.LICENSE) {
                 state = GAME_STATES.MENU;
             } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
                 _finish_session("stopped");
                 feedback_timer = 0;
+                feedback_waiting = false;
                 state = GAME_STATES.MENU;
             }
             break;
@@ -204,6 +226,8 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
                 _go_next_level();
             } else if (state == GAME_STATES.GAME_COMPLETE) {
                 state = GAME_STATES.MENU;
+            } else if (answer_waits()) {
+                _continue_after_feedback();
             }
             break;
         default:
@@ -237,6 +261,11 @@ void ChoiceGame::_pointer_event(const SDL_Event& event) {
 void ChoiceGame::_pointer_pressed(Point pointer_pos) {
     if (_press_too_soon()) return;
     if (state == GAME_STATES.MENU) {
+        // The desktop's toggle is on the menu, where a press anywhere else starts.
+        if (!web_ && gentle_toggle_rect().contains(pointer_pos)) {
+            set_gentle_learning(!gentle_learning);
+            return;
+        }
         _start_new_game();
     } else if (state == GAME_STATES.PLAYING) {
         if (_press_goes_to_study()) return;
@@ -251,6 +280,9 @@ void ChoiceGame::_pointer_pressed(Point pointer_pos) {
         _go_next_level();
     } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE) {
         state = GAME_STATES.MENU;
+    } else if (answer_waits() && !web_ && gentle_next_rect().contains(pointer_pos)) {
+        // In the browser the page shows the "다음" button over the canvas.
+        _continue_after_feedback();
     }
 }
 
@@ -277,13 +309,19 @@ FrameAdapter* ChoiceGame::set_frame_adapter(std::unique_ptr<FrameAdapter> adapte
 
 bool ChoiceGame::at_rest() const {
     // The press guard counts frames: while it runs they must keep coming at the
-    // frame rate, or a rest would stretch it from 0.4 s to seconds.
-    return !had_events_ && feedback_timer == 0 && !press_guard_running() && last_frame_reused_ &&
+    // frame rate, or a rest would stretch it from 0.4 s to seconds. A waiting
+    // message rests once "다음" counts, for the same reason.
+    const bool waiting_settled = answer_waits() && feedback_waited >= GENTLE_NEXT_GUARD_FRAMES;
+    return !had_events_ && (feedback_timer == 0 || waiting_settled) && !press_guard_running() &&
+           last_frame_reused_ &&
            (!frame_adapter_ || frame_adapter_->settled());
 }
 
 void ChoiceGame::_own_update() {
-    if (feedback_timer > 0) {
+    // A message that waits for "다음" does not count down.
+    if (answer_waits()) {
+        if (feedback_waited < GENTLE_NEXT_GUARD_FRAMES) ++feedback_waited;
+    } else if (feedback_timer > 0) {
         feedback_timer -= 1;
         if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
     }
@@ -335,6 +373,14 @@ int ChoiceGame::feedback_frames() const { return web_ ? std::min(FEEDBACK_DURATI
 void ChoiceGame::_handle_choice(int option_index) {
     if (state != GAME_STATES.PLAYING || study_phase || level_study_active()) return;
     if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
+    if (const Trial* trial = level_manager->get_current_trial()) {
+        feedback_right_index = trial->correct_index;
+        feedback_proverb = trial->head + " " + trial->answer;
+    } else {
+        feedback_right_index = -1;
+        feedback_proverb.clear();
+    }
+    feedback_chosen_index = option_index;
     const bool correct = level_manager->check_answer(option_index);
     total_trials += 1;
     if (correct) {
@@ -348,6 +394,27 @@ void ChoiceGame::_handle_choice(int option_index) {
     session_logger.set_metric("score", total_score);
     pending_advance = true;
     state = GAME_STATES.FEEDBACK;
+    feedback_waiting = gentle_learning;
+    feedback_waited = 0;
+}
+
+void ChoiceGame::set_gentle_learning(bool on) {
+    gentle_learning = on;
+    // Not kept when the file cannot be written: the choice still holds for this run.
+    if (!settings_file_.empty() || !settings_fallback_file_.empty()) {
+        save_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}, PlayerSettings{on});
+    }
+}
+
+bool ChoiceGame::answer_waits() const {
+    return feedback_waiting && feedback_timer > 0 && state == GAME_STATES.FEEDBACK;
+}
+
+void ChoiceGame::_continue_after_feedback() {
+    if (!answer_waits() || feedback_waited < GENTLE_NEXT_GUARD_FRAMES) return;
+    feedback_waiting = false;
+    feedback_timer = 0;
+    _advance_after_feedback();
 }
 
 void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
@@ -399,6 +466,7 @@ void ChoiceGame::_prepare_trial() {
     _layout(trial ? static_cast<int>(trial->options.size()) : 0);
     keyboard_focus_index = 0;
     pending_advance = false;
+    feedback_waiting = false;
     study_phase = trial && !trial->study_text.empty();
     state = GAME_STATES.PLAYING;
 }
@@ -449,9 +517,18 @@ void ChoiceGame::_own_draw() {
 
     if (state == GAME_STATES.MENU) {
         ui_renderer->draw_menu();
+        if (!web_) _draw_gentle_menu_toggle();
     } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
         _draw_gameplay();
-        if (feedback_timer > 0) ui_renderer->draw_feedback(feedback_text, feedback_color);
+        if (feedback_timer > 0) {
+            // A waiting message shows in the board on the desktop; the browser's page
+            // shows it from the message and the answer's record.
+            if (answer_waits() && !web_) {
+                _draw_gentle_answer();
+            } else {
+                ui_renderer->draw_feedback(feedback_text, feedback_color);
+            }
+        }
     } else if (state == GAME_STATES.LEVEL_COMPLETE) {
         ui_renderer->draw_level_complete(summary_lines, false);
     } else if (state == GAME_STATES.GAME_COMPLETE) {
@@ -516,7 +593,9 @@ std::string ChoiceGame::_frame_signature() const {
         w.number(screen->format ? screen->format->format : 0);
     }
     w.text(state);
-    if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
+    if (state == GAME_STATES.MENU) {
+        w.number(gentle_learning);  // the desktop's toggle
+    } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
         w.number(level_study_active());
         w.number(study_phase);
         w.number(study_index);
@@ -552,6 +631,12 @@ std::string ChoiceGame::_frame_signature() const {
         if (feedback_timer > 0) {
             w.text(feedback_text);
             w.color(feedback_color);
+        }
+        w.number(answer_waits());
+        if (answer_waits()) {
+            w.number(feedback_chosen_index);
+            w.number(feedback_right_index);
+            w.text(feedback_proverb);
         }
     } else if (state == GAME_STATES.LEVEL_COMPLETE) {
         w.texts(summary_lines);
@@ -608,7 +693,7 @@ void ChoiceGame::_draw_gameplay() {
         {spaced(lang.get_text("level"), std::to_string(info.level)),
          spaced(lang.get_text("question"), std::to_string(info.question)) + " / " +
              std::to_string(info.total_questions)},
-        lang.get_text(study_phase ? "study_now" : "pick_answer"),
+        lang.get_text(study_phase ? "study_now" : answer_waits() ? "gentle_continue" : "pick_answer"),
         TextLines{spaced(lang.get_text("score"), std::to_string(info.score))});
 
     draw_panel(screen, board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
@@ -666,10 +751,101 @@ void ChoiceGame::_draw_gameplay() {
         }
     }
 
+    if (answer_waits()) _draw_answer_marks();
+
     if (!option_rects.empty()) {
         const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
         draw_rect_focus(screen, option_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
     }
+}
+
+// ---- "천천히 배우기"
+
+Rect ChoiceGame::gentle_toggle_rect() const {
+    // The menu's top right corner, beside the title and away from its middle, where
+    // a press starts the game. As wide as its longer label, at least 88 px high.
+    const LanguageManager& lang = language_manager;
+    const FontHandle& font = ui_renderer->font_small;
+    const std::string name = lang.get_text("gentle_learning") + ": ";
+    const int widest = std::max(font.measure(name + lang.get_text("gentle_on")).width,
+                                font.measure(name + lang.get_text("gentle_off")).width);
+    const int width = std::min(widest + 64, display_settings_.SCREEN_WIDTH / 2 - 24);
+    const int height = std::max(88, ui_renderer->small_line + 40);
+    return Rect{display_settings_.SCREEN_WIDTH - 24 - width, 24, width, height};
+}
+
+Rect ChoiceGame::gentle_next_rect() const {
+    // At the right end of the question board, in its middle.
+    const int width = std::min(280, std::max(120, board_rect.width / 4));
+    const int height = std::max(88, ui_renderer->medium_line + 24);
+    return Rect{board_rect.right() - 28 - width, board_rect.centery() - height / 2, width, height};
+}
+
+void ChoiceGame::_draw_gentle_menu_toggle() {
+    const LanguageManager& lang = language_manager;
+    const Rect r = gentle_toggle_rect();
+    const std::string label = lang.get_text("gentle_learning") + ": " +
+                              lang.get_text(gentle_learning ? "gentle_on" : "gentle_off");
+    // On: the accent's fill and a heavier outline, so the two states differ in more
+    // than their word.
+    if (gentle_learning) {
+        draw_panel(screen, r, COLORS.ACCENT, COLORS.HEADER, 18, 5);
+        draw_button(screen, r.inflate(-10, -10), label, ui_renderer->font_small, COLORS.ACCENT, COLORS.ACCENT,
+                    COLORS.BLACK);
+    } else {
+        draw_button(screen, r, label, ui_renderer->font_small, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
+    }
+    const Rect hint{r.x, r.bottom() + 6, r.width, ui_renderer->small_line};
+    draw_wrapped_text(screen, lang.get_text("gentle_key"), ui_renderer->font_small, COLORS.DARK_GRAY, hint);
+}
+
+void ChoiceGame::_draw_answer_marks() {
+    // The right ending marked as right, the player's own (when another) as hers: a
+    // heavy outline in the message's colours and a tag at the button's right end.
+    const LanguageManager& lang = language_manager;
+    const FontHandle& small = ui_renderer->font_small;
+    const int count = static_cast<int>(option_rects.size());
+    auto mark = [&](int index, Color color, const std::string& tag) {
+        if (index < 0 || index >= count) return;
+        const Rect& r = option_rects[static_cast<std::size_t>(index)];
+        outline_rounded_rect(screen, r, color, 6, 18);
+        const int tag_width = std::min(r.width / 3, 220);
+        const Rect tag_rect{r.right() - 12 - tag_width, r.y + 12, tag_width, std::max(0, r.height - 24)};
+        if (web_) {
+            fill_rounded_rect(screen, tag_rect, color, 12);
+            _add_web_content_block(tag_rect, tag,
+                                   {{"fontSize", static_cast<long long>(display_settings_.FONT_SIZE_SMALL)},
+                                    {"fontWeight", 800LL},
+                                    {"color", COLORS.WHITE},
+                                    {"paddingX", 8LL},
+                                    {"paddingY", 4LL},
+                                    {"lineHeight", 1.15}});
+        } else {
+            draw_button(screen, tag_rect, tag, small, color, color, COLORS.WHITE);
+        }
+    };
+    mark(feedback_right_index, COLORS.SUCCESS, lang.get_text("gentle_right"));
+    if (feedback_chosen_index != feedback_right_index) {
+        mark(feedback_chosen_index, COLORS.ERROR, lang.get_text("gentle_chosen"));
+    }
+}
+
+void ChoiceGame::_draw_gentle_answer() {
+    // Over the question board: the message, the whole proverb and the "다음" button.
+    const LanguageManager& lang = language_manager;
+    const FontHandle& medium = ui_renderer->font_medium;
+    draw_panel(screen, board_rect, COLORS.WHITE, feedback_color, 24, 4);
+    const Rect next = gentle_next_rect();
+    const int text_x = board_rect.x + 28;
+    const int text_w = std::max(0, next.x - 24 - text_x);
+    const int message_h = ui_renderer->medium_line + 8;
+    const Rect message{text_x, board_rect.y + 20, text_w, message_h};
+    draw_wrapped_text(screen, feedback_text, medium, feedback_color, message);
+    const Rect proverb{text_x, message.bottom() + 4, text_w, std::max(0, board_rect.bottom() - 20 - message.bottom())};
+    draw_wrapped_text(screen, feedback_proverb, medium, COLORS.BLACK, proverb);
+    draw_panel(screen, next, COLORS.ACCENT, COLORS.HEADER, 18, 4);
+    draw_button(screen, next.inflate(-8, -8), lang.get_text("gentle_next"), medium, COLORS.ACCENT, COLORS.ACCENT,
+                COLORS.BLACK);
 }
 
 const FontHandle& ChoiceGame::_study_line_font(int size) {

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +68,11 @@ struct EngineEnvironment {
     BrowserPage* page = nullptr;
     // Icons for picture questions and study screens; null: the process-wide cache.
     IconCache* icons = nullptr;
+    // Where the player's own choices ("천천히 배우기") are kept between runs; empty:
+    // not kept (the browser keeps them on its page). The fallback is used when the
+    // file cannot be written (the user's data folder, as for the session log).
+    std::filesystem::path settings_file;
+    std::filesystem::path settings_fallback_file;
 
     // The real window, SDL's events and timer, the real session log.
     static EngineEnvironment standard();
@@ -184,6 +190,18 @@ public:
     // Whether that guard still runs for the screen as the last frame left it.
     bool press_guard_running() const;
 
+    // ---- "천천히 배우기", the gentle way to learn (off until the player turns it on).
+    // Turns it on or off; on the desktop the choice is written to the settings file.
+    void set_gentle_learning(bool on);
+    // Whether the answer's message that shows now waits for "다음" (Space, Return,
+    // its button) instead of counting down.
+    bool answer_waits() const;
+    // "다음" on a waiting message: the next question (or the level's summary).
+    void _continue_after_feedback();
+    // The desktop's toggle on the menu, and the "다음" button of a waiting message.
+    Rect gentle_toggle_rect() const;
+    Rect gentle_next_rect() const;
+
     // ---- Drawing.
     void _draw_gameplay();
     void _draw_study_screen();
@@ -236,6 +254,17 @@ public:
     std::vector<ContentBlock> _web_content_blocks;  // read through _build_web_content_blocks
     Rect board_rect;
     Rect prompt_rect;
+    // "천천히 배우기": the player's choice, and what the latest answer was about (the
+    // option chosen, the right one, the whole proverb), for a message that waits.
+    bool gentle_learning = false;
+    bool feedback_waiting = false;
+    int feedback_chosen_index = -1;
+    int feedback_right_index = -1;
+    std::string feedback_proverb;
+    // Frames a waiting message has shown; "다음" counts from GENTLE_NEXT_GUARD_FRAMES
+    // on, so that a second tap or press of the answer does not skip the message.
+    int feedback_waited = 0;
+    static constexpr int GENTLE_NEXT_GUARD_FRAMES = PRESS_GUARD_FRAMES;
 
 protected:
     // For a title: its own settings, known before the window opens.
@@ -243,6 +272,9 @@ protected:
 
 private:
     void _handle_key(SDL_Keycode key);
+    void _draw_gentle_menu_toggle();
+    void _draw_gentle_answer();
+    void _draw_answer_marks();
     // A press while a study shows moves the study on; true when it did.
     bool _press_goes_to_study();
     void _pointer_event(const SDL_Event& event);
@@ -255,6 +287,8 @@ private:
     bool _reuse_last_frame();
     void _keep_last_frame();
 
+    std::filesystem::path settings_file_;
+    std::filesystem::path settings_fallback_file_;
     std::map<int, FontHandle> study_line_fonts_;
     std::unique_ptr<FrameAdapter> frame_adapter_;
     bool frame_reuse_ = true;

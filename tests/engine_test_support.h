@@ -87,6 +87,9 @@ struct HarnessOptions {
     BrowserPage* page = nullptr;
     std::function<std::unique_ptr<LevelGenerator>()> levels;
     IconCache* icons = nullptr;
+    // The player's settings file; empty: none (the choices are not kept).
+    fs::path settings_file;
+    fs::path settings_fallback_file;
     // Another display in place of the surface in memory.
     std::function<std::unique_ptr<Display>(const DisplayRequest&)> display;
 
@@ -129,6 +132,8 @@ public:
         env.page = o.page;
         env.make_level_generator = o.levels;
         env.icons = o.icons;
+        env.settings_file = o.settings_file;
+        env.settings_fallback_file = o.settings_fallback_file;
         game = std::make_unique<GameType>(std::move(env));
         session_name = std::string(game->title().SESSION_NAME);
         game->ui_renderer->replace_drawings(

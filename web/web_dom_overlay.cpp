@@ -106,6 +106,22 @@ std::string to_json(const StatePayload& p) {
     append_text(out, "primaryLabel", p.primaryLabel);
     append_text(out, "secondaryAction", p.secondaryAction);
     append_text(out, "secondaryLabel", p.secondaryLabel);
+    if (p.answer) {
+        const AnswerRecord& a = *p.answer;
+        append_key(out, "answer", false);
+        out += '{';
+        append_key(out, "proverb", true);
+        append_json_string(out, a.proverb);
+        append_key(out, "rightIndex", false);
+        out += std::to_string(a.rightIndex);
+        append_key(out, "chosenIndex", false);
+        out += std::to_string(a.chosenIndex);
+        append_text(out, "rightLabel", a.rightLabel);
+        append_text(out, "chosenLabel", a.chosenLabel);
+        append_text(out, "continueLabel", a.continueLabel);
+        append_text(out, "continueAction", a.continueAction);
+        out += '}';
+    }
     out += '}';
     return out;
 }
@@ -330,6 +346,16 @@ StatePayload WebDomOverlay::_build_payload() const {
             p.contentBlocks.clear();
         }
         p.toastText = capture.toast;
+        if (game.answer_waits() && !p.toastText.empty()) {
+            const LanguageManager& lang = game.language_manager;
+            p.answer = AnswerRecord{game.feedback_proverb,
+                                    game.feedback_right_index,
+                                    game.feedback_chosen_index,
+                                    lang.get_text("gentle_right"),
+                                    lang.get_text("gentle_chosen"),
+                                    lang.get_text("gentle_next"),
+                                    std::string(CONTINUE_ACTION)};
+        }
     }
     if (modal) {
         p.modalKicker = modal->modalKicker;
@@ -373,6 +399,13 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
         // that option on the canvas, so it counts, rings and times exactly alike.
         const Rect& r = game.option_rects[static_cast<std::size_t>(*option)];
         game._pointer_pressed(Point{r.centerx(), r.centery()});
+        handled = true;
+    } else if (*action == GENTLE_ON_ACTION || *action == GENTLE_OFF_ACTION) {
+        // The page keeps the choice; the game only follows it, in any state (a
+        // message that shows already keeps its own way). The keys stay where they are.
+        game.set_gentle_learning(*action == GENTLE_ON_ACTION);
+    } else if (*action == CONTINUE_ACTION && game.answer_waits()) {
+        game._continue_after_feedback();
         handled = true;
     } else if (*action == "menu" && (state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
                                      state == GAME_OVER_STATE || state == LICENSE_STATE)) {

@@ -47,7 +47,21 @@ struct OverlayCapture {
     friend bool operator==(const OverlayCapture&, const OverlayCapture&) = default;
 };
 
-// The state object, its 17 members in the order they are written.
+// A message that waits for "다음" ("천천히 배우기" on): what the answer was about,
+// for the page to show beside the message. Indices count from 0, in option order.
+struct AnswerRecord {
+    std::string proverb;        // the whole proverb: its first half and the right ending
+    int rightIndex = -1;        // the right ending
+    int chosenIndex = -1;       // the one the player chose
+    std::string rightLabel;     // "맞는 답"
+    std::string chosenLabel;    // "고르신 답"
+    std::string continueLabel;  // "다음"
+    std::string continueAction; // the word its button sends: "continue"
+    friend bool operator==(const AnswerRecord&, const AnswerRecord&) = default;
+};
+
+// The state object, its 17 members in the order they are written; while a message
+// waits for "다음" an 18th, `answer`, follows them (never otherwise).
 struct StatePayload {
     bool menuVisible = false;
     bool hudVisible = false;
@@ -66,6 +80,7 @@ struct StatePayload {
     std::string primaryLabel;
     std::string secondaryAction;
     std::string secondaryLabel;
+    std::optional<AnswerRecord> answer;
     friend bool operator==(const StatePayload&, const StatePayload&) = default;
 };
 
@@ -90,6 +105,12 @@ std::string _safe_text(const DrawArgument& value);
 ModalRecord _capture_level_complete(const ChoiceGame& game, const DrawArguments& args);
 ModalRecord _capture_game_complete(const DrawArguments& args);
 ModalRecord _capture_license();
+
+// The page's words for "천천히 배우기": its menu button turns it on and off, the
+// "다음" of a waiting message goes on.
+inline constexpr std::string_view GENTLE_ON_ACTION = "gentle on";
+inline constexpr std::string_view GENTLE_OFF_ACTION = "gentle off";
+inline constexpr std::string_view CONTINUE_ACTION = "continue";
 
 // The option an "answer N" word names (N from 1, the page's numbering of the
 // endings) as an index from 0; nullopt for any other word.

@@ -40,6 +40,9 @@ test('the page\'s copies of the game\'s texts equal content/language.h', () => {
     ['paper_basis', cppConstant(header, 'PAPER_BASIS')],
     ['press_i', cppTranslation(header, 'press_i')],
     ['correct', cppTranslation(header, 'correct')],
+    ['gentle_learning', cppTranslation(header, 'gentle_learning')],
+    ['gentle_on', cppTranslation(header, 'gentle_on')],
+    ['gentle_off', cppTranslation(header, 'gentle_off')],
   ];
   for (const [key, expected] of cases) assert.equal(page[key], expected, `page text "${key}"`);
 

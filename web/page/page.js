@@ -34,6 +34,11 @@
 // stops it, and a new question stops the old reading. "자동으로 읽기" reads every
 // new question by itself; the choice is kept in localStorage.
 //
+// "천천히 배우기" (the menu's toggle, kept in localStorage, off until chosen): the
+// game is told with the words "gentle on" and "gentle off"; its answer's message then
+// waits for "다음" (the word "continue"), and the state object carries an `answer`
+// record: the whole proverb, the right ending and the one chosen, and the labels.
+//
 // Keys: the game reads the keyboard on the whole window. While a button of this
 // page has the focus, Space and Return belong to that button and never reach the
 // game, so one press is handled once. Tab always stays with the page.
@@ -53,6 +58,9 @@ var Module = (function () {
     "press_i": "I: 게임 안내",
     "paper_basis": "의미기억·회상 훈련 · 관련 연구를 참고했습니다",
     "correct": "맞았습니다.",
+    "gentle_learning": "천천히 배우기",
+    "gentle_on": "켜짐",
+    "gentle_off": "꺼짐",
     "guide": [
       "보람솔 안내",
       "",
@@ -137,6 +145,11 @@ var Module = (function () {
   var autoreadButton = $('autoread-button');
   var toastRegion = $('toast-region');
   var guideButton = $('guide-button');
+  var gentleButton = $('gentle-button');
+  var answerPanel = $('answer');
+  var answerMessage = $('answer-message');
+  var answerProverb = $('answer-proverb');
+  var answerNext = $('answer-next');
   var root = document.documentElement;
 
   // ---- Action words, first in first out; the game takes one per frame.
@@ -226,6 +239,7 @@ var Module = (function () {
       overlay.style.height = '';
     }
     if (compact !== wasCompact) placeReadControls();
+    placeAnswer();
     // Shown from the first fitting on, so that nothing moves once it is there.
     stage.classList.add('fitted');
     // Turning the phone redraws the same state in the other layout.
@@ -323,6 +337,7 @@ var Module = (function () {
   window.addEventListener('pageshow', function (event) {
     if (!event.persisted) return;
     pendingActions.length = 0;
+    if (gentleSession) tellGentle();
     callGame('_boramsol_page_restored');
   });
 
@@ -526,20 +541,34 @@ var Module = (function () {
       numberText.setAttribute('aria-hidden', 'true');
       var label = document.createElement('span');
       label.className = 'ending-text';
+      var tagText = document.createElement('span');
+      tagText.className = 'ending-tag';
+      tagText.setAttribute('aria-hidden', 'true');
+      tagText.hidden = true;
       button.appendChild(numberText);
       button.appendChild(label);
+      button.appendChild(tagText);
       button.addEventListener('click', onEnding);
       playEndings.appendChild(button);
       buttons.push(button);
     }
     var answering = text(state.toastText) !== '';
+    var answer = answerOf(state);
     buttons.forEach(function (button, i) {
       button.dataset.index = String(i);
       setText(button.firstChild, String(i + 1));
-      setText(button.lastChild, question.endings[i]);
-      var name = (i + 1) + '번 ' + question.endings[i];
+      setText(button.children[1], question.endings[i]);
+      // A waiting message marks the right ending and, when another, the one chosen.
+      var tag = '';
+      if (answer && i === answer.rightIndex) tag = answer.rightLabel;
+      else if (answer && i === answer.chosenIndex) tag = answer.chosenLabel;
+      setText(button.lastChild, tag);
+      button.lastChild.hidden = tag === '';
+      button.classList.toggle('right', !!answer && i === answer.rightIndex);
+      button.classList.toggle('mine', !!answer && i === answer.chosenIndex && i !== answer.rightIndex);
+      var name = (i + 1) + '번 ' + question.endings[i] + (tag ? ', ' + tag : '');
       if (button.getAttribute('aria-label') !== name) button.setAttribute('aria-label', name);
-      button.classList.toggle('chosen', answering && i === chosenEnding);
+      button.classList.toggle('chosen', answering && !answer && i === chosenEnding);
       button.setAttribute('aria-disabled', answering ? 'true' : 'false');
     });
   }
@@ -611,15 +640,15 @@ var Module = (function () {
   window.addEventListener('keydown', function () { usingKeys = true; }, true);
   window.addEventListener('pointerdown', function () { usingKeys = false; }, true);
 
-  // In the compact layout the answer's message lies over the question, so that the
-  // endings, and the one chosen, stay in sight.
+  // In the compact layout the answer's message lies over the top bar, so that the
+  // question, the endings and the one chosen all stay in sight.
   function placeToast() {
     var s = toastRegion.style;
     if (!compact || play.hidden) {
       s.left = s.top = s.width = s.height = s.right = s.bottom = '';
       return;
     }
-    var box = playQuestion.getBoundingClientRect();
+    var box = hud.getBoundingClientRect();
     var base = overlay.getBoundingClientRect();
     s.left = (box.left - base.left) + 'px';
     s.top = (box.top - base.top) + 'px';
@@ -709,11 +738,11 @@ var Module = (function () {
     return parts.filter(function (t) { return t !== ''; });
   }
 
-  function startReading(question) {
+  function startReading(question, texts) {
     var synth = speechApi();
     if (!synth || !speech.voice) return;
     stopReading();
-    var texts = readingTexts(question);
+    texts = texts || readingTexts(question);
     if (!texts.length) return;
     var batch = [];
     texts.forEach(function (t, i) {
@@ -743,9 +772,16 @@ var Module = (function () {
     }
   }
 
+  // A waiting message is read as its message, then the whole proverb.
+  function answerTexts(state) {
+    var answer = answerOf(state);
+    if (!answer) return null;
+    return [text(state.toastText), answer.proverb].filter(function (t) { return t !== ''; });
+  }
+
   function onReadButton(event) {
     if (reading()) stopReading();
-    else if (current) startReading(questionOf(current));
+    else if (current) startReading(questionOf(current), answerTexts(current));
     // Pressed with the mouse on the canvas layout: the keys go back to the game.
     if (!compact && event.detail > 0) focusCanvas();
   }
@@ -797,10 +833,109 @@ var Module = (function () {
     placeToast();
     focusPlay(isNew && key !== '');
     if (isNew && key !== '' && autoreadSession && !readControls.hidden) startReading(question);
+    var answerKey = answerShownKey(state);
+    if (answerKey !== shownAnswerKey) {
+      shownAnswerKey = answerKey;
+      if (answerKey !== '' && autoreadSession && !readControls.hidden) startReading(question, answerTexts(state));
+    }
+  }
+
+  // ---- "천천히 배우기": the message that waits for "다음".
+
+  var GENTLE_KEY = 'boramsol.gentle';
+  var shownAnswerKey = '';
+
+  // The state's answer record, checked; null when no message waits.
+  function answerOf(state) {
+    var a = state && state.answer;
+    if (!a || typeof a !== 'object' || !state.hudVisible || text(state.toastText) === '') return null;
+    return {
+      proverb: text(a.proverb),
+      rightIndex: number(a.rightIndex, -1),
+      chosenIndex: number(a.chosenIndex, -1),
+      rightLabel: text(a.rightLabel),
+      chosenLabel: text(a.chosenLabel),
+      continueLabel: text(a.continueLabel),
+      continueAction: text(a.continueAction)
+    };
+  }
+
+  function answerShownKey(state) {
+    var a = answerOf(state);
+    return a ? JSON.stringify([lines(state.leftLines), text(state.toastText), a.proverb]) : '';
+  }
+
+  function renderAnswer(state) {
+    var a = answerOf(state);
+    var wasShown = !answerPanel.hidden;
+    answerPanel.hidden = !a;
+    root.classList.toggle('answer-waits', !!a);
+    if (!a) return;
+    var message = text(state.toastText);
+    setText(answerMessage, message);
+    answerMessage.dataset.tone = toastTone(message);
+    answerPanel.dataset.tone = toastTone(message);
+    setText(answerProverb, a.proverb);
+    setText(answerNext, a.continueLabel);
+    answerNext.dataset.action = a.continueAction;
+    // The keys go to "다음" (where a press of Space or Return presses it), unless
+    // another control of the page has them.
+    if (!wasShown) {
+      var active = document.activeElement;
+      var free = !active || active === document.body || active === canvas ||
+                 endingButtons().indexOf(active) >= 0;
+      if (free) answerNext.focus({ preventScroll: true });
+    }
+  }
+
+  // The answer's panel lies under the question on a small screen, over the top bar
+  // on the picture.
+  function placeAnswer() {
+    if (compact && root.classList.contains('compact-wide')) {
+      if (answerPanel.parentNode !== playQuestion) playQuestion.appendChild(answerPanel);
+    } else if (compact) {
+      if (answerPanel.parentNode !== play || answerPanel.nextSibling !== playEndings) {
+        play.insertBefore(answerPanel, playEndings);
+      }
+    } else if (answerPanel.parentNode !== overlay) {
+      overlay.insertBefore(answerPanel, toastRegion);
+    }
+  }
+
+  function gentleStored() {
+    try {
+      return window.localStorage.getItem(GENTLE_KEY) === 'on';
+    } catch (e) {
+      return false;
+    }
+  }
+
+  var gentleSession = gentleStored();
+
+  function showGentle() {
+    gentleButton.setAttribute('aria-pressed', gentleSession ? 'true' : 'false');
+    setText($('gentle-state'), gentleSession ? CATALOGUE.gentle_on : CATALOGUE.gentle_off);
+  }
+
+  function tellGentle() {
+    queueAction(gentleSession ? 'gentle on' : 'gentle off');
+  }
+
+  function onGentleButton() {
+    gentleSession = !gentleSession;
+    try {
+      if (gentleSession) window.localStorage.setItem(GENTLE_KEY, 'on');
+      else window.localStorage.removeItem(GENTLE_KEY);
+    } catch (e) {
+      // Not kept (storage blocked); it still holds for this visit.
+    }
+    showGentle();
+    tellGentle();
   }
 
   function renderToast(state) {
-    var message = text(state.toastText);
+    // A waiting message shows in its own panel instead.
+    var message = answerOf(state) ? '' : text(state.toastText);
     if (message === toastShown) return;
     toastShown = message;
     toast.hidden = message === '';
@@ -904,6 +1039,7 @@ var Module = (function () {
     renderHud(state);
     renderQuestion(state);
     renderToast(state);
+    renderAnswer(state);
     renderDialog(state);
     renderMenu(state);
   }
@@ -1028,6 +1164,8 @@ var Module = (function () {
   readButton.addEventListener('click', onReadButton);
   autoreadButton.addEventListener('click', onAutoreadButton);
   primaryButton.addEventListener('click', onButton);
+  answerNext.addEventListener('click', onButton);
+  gentleButton.addEventListener('click', onGentleButton);
   secondaryButton.addEventListener('click', onButton);
 
   // ---- Start.
@@ -1041,8 +1179,13 @@ var Module = (function () {
   overlay.classList.add('starting');
   menu.hidden = false;
   autoreadButton.setAttribute('aria-pressed', autoreadSession ? 'true' : 'false');
+  setText($('gentle-name'), CATALOGUE.gentle_learning);
+  showGentle();
+  // The game hears the kept choice before its first frame's press can need it.
+  if (gentleSession) tellGentle();
   fit();
   placeReadControls();
+  placeAnswer();
   (function () {
     var synth = speechApi();
     if (!synth) return;
