@@ -218,7 +218,7 @@ TEST(GentleLearning, ThePageTurnsItOnAndGetsTheAnswerWithTheMessage) {
     EXPECT_EQ(w.page.states.back(), menu_off);  // the menu's state object is the same
 
     say(w, "start");
-    w.h.frames(1);
+    w.h.frames(1 + PRESS_GUARD_FRAMES);  // she reads the question before she answers
     const Trial trial = *w.h.game->level_manager->get_current_trial();
     const int right = w.h.correct_index();
     const int chosen = (right + 2) % 4;
@@ -259,7 +259,7 @@ TEST(GentleLearning, ThePageTurnsItOnAndGetsTheAnswerWithTheMessage) {
     EXPECT_EQ(w.h.game->state, GAME_STATES.PLAYING);
     EXPECT_FALSE(w.payload().answer.has_value());
     say(w, "gentle off");
-    w.h.frames(1);
+    w.h.frames(PRESS_GUARD_FRAMES);
     say(w, "answer 1");
     w.h.frames(1);
     EXPECT_FALSE(w.payload().answer.has_value());

@@ -83,6 +83,7 @@ launch
 until_shot menu2 is_pixel menu2 "${TOGGLE[@]}" "$ACCENT" || fail "the choice was not kept"
 key space
 until_shot playing is_pixel playing 160 270 "$BORDER" || fail "no question"
+sleep 0.5  # she reads the question first: a press within 0.4 s of it does nothing
 key space
 until_shot waiting is_pixel waiting "${NEXT[@]}" "$ACCENT" || fail "no 다음 button after the answer"
 sleep 3
