@@ -369,6 +369,12 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
         const Rect& r = game.option_rects[static_cast<std::size_t>(*option)];
         game._pointer_pressed(Point{r.centerx(), r.centery()});
         handled = true;
+    } else if (*action == "stop" && (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK)) {
+        // The page's "그만하기", once the player said so: what Escape does in a
+        // running level (the open session's row, stopped, then the menu). "menu"
+        // keeps counting only on the dialogs.
+        _go_menu();
+        handled = true;
     } else if (*action == "menu" && (state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
                                      state == GAME_OVER_STATE || state == LICENSE_STATE)) {
         _go_menu();
