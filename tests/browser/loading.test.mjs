@@ -47,7 +47,7 @@ test('a load that fails or stalls says so in Korean and offers "다시 시도"; 
   const failures = [
     { name: 'wasm refused', pattern: '**/boramsol.*.wasm', handler: (route) => route.abort() },
     { name: 'code refused', pattern: '**/boramsol.*.js', handler: (route) => route.abort() },
-    { name: 'wasm stalled', pattern: '**/boramsol.*.wasm', handler: () => {} },
+    { name: 'wasm stalled', pattern: '**/boramsol.*.wasm', handler: () => {}, stalls: true },
   ];
   const game = await openGame(env, {
     viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3,
@@ -105,10 +105,17 @@ test('a load that fails or stalls says so in Korean and offers "다시 시도"; 
       if (failure.name === 'wasm refused') await screenshot(page, 'page-failed-load');
       assert.deepEqual(await accessibilityViolations(page), [], failure.name);
 
-      // The network back: "다시 시도" loads the game, and its log is as it was.
-      await context.unroute(failure.pattern);
-      await Promise.all([page.waitForEvent('load'), page.locator('#loading-retry').tap()]);
-      await waitForScreen(page, 'the menu after trying again', (s) => s.menu && !s.loading);
+      // The network back: "다시 시도" loads the game, and its log is as it was. (A
+      // stalled download still held when the route goes would bring the game in
+      // late, without the button: the new page's download is the one let go.)
+      if (failure.stalls) {
+        await Promise.all([page.waitForEvent('domcontentloaded'), page.locator('#loading-retry').tap()]);
+        await context.unroute(failure.pattern);
+      } else {
+        await context.unroute(failure.pattern);
+        await Promise.all([page.waitForEvent('domcontentloaded'), page.locator('#loading-retry').tap()]);
+      }
+      await waitForScreen(page, `the menu after "${failure.name}" and "다시 시도"`, (s) => s.menu && !s.loading, 20000);
       await page.waitForFunction(() => {
         const s = window.Module && window.Module.boramsolLogStorage;
         return s && s.state === 2 && !s.busy;

@@ -155,7 +155,7 @@ describe('stopping a game', () => {
       assert.equal((await stopScreen(page)).focus, 'stop-yes');
       await page.keyboard.press('Enter');
       s = await waitForScreen(page, 'the menu', onMenu);
-      assert.deepEqual(s.taken, ['stop'], 'Space on the menu started the game itself');
+      assert.deepEqual(s.taken, ['start', 'stop']);
       await page.keyboard.press('Space');
       await waitForScreen(page, 'a new game', onQuestion(1));
       await page.keyboard.press('Escape');

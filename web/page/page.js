@@ -1302,6 +1302,12 @@ var Module = (function () {
     if (!retryButton.contains(document.activeElement)) retryButton.focus({ preventScroll: true });
   }
 
+  // The game's loader lets a failed download of its .wasm go by as a promise that
+  // nobody waits for; before the game's first state nothing else runs that could.
+  window.addEventListener('unhandledrejection', function () {
+    if (!current) showFailure();
+  });
+
   retryButton.addEventListener('click', function () { window.location.reload(); });
   var loadTimer = window.setTimeout(showFailure, loadTimeout());
 
