@@ -36,11 +36,11 @@ test('the menu\'s link opens the research page, which leads back to the game', {
       assert.equal(await page.title(), '보람솔이 참고한 연구 · 보람솔');
       // The text as the document has it: its tildes ("1~10단계") are tildes, not
       // the edges of struck-through text.
-      const markdown = fs.readFileSync(path.join(REPO, 'RESEARCH_BASIS.md'), 'utf8');
+      const source = fs.readFileSync(path.join(REPO, 'RESEARCH_BASIS.md'), 'utf8');
       const shownText = await page.locator('main').innerText();
       assert.equal(await page.locator('del, s').count(), 0, 'nothing struck through');
-      assert.equal((shownText.match(/~/g) || []).length, (markdown.match(/~/g) || []).length, 'every tilde shows');
-      for (const phrase of markdown.match(/[^\s`*]*~[^\s`*]*/g)) {
+      assert.equal((shownText.match(/~/g) || []).length, (source.match(/~/g) || []).length, 'every tilde shows');
+      for (const phrase of source.match(/[^\s`*]*~[^\s`*]*/g)) {
         assert.ok(shownText.includes(phrase.replace(/[.,)]+$/, '')), `"${phrase}" shows as written`);
       }
       // The practice log's columns come through as a table.

@@ -205,7 +205,7 @@ var Module = (function () {
     return Math.max(1, size / 16);
   }
 
-  // The page's own layout, rather than the picture: on a small screen; on any
+  // The page's own layout, rather than the picture: on a small screen; on a
   // screen held upright (a tablet gets its height for large endings instead of a
   // shrunken picture in its middle); and wherever the picture's endings would come
   // out smaller than the player's chosen type asks for.
@@ -222,8 +222,12 @@ var Module = (function () {
 
   var CONTRAST_QUERIES = ['(prefers-contrast: more)', '(forced-colors: active)'];
 
+  // Upright: clearly taller than wide (a tablet's 3:4 is 1.33); a window about as
+  // high as wide keeps the picture, letterboxed.
+  var UPRIGHT_RATIO = 1.2;
+
   function wantsPageLayout(view, scale) {
-    if (view.height > view.width) return true;
+    if (view.height >= UPRIGHT_RATIO * view.width) return true;
     if (CONTRAST_QUERIES.some(mediaMatches)) return true;
     return scale < COMPACT_BELOW_SCALE * playerFontScale();
   }
