@@ -7,9 +7,9 @@
 // the page (kept in step with platform/web_page.cpp):
 //
 //   window.__pellamGameUi.consumeAction()  -> one action word ("start", "next",
-//                                             "menu", "guide", "answer N"), or ''
-//                                             when none is waiting; the game asks
-//                                             once per frame
+//                                             "menu", "guide", "answer N", "stop"),
+//                                             or '' when none is waiting; the game
+//                                             asks once per frame
 //   window.__pellamGameUi.focusCanvas()    -> the canvas takes the keyboard focus
 //   window.__pellamGameUi.setState(json)   -> show this state until the next call
 //   window.__pellamCanvasMetrics           -> {left, top, width, height, clientX,
