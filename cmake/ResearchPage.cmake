@@ -10,7 +10,7 @@ foreach(var CMARK INPUT TEMPLATE OUTPUT)
 endforeach()
 
 execute_process(
-  COMMAND "${CMARK}" --validate-utf8 -e table -e autolink -e strikethrough --to html "${INPUT}"
+  COMMAND "${CMARK}" --validate-utf8 -e table -e autolink -e strikethrough --strikethrough-double-tilde --to html "${INPUT}"
   OUTPUT_VARIABLE body
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR body STREQUAL "")

@@ -323,6 +323,46 @@ TEST(WebActions, NextAndMenuFromTheDialogs) {
     EXPECT_EQ(w.h.rows().size(), 2u);
 }
 
+// The page's "그만하기" (after its question) sends "stop": in a running level it
+// does what Escape does, a stopped row for the answers given, then the menu; on
+// the menu, the dialogs and the guide it does nothing.
+TEST(WebActions, TheStopWordLeavesARunningLevelAsEscapeDoes) {
+    for (const bool in_feedback : {false, true}) {
+        for (const bool by_escape : {false, true}) {
+            OverlayGame w;
+            w.word("start");
+            w.h.frames(1);
+            w.h.press(SDLK_SPACE);
+            w.h.frames(1);
+            if (!in_feedback) w.h.frames(80);
+            ASSERT_EQ(w.h.game->state, in_feedback ? GAME_STATES.FEEDBACK : GAME_STATES.PLAYING);
+            const int focus_before = w.page.focus_calls;
+            if (by_escape) w.h.press(SDLK_ESCAPE);
+            else w.word("stop");
+            w.h.frames(1);
+            EXPECT_EQ(w.h.game->state, GAME_STATES.MENU) << in_feedback << by_escape;
+            EXPECT_EQ(w.h.game->feedback_timer, 0);
+            ASSERT_EQ(w.h.rows().size(), 1u);
+            EXPECT_EQ(status_of(w.h.rows()[0]), "stopped");
+            EXPECT_EQ(w.page.focus_calls, focus_before + (by_escape ? 0 : 1));
+            EXPECT_EQ(w.payload().toastText, "");
+        }
+    }
+    OverlayGame w;
+    w.h.frames(1);
+    w.word("stop");  // on the menu
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.MENU);
+    w.word("start");
+    w.h.frames(1);
+    w.finish_level();
+    ASSERT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    w.word("stop");  // the level summary has its own "메인으로"
+    w.h.frames(1);
+    EXPECT_EQ(w.h.game->state, GAME_STATES.LEVEL_COMPLETE);
+    EXPECT_TRUE(w.h.rows().empty());
+}
+
 TEST(WebActions, FingerPressesGoThroughThePagesCanvasBox) {
     OverlayGame w;
     w.word("start");

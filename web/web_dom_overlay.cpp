@@ -407,6 +407,12 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
     } else if (*action == CONTINUE_ACTION && game.answer_waits()) {
         game._continue_after_feedback();
         handled = true;
+    } else if (*action == STOP_ACTION && (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK)) {
+        // The page's "그만하기", once the player said so: what Escape does in a
+        // running level (the open session's row, stopped, then the menu). "menu"
+        // keeps counting only on the dialogs.
+        _go_menu();
+        handled = true;
     } else if (*action == "menu" && (state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
                                      state == GAME_OVER_STATE || state == LICENSE_STATE)) {
         _go_menu();

@@ -111,6 +111,8 @@ ModalRecord _capture_license();
 inline constexpr std::string_view GENTLE_ON_ACTION = "gentle on";
 inline constexpr std::string_view GENTLE_OFF_ACTION = "gentle off";
 inline constexpr std::string_view CONTINUE_ACTION = "continue";
+// The page's "그만하기", sent once the player has said yes to "그만할까요?".
+inline constexpr std::string_view STOP_ACTION = "stop";
 
 // The option an "answer N" word names (N from 1, the page's numbering of the
 // endings) as an index from 0; nullopt for any other word.

@@ -200,7 +200,8 @@ describe('the page around the game', () => {
       assert.equal(screen.dialog.title, '게임 안내');
       assert.equal(screen.dialog.body, '메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.');
       assert.deepEqual(screen.dialog.lines, []);
-      assert.equal(screen.dialog.primary, '메인으로');
+      // The button the sentence above speaks of.
+      assert.equal(screen.dialog.primary, '메인으로 돌아가기');
       assert.equal(screen.dialog.secondary, null);
       for (const line of ['보람솔 안내', '연구 힌트', '조작 방법', '방향키로 옮기고 스페이스로 고를 수도 있습니다.',
                           '자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.']) {

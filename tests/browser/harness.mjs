@@ -167,14 +167,16 @@ const consoleOf = new WeakMap();
 // console. `initScript` runs in the page before any of its own scripts, on every load
 // (a function, or a function and its argument as [fn, arg]).
 // `isMobile` and `deviceScaleFactor` emulate a phone or a tablet.
+// `serviceWorkers: 'block'` keeps the site's worker out, so that `route` sees every load.
 export async function openGame(env, { viewport, hasTouch = false, isMobile = false, deviceScaleFactor = 1,
-                                      initScript, route } = {}) {
+                                      initScript, route, serviceWorkers = 'allow' } = {}) {
   const context = await env.browser.newContext({
     viewport: viewport || { width: GAME_WIDTH, height: GAME_HEIGHT },
     hasTouch,
     isMobile,
     deviceScaleFactor,
     locale: 'ko-KR',
+    serviceWorkers,
   });
   // `initScript` may be a function with its argument: [fn, arg].
   if (Array.isArray(initScript)) await context.addInitScript(initScript[0], initScript[1]);

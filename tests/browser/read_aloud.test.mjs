@@ -142,13 +142,18 @@ describe('reading aloud', () => {
       await waitForScreen(page, 'question 1', onQuestion(1));
       const auto = page.locator('#autoread-button');
       assert.equal(await auto.getAttribute('aria-pressed'), 'false');
+      const firstQuestion = await shownQuestion(page);
       await auto.tap();
       assert.equal(await auto.getAttribute('aria-pressed'), 'true');
       assert.equal(await page.evaluate(() => localStorage.getItem('boramsol.autoread')), 'on');
+      assert.deepEqual((await speechLog(page)).spoken.map((u) => u.text), expectedReading(firstQuestion),
+        'turned on, it reads the question already on the screen');
+      const readSoFar = (await speechLog(page)).spoken.length;
+      await page.waitForTimeout(600);
       await page.locator('#play-endings .ending').nth(1).tap();
       await waitForScreen(page, 'question 2', onQuestion(2));
-      assert.deepEqual((await speechLog(page)).spoken.map((u) => u.text), expectedReading(await shownQuestion(page)),
-        'the new question is read by itself');
+      assert.deepEqual((await speechLog(page)).spoken.slice(readSoFar).map((u) => u.text),
+        expectedReading(await shownQuestion(page)), 'the new question is read by itself');
 
       // Kept over a reload; a new game's first question is read too.
       await page.reload();

@@ -3,7 +3,9 @@
 // Markdown itself still ships beside it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations } from './harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startBrowser, openGame, waitForScreen, screenshot, accessibilityViolations, REPO } from './harness.mjs';
 
 let env;
 before(async () => { env = await startBrowser(); });
@@ -32,6 +34,15 @@ test('the menu\'s link opens the research page, which leads back to the game', {
       await page.waitForURL(/research\.html$/);
       assert.equal(await page.locator('h1').textContent(), '보람솔이 참고한 연구');
       assert.equal(await page.title(), '보람솔이 참고한 연구 · 보람솔');
+      // The text as the document has it: its tildes ("1~10단계") are tildes, not
+      // the edges of struck-through text.
+      const source = fs.readFileSync(path.join(REPO, 'RESEARCH_BASIS.md'), 'utf8');
+      const shownText = await page.locator('main').innerText();
+      assert.equal(await page.locator('del, s').count(), 0, 'nothing struck through');
+      assert.equal((shownText.match(/~/g) || []).length, (source.match(/~/g) || []).length, 'every tilde shows');
+      for (const phrase of source.match(/[^\s`*]*~[^\s`*]*/g)) {
+        assert.ok(shownText.includes(phrase.replace(/[.,)]+$/, '')), `"${phrase}" shows as written`);
+      }
       // The practice log's columns come through as a table.
       assert.equal(await page.locator('table th').first().textContent(), '칸 이름');
       assert.ok(await page.locator('table td code', { hasText: 'duration_seconds' }).count() === 1);

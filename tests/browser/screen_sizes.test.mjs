@@ -18,7 +18,7 @@ const SIZES = [
   { name: 'phone-upright-small', width: 360, height: 640, touch: true, mobile: true, dpr: 3, compact: true },
   { name: 'phone-upright', width: 390, height: 844, touch: true, mobile: true, dpr: 3, compact: true },
   { name: 'phone-sideways', width: 844, height: 390, touch: true, mobile: true, dpr: 3, compact: true },
-  { name: 'tablet-upright', width: 768, height: 1024, touch: true, mobile: true, dpr: 2, compact: false },
+  { name: 'tablet-upright', width: 768, height: 1024, touch: true, mobile: true, dpr: 2, compact: true },
   { name: 'tablet-sideways', width: 1024, height: 768, touch: true, mobile: true, dpr: 2, compact: false },
   { name: 'laptop', width: 1366, height: 768, touch: false, mobile: false, dpr: 1, compact: false },
 ];

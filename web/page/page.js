@@ -7,9 +7,9 @@
 // the page (kept in step with platform/web_page.cpp):
 //
 //   window.__pellamGameUi.consumeAction()  -> one action word ("start", "next",
-//                                             "menu", "guide", "answer N"), or ''
-//                                             when none is waiting; the game asks
-//                                             once per frame
+//                                             "menu", "guide", "answer N", "stop"),
+//                                             or '' when none is waiting; the game
+//                                             asks once per frame
 //   window.__pellamGameUi.focusCanvas()    -> the canvas takes the keyboard focus
 //   window.__pellamGameUi.setState(json)   -> show this state until the next call
 //   window.__pellamCanvasMetrics           -> {left, top, width, height, clientX,
@@ -96,6 +96,7 @@ var Module = (function () {
 
   // The guide dialog is the one whose kicker is this; it also shows the guide text.
   var GUIDE_KICKER = 'GUIDE';
+  var GUIDE_BACK_LABEL = '메인으로 돌아가기';
 
   // The state object carries the answer message but not its colour: the message
   // for a right answer is shown in the success colour, every other one as an error.
@@ -217,26 +218,80 @@ var Module = (function () {
   var COMPACT_BELOW_SCALE = 0.5;
   var compact = false;
 
+  // The browser's own font size (16 px unless the player chose larger type): the
+  // page's layout sets its type in rem, so it follows that choice.
+  function playerFontScale() {
+    var size = 16;
+    try {
+      size = parseFloat(window.getComputedStyle(root).fontSize) || 16;
+    } catch (e) {
+      // The default size, then.
+    }
+    return Math.max(1, size / 16);
+  }
+
+  // The page's own layout, rather than the picture: on a small screen; on a
+  // screen held upright (a tablet gets its height for large endings instead of a
+  // shrunken picture in its middle); and wherever the picture's endings would come
+  // out smaller than the player's chosen type asks for.
+  // Likewise when the player's system asks for more contrast or its own colours:
+  // the endings' borders and the ring on the canvas are the game's palette, while
+  // the page can draw its own endings in the colours asked for.
+  function mediaMatches(query) {
+    try {
+      return !!window.matchMedia && window.matchMedia(query).matches;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  var CONTRAST_QUERIES = ['(prefers-contrast: more)', '(forced-colors: active)'];
+
+  // Upright: clearly taller than wide (a tablet's 3:4 is 1.33); a window about as
+  // high as wide keeps the picture, letterboxed.
+  var UPRIGHT_RATIO = 1.2;
+
+  function wantsPageLayout(view, scale) {
+    if (view.height >= UPRIGHT_RATIO * view.width) return true;
+    if (CONTRAST_QUERIES.some(mediaMatches)) return true;
+    return scale < COMPACT_BELOW_SCALE * playerFontScale();
+  }
+
+  CONTRAST_QUERIES.forEach(function (query) {
+    try {
+      var list = window.matchMedia && window.matchMedia(query);
+      if (list && typeof list.addEventListener === 'function') list.addEventListener('change', function () { fit(); });
+    } catch (e) {
+      // Noticed at the next resize instead.
+    }
+  });
+
   function fit() {
     var view = viewportSize();
     var scale = Math.min(view.width / GAME_WIDTH, view.height / GAME_HEIGHT);
     if (!(scale > 0)) scale = 1;
     var wasCompact = compact;
-    compact = scale < COMPACT_BELOW_SCALE;
+    compact = wantsPageLayout(view, scale);
     root.classList.toggle('compact', compact);
     root.classList.toggle('compact-wide', compact && view.width > view.height);
     if (compact) {
+      // At least the screen's height, and longer where large type needs it: the
+      // page then scrolls rather than losing an ending off its bottom.
       stage.style.width = view.width + 'px';
-      stage.style.height = view.height + 'px';
+      stage.style.height = '';
+      stage.style.minHeight = view.height + 'px';
       overlay.style.transform = 'none';
       overlay.style.width = view.width + 'px';
-      overlay.style.height = view.height + 'px';
+      overlay.style.height = '';
+      overlay.style.minHeight = view.height + 'px';
     } else {
       stage.style.width = GAME_WIDTH * scale + 'px';
       stage.style.height = GAME_HEIGHT * scale + 'px';
+      stage.style.minHeight = '';
       overlay.style.transform = 'scale(' + scale + ')';
       overlay.style.width = '';
       overlay.style.height = '';
+      overlay.style.minHeight = '';
     }
     if (compact !== wasCompact) placeReadControls();
     placeAnswer();
@@ -280,6 +335,180 @@ var Module = (function () {
   }, true);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', function () { fit(); });
   if (window.ResizeObserver) new ResizeObserver(updateMetrics).observe(canvas);
+
+  // ---- Stopping a game by touch: "그만하기", its question, and the Back button.
+  //
+  // During a game the top bar holds a "그만하기" button. It asks once ("그만할까요?")
+  // and only then sends "stop", which leaves the level as Escape does (the session's
+  // row, stopped, then the menu). Escape on a keyboard still leaves at once. The
+  // browser's Back button asks the same question while a game runs: the page keeps
+  // one history entry of its own on top while the game is in play, and a Back that
+  // takes it away asks instead of leaving the site. When the game ends the entry is
+  // taken away again, so that Back outside a game leaves as it always did.
+
+  var stopButton = $('stop-button');
+  var stopVeil = $('stop-veil');
+  var stopDialog = $('stop-dialog');
+  var stopYes = $('stop-yes');
+  var stopNo = $('stop-no');
+  var stopFocusBack = null;
+  var stopKeysHeld = {};
+
+  function stopAskOpen() { return !stopVeil.hidden; }
+
+  // A game is in play: a question, its message, or the level summary between two
+  // levels (the session is still open there).
+  function gameInPlay(state) {
+    if (!state) return false;
+    if (state.hudVisible) return true;
+    return !!state.modalVisible && text(state.primaryAction) === 'next' && text(state.secondaryAction) === 'menu';
+  }
+
+  function openStopAsk() {
+    if (stopAskOpen() || !gameInPlay(current)) return;
+    stopReading();
+    stopFocusBack = document.activeElement;
+    stopVeil.hidden = false;
+    root.classList.add('stop-ask-open');
+    // The safe answer has the focus: a second tap or Return keeps the game going.
+    stopNo.focus({ preventScroll: true });
+  }
+
+  function closeStopAsk(refocus) {
+    if (!stopAskOpen()) return;
+    stopVeil.hidden = true;
+    root.classList.remove('stop-ask-open');
+    var back = stopFocusBack;
+    stopFocusBack = null;
+    if (!refocus) return;
+    if (back && back !== document.body && document.contains(back) && back.offsetParent !== null && back !== stopButton) {
+      back.focus({ preventScroll: true });
+    } else {
+      focusCanvas();
+    }
+  }
+
+  function confirmStop() {
+    var state = current;
+    closeStopAsk(false);
+    if (!gameInPlay(state)) return;
+    // On the level summary its own "메인으로" word does it.
+    queueAction(state.hudVisible ? 'stop' : 'menu');
+  }
+
+  function renderStop(state) {
+    var playing = !!state.hudVisible;
+    if (stopButton.hidden === playing) stopButton.hidden = !playing;
+    if (!gameInPlay(state)) closeStopAsk(false);
+    guardHistory(gameInPlay(state));
+  }
+
+  stopButton.addEventListener('click', openStopAsk);
+  stopYes.addEventListener('click', confirmStop);
+  stopNo.addEventListener('click', function () { closeStopAsk(true); });
+
+  // With the question open no key reaches the game or the page behind it: Tab stays
+  // on its two buttons, Escape keeps playing, Space and Return press the button
+  // with the focus. Registered before every other key handler of the page.
+  window.addEventListener('keydown', function (event) {
+    if (!stopAskOpen()) return;
+    event.stopImmediatePropagation();
+    if (event.key === 'Tab') {
+      keepTabIn(stopDialog, event);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      closeStopAsk(true);
+    } else if (isActivationKey(event)) {
+      if (event.repeat || !stopDialog.contains(document.activeElement)) event.preventDefault();
+      else stopKeysHeld[event.key] = true;
+    } else {
+      event.preventDefault();
+    }
+  }, true);
+
+  // The game cancels the keypress and keyup of every key, which would stop a
+  // button's activation (Return acts on keypress, Space on keyup).
+  window.addEventListener('keypress', function (event) {
+    if (stopAskOpen() || stopKeysHeld[event.key]) event.stopImmediatePropagation();
+  }, true);
+  window.addEventListener('keyup', function (event) {
+    if (!stopAskOpen() && !stopKeysHeld[event.key]) return;
+    delete stopKeysHeld[event.key];
+    event.stopImmediatePropagation();
+  }, true);
+
+  // The page's history entry over the game: pushed when a game starts, and taken
+  // away (by going back over it) when the game is over.
+  var GUARD = 'boramsol-game';
+  var guardPushed = false;
+  var guardLeaving = false;
+
+  function onGuardEntry() {
+    try {
+      return !!history.state && history.state.boramsol === GUARD;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function pushGuard() {
+    try {
+      history.pushState({ boramsol: GUARD }, '');
+      guardPushed = true;
+    } catch (e) {
+      // No history to keep (a sandboxed frame): Back simply leaves.
+    }
+  }
+
+  function guardHistory(inPlay) {
+    if (guardLeaving) return;
+    if (inPlay && !guardPushed) {
+      pushGuard();
+    } else if (!inPlay && guardPushed && onGuardEntry()) {
+      guardPushed = false;
+      guardLeaving = true;
+      try {
+        history.back();
+      } catch (e) {
+        guardLeaving = false;
+      }
+    } else if (!inPlay) {
+      guardPushed = false;
+    }
+  }
+
+  window.addEventListener('popstate', function () {
+    if (guardLeaving) {
+      guardLeaving = false;
+      // The game may have started again while the entry was going away.
+      if (gameInPlay(current)) pushGuard();
+      return;
+    }
+    if (onGuardEntry()) {
+      // Forward onto an old entry of a game that is over: back to where the page was.
+      if (!gameInPlay(current)) {
+        guardLeaving = true;
+        history.back();
+      } else {
+        guardPushed = true;
+      }
+      return;
+    }
+    if (!guardPushed) return;
+    // Back during a game: the entry is gone; put it back and ask. A second Back
+    // while the question shows means "keep playing", as Escape does.
+    guardPushed = false;
+    if (!gameInPlay(current)) return;
+    pushGuard();
+    if (stopAskOpen()) closeStopAsk(true);
+    else openStopAsk();
+  });
+
+  // A page restored from the back-forward cache starts again from the menu: its old
+  // entry over the game is left behind.
+  window.addEventListener('pageshow', function (event) {
+    if (event.persisted) guardLeaving = false;
+  });
 
   // ---- Keyboard.
 
@@ -788,6 +1017,9 @@ var Module = (function () {
 
   function onAutoreadButton(event) {
     setAutoread(!autoreadSession);
+    // Turned on: the question already on the screen is read at once, as every
+    // new one will be.
+    if (autoreadSession && current && !reading()) startReading(questionOf(current));
     if (!compact && event.detail > 0) focusCanvas();
   }
 
@@ -1006,7 +1238,8 @@ var Module = (function () {
     dialog.classList.toggle('dialog-guide', isGuide);
     renderGuide(isGuide);
 
-    primaryButton.textContent = text(state.primaryLabel) || text(state.primaryAction);
+    // The guide's sentence speaks of a "메인으로 돌아가기" button: its button says so.
+    primaryButton.textContent = isGuide ? GUIDE_BACK_LABEL : text(state.primaryLabel) || text(state.primaryAction);
     primaryButton.dataset.action = text(state.primaryAction);
     var secondary = text(state.secondaryAction);
     secondaryButton.hidden = secondary === '';
@@ -1029,6 +1262,10 @@ var Module = (function () {
     }
     if (!state || typeof state !== 'object') return;
     current = state;
+    if (loadTimer) {
+      window.clearTimeout(loadTimer);
+      loadTimer = 0;
+    }
     loading.hidden = true;
     render(state);
   }
@@ -1042,6 +1279,7 @@ var Module = (function () {
     renderAnswer(state);
     renderDialog(state);
     renderMenu(state);
+    renderStop(state);
   }
 
   // ---- The practice log: its file as a download, its chart as a view.
@@ -1204,12 +1442,42 @@ var Module = (function () {
     setState: setState
   };
 
+  // ---- A load that fails: the game's code or its .wasm could not be fetched, or the
+  // game has not shown its first picture in LOAD_TIMEOUT_MS. The page says so and
+  // offers to try again (a reload); nothing of the practice log is touched, since
+  // the game that keeps it never ran.
+
+  var LOAD_TIMEOUT_MS = 20000;
+  var LOAD_FAILED = '게임을 불러오지 못했습니다.';
+  var LOAD_FAILED_HINT = '인터넷 연결을 확인하시고 아래 단추를 눌러 다시 시도해 주세요.';
+  var retryButton = $('loading-retry');
+  var loadingHint = $('loading-hint');
+
+  // The browser tests shorten the wait by setting this before the page runs.
+  function loadTimeout() {
+    var ms = Number(window.__boramsolLoadTimeoutMs);
+    return ms > 0 ? ms : LOAD_TIMEOUT_MS;
+  }
+
   function showFailure() {
     if (current) return;
     loading.hidden = false;
     loading.classList.add('failed');
-    loadingText.textContent = '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.';
+    loadingText.textContent = LOAD_FAILED;
+    loadingHint.textContent = LOAD_FAILED_HINT;
+    loadingHint.hidden = false;
+    retryButton.hidden = false;
+    if (!retryButton.contains(document.activeElement)) retryButton.focus({ preventScroll: true });
   }
+
+  // The game's loader lets a failed download of its .wasm go by as a promise that
+  // nobody waits for; before the game's first state nothing else runs that could.
+  window.addEventListener('unhandledrejection', function () {
+    if (!current) showFailure();
+  });
+
+  retryButton.addEventListener('click', function () { window.location.reload(); });
+  var loadTimer = window.setTimeout(showFailure, loadTimeout());
 
   // boramsol.js or boramsol.wasm missing or broken.
   window.addEventListener('error', function (event) {
