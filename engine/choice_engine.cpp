@@ -345,13 +345,20 @@ ChoiceGame::ShownScreen ChoiceGame::_current_screen() const {
 void ChoiceGame::_note_shown_screen() {
     ShownScreen screen_now = _current_screen();
     if (screen_now == shown_screen_) return;
+    // A press on a level's summary or on the game's end that leads to the menu may
+    // be the first of a double tap; leaving a game by Escape or from the guide is not.
+    menu_after_press_ = screen_now.state == GAME_STATES.MENU &&
+                        (shown_screen_.state == GAME_STATES.LEVEL_COMPLETE ||
+                         shown_screen_.state == GAME_STATES.GAME_COMPLETE);
     shown_screen_ = screen_now;
     screen_shown_at_ = timer_steps_;
 }
 
 bool ChoiceGame::press_guard_running() const {
+    // The menu is guarded only when a summary's press led to it (a double tap on
+    // the game's last button must not start a new game).
     const std::string_view s = shown_screen_.state;
-    if (s == GAME_STATES.MENU || s == GAME_STATES.FEEDBACK) return false;
+    if (s == GAME_STATES.FEEDBACK || (s == GAME_STATES.MENU && !menu_after_press_)) return false;
     return timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
 }
 

@@ -184,8 +184,8 @@ public:
     // Whether a press now would come too soon after the screen it acts on first
     // showed (a question, a level's summary, the game's end, the guide): then it
     // was meant for the screen before and does nothing. Arrows and Escape are not
-    // presses. Off on the menu, which answers nothing, and in the feedback, which
-    // takes no press at all.
+    // presses. Off in the feedback, which takes no press at all, and on the menu
+    // unless a summary's press led to it.
     bool _press_too_soon();
     // Whether that guard still runs for the screen as the last frame left it.
     bool press_guard_running() const;
@@ -313,6 +313,7 @@ private:
     long long timer_steps_ = 0;
     ShownScreen shown_screen_{GAME_STATES.MENU};
     long long screen_shown_at_ = 0;
+    bool menu_after_press_ = false;  // the menu came from a level's summary or the game's end
     bool had_events_ = false;           // the last handle_events found an event
 };
 

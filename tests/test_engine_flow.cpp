@@ -545,5 +545,18 @@ TEST(EnginePressGuard, APressJustAfterAScreenShowsDoesNothingAndOneAfterTheGuard
         g.push_at_once(click_event(5, 5));
         g.frames(1);
         EXPECT_EQ(g.game->state, GAME_STATES.MENU);
+        // The second click of a double click on the game's end does not start a new
+        // game on the menu it led to; from the guide the menu answers at once.
+        const std::size_t rows = g.rows().size();
+        g.push_at_once(click_event(5, 5));
+        g.frames(1);
+        EXPECT_EQ(g.game->state, screen == GAME_STATES.LICENSE ? GAME_STATES.PLAYING : GAME_STATES.MENU);
+        if (screen == GAME_STATES.GAME_COMPLETE) {
+            g.frames(PRESS_GUARD_FRAMES);
+            g.push_at_once(click_event(5, 5));
+            g.frames(1);
+            EXPECT_EQ(g.game->state, GAME_STATES.PLAYING);
+            EXPECT_EQ(g.rows().size(), rows);  // the new game has no row yet
+        }
     }
 }

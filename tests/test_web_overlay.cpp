@@ -711,9 +711,11 @@ TEST(WebEntryStorage, APageBackFromTheCacheReturnsAGameInPlayToTheMenu) {
                 restored();  // twice changes nothing
                 EXPECT_EQ(w.h.rows().size(), c.rows_after);
                 if (c.where == Then::guide) return w.h.push(quit_event());
-                // A press on the menu starts a new game; Escape leaves it.
+            } else if (frames == 1 + PRESS_GUARD_FRAMES) {
+                // A press on the menu, once she has seen it, starts a new game;
+                // Escape leaves it.
                 w.h.press(SDLK_SPACE);
-            } else if (frames == 2 && c.where != Then::guide) {
+            } else if (frames == 2 + PRESS_GUARD_FRAMES) {
                 EXPECT_EQ(game.state, GAME_STATES.PLAYING);
                 w.h.press(SDLK_ESCAPE);
                 w.h.push(quit_event());

@@ -376,7 +376,10 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
     // A dialog's button word that comes too soon after the dialog showed was meant
     // for the screen before (the second tap of a double tap): it is dropped, and so
     // is an ending's word that comes that soon after its question showed.
-    if (state != GAME_STATES.PLAYING && state != GAME_STATES.FEEDBACK && game._press_too_soon()) return;
+    // The page's setting for "천천히 배우기" is no press: the game follows it at once.
+    const bool setting = *action == GENTLE_ON_ACTION || *action == GENTLE_OFF_ACTION;
+    if (!setting && state != GAME_STATES.PLAYING && state != GAME_STATES.FEEDBACK && game._press_too_soon())
+        return;
     bool handled = false;
     if (*action == "start" && state == MENU_STATE) {
         _reset_start_fields();
