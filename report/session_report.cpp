@@ -24,20 +24,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A decimal integer, a minus sign allowed, nothing else; false when it does not fit.
 bool parse_integer(std::string_view text, long long& out) {
-    if (text.empty()) return false;
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == sign) return false;
+    if (text.size() - sign <= 18) {
+        // Up to 18 digits always fit: the common case, without the library's checks.
+        long long value = 0;
+        for (std::size_t i = sign; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        out = sign ? -value : value;
+        return true;
+    }
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(first, last, out);
     return ec == std::errc() && ptr == last;
 }
 
+// The short runs of digits of a time ("2024", "05"); no sign.
 bool parse_digits(std::string_view text, int& out) {
-    for (const char c : text)
+    if (text.empty() || text.size() > 9) return false;
+    int value = 0;
+    for (const char c : text) {
         if (c < '0' || c > '9') return false;
-    long long value = 0;
-    if (!parse_integer(text, value)) return false;
-    out = static_cast<int>(value);
+        value = value * 10 + (c - '0');
+    }
+    out = value;
     return true;
 }
 
@@ -412,18 +428,20 @@ std::string render_summary_cards(const ReportSummary& s) {
 std::string render_score_chart(const std::vector<SessionRecord>& rows) {
     // Oldest first, so that the line runs left to right. A game without an answer
     // has no share of right answers and no point: it is counted under the picture.
-    std::vector<const SessionRecord*> ordered;
+    std::vector<std::pair<long long, const SessionRecord*>> keyed;
     std::size_t without = 0;
     for (const SessionRecord& r : rows) {
         if (has_answers(r)) {
-            ordered.push_back(&r);
+            keyed.emplace_back(seconds_since_epoch(r.started_at), &r);
         } else {
             ++without;
         }
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
-        return seconds_since_epoch(a->started_at) < seconds_since_epoch(b->started_at);
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const SessionRecord*> ordered;
+    ordered.reserve(keyed.size());
+    for (const auto& k : keyed) ordered.push_back(k.second);
     // Past some hundreds of points the picture is a blur and slow to show: the
     // latest games make it, and the note says so.
     const std::size_t with_answers = ordered.size();
@@ -717,6 +735,7 @@ void SessionLogReader::_read_quoted_record(ParsedLog& out) {
 
 ParsedLog parse_session_log(std::string_view text) {
     ParsedLog log;
+    log.rows.reserve(text.size() / 96);  // a row the game writes is 90 to 100 bytes
     SessionLogReader(text).read(log);
     return log;
 }
@@ -752,7 +771,7 @@ void add_log_text(SessionReport& report, RowCounts* taken, std::string_view text
 }  // namespace
 
 void sort_newest_first(std::vector<SessionRecord>& rows) {
-    // Keys worked out once: the rows of a long log are many.
+    // Keys worked out once, and the rows moved in place: a long log has many.
     struct Key {
         long long started, ended;
         std::size_t index;
@@ -761,15 +780,46 @@ void sort_newest_first(std::vector<SessionRecord>& rows) {
     keys.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         keys.push_back({seconds_since_epoch(rows[i].started_at), seconds_since_epoch(rows[i].ended_at), i});
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const auto newer = [](const Key& a, const Key& b) {
         if (a.started != b.started) return a.started > b.started;
         if (a.ended != b.ended) return a.ended > b.ended;
         return a.index < b.index;
+    };
+    const auto same_time = [](const Key& a, const Key& b) { return a.started == b.started && a.ended == b.ended; };
+    // A log is written in the order games end, so it is most often oldest first
+    // already: turned round, with rows of the same times kept in the file's order.
+    const bool oldest_first = std::is_sorted(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.started != b.started ? a.started < b.started : a.ended < b.ended;
     });
-    std::vector<SessionRecord> sorted;
-    sorted.reserve(rows.size());
-    for (const Key& k : keys) sorted.push_back(std::move(rows[k.index]));
-    rows.swap(sorted);
+    if (oldest_first) {
+        std::reverse(rows.begin(), rows.end());
+        std::reverse(keys.begin(), keys.end());
+        for (std::size_t i = 0; i < keys.size();) {
+            std::size_t j = i + 1;
+            while (j < keys.size() && same_time(keys[i], keys[j])) ++j;
+            std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+        return;
+    }
+    std::sort(keys.begin(), keys.end(), newer);
+    // Row keys[i].index goes to place i: follow each cycle of that order once.
+    std::vector<bool> placed(rows.size(), false);
+    for (std::size_t start = 0; start < rows.size(); ++start) {
+        if (placed[start]) continue;
+        std::size_t at = start;
+        SessionRecord held = std::move(rows[start]);
+        while (true) {
+            placed[at] = true;
+            const std::size_t from = keys[at].index;
+            if (from == start) {
+                rows[at] = std::move(held);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
 }
 
 SessionReport load_session_logs(const std::vector<fs::path>& files) {
@@ -801,6 +851,7 @@ SessionReport merge_session_logs(const std::vector<std::string_view>& texts) {
 
 PracticeLogReading::PracticeLogReading(std::string text, const fs::path& name)
     : _text(std::move(text)), _reader(_text) {
+    _log.rows.reserve(_text.size() / 96);  // a row the game writes is 90 to 100 bytes
     _report.looked_at.push_back(name);
     _report.found.push_back(name);
 }
