@@ -568,3 +568,39 @@ TEST(ReportPage, TheShareTextTellsGamesLevelsAndTheLastWeek) {
     EXPECT_NE(boramsol::render_share_text(report, at(2024, 6, 30)).find("최근 7일: 연습 없음\n"), std::string::npos);
     EXPECT_EQ(boramsol::render_share_text({}, at(2024, 6, 30)), "보람솔 연습 기록 (2024년 6월 30일 (일))\n아직 기록이 없습니다.\n");
 }
+
+TEST(ReportFiles, NewestFirstKeepsRowsOfTheSameTimesInTheFilesOrder) {
+    // Few distinct times, so that many rows share theirs; the score tells rows apart.
+    const auto rows_of = [](const std::vector<int>& minutes) {
+        std::vector<SessionRecord> rows;
+        for (std::size_t i = 0; i < minutes.size(); ++i) {
+            SessionRecord r;
+            r.started_at = at(2024, 5, 1, 10, minutes[i] / 2);
+            r.ended_at = at(2024, 5, 1, 11, minutes[i] % 2);
+            r.score = static_cast<long long>(i);
+            rows.push_back(r);
+        }
+        return rows;
+    };
+    const auto reference = [](std::vector<SessionRecord> rows) {
+        std::stable_sort(rows.begin(), rows.end(), [](const SessionRecord& a, const SessionRecord& b) {
+            const long long sa = boramsol::seconds_since_epoch(a.started_at), sb = boramsol::seconds_since_epoch(b.started_at);
+            if (sa != sb) return sa > sb;
+            return boramsol::seconds_since_epoch(a.ended_at) > boramsol::seconds_since_epoch(b.ended_at);
+        });
+        return rows;
+    };
+    std::vector<int> shuffled, in_order;
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        shuffled.push_back(static_cast<int>((seed >> 16) % 9));
+        in_order.push_back(i / 7);  // a log as written: oldest first, games of the same times together
+    }
+    for (const auto* minutes : {&shuffled, &in_order}) {
+        std::vector<SessionRecord> rows = rows_of(*minutes);
+        const std::vector<SessionRecord> expected = reference(rows);
+        boramsol::sort_newest_first(rows);
+        EXPECT_EQ(rows, expected);
+    }
+}
