@@ -13,11 +13,10 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -206,10 +205,19 @@ std::unique_ptr<boramsol::PracticeLogReading>& practice_reading() {
 // Starts reading the log file anew; false when there is no file or it is empty.
 bool begin_practice_reading() {
     practice_reading().reset();
-    std::ifstream in(boramsol_practice_log_file(), std::ios::binary);
-    if (!in) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || text.empty()) return false;
+    // In one read: a stream taken a character at a time is slow in the browser build.
+    std::FILE* file = std::fopen(boramsol_practice_log_file(), "rb");
+    if (!file) return false;
+    std::string text;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        text.resize(static_cast<std::size_t>(size));
+        text.resize(std::fread(text.data(), 1, text.size(), file));
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || text.empty()) return false;
     practice_reading() = std::make_unique<boramsol::PracticeLogReading>(
         std::move(text), std::filesystem::path(std::string(boramsol::SESSION_LOG_FILE_NAME)));
     return true;
@@ -218,7 +226,8 @@ bool begin_practice_reading() {
 // The log read to its end: the one the view read, else the file as it is now.
 const boramsol::SessionReport* practice_report() {
     if (!practice_reading() && !begin_practice_reading()) return nullptr;
-    practice_reading()->read(static_cast<std::size_t>(-1));
+    while (!practice_reading()->read(static_cast<std::size_t>(-1))) {
+    }
     return &practice_reading()->report();
 }
 

@@ -85,38 +85,39 @@ bool is_header(const Fields& f) {
     return true;
 }
 
-std::optional<SessionRecord> to_record(const Fields& fields) {
-    if (fields.count != COLUMN_COUNT) return std::nullopt;
+// Fills a fresh record from a row's fields; false when they are not a row.
+bool fill_record(const Fields& fields, SessionRecord& r) {
+    if (fields.count != COLUMN_COUNT) return false;
     const auto& f = fields.at;
-    SessionRecord r;
     if (f[1] == "completed") {
         r.completed = true;
     } else if (f[1] != "stopped") {
-        return std::nullopt;
+        return false;
     }
-    if (!parse_local_time(f[2], r.started_at) || !parse_local_time(f[3], r.ended_at))
-        return std::nullopt;
+    if (!parse_local_time(f[2], r.started_at) || !parse_local_time(f[3], r.ended_at)) return false;
     long long* numbers[] = {&r.duration_seconds, nullptr,          &r.levels_cleared,
                             &r.correct_actions,  &r.wrong_actions, &r.hints_used,
                             &r.restarts,         &r.score};
     for (std::size_t i = 0; i < std::size(numbers); ++i) {
         if (numbers[i] == nullptr) continue;  // the language column
-        if (!parse_integer(f[4 + i], *numbers[i])) return std::nullopt;
+        if (!parse_integer(f[4 + i], *numbers[i])) return false;
     }
-    r.game = std::string(f[0]);
-    r.language = std::string(f[5]);
-    return r;
+    r.game.assign(f[0].data(), f[0].size());
+    r.language.assign(f[5].data(), f[5].size());
+    return true;
 }
 
+// The row goes straight into its place, with no object of its own on the way: in
+// the browser build every call that may throw from a frame that holds one costs a
+// trip through JavaScript, and a long log has hundreds of thousands of rows.
 void take_record(const Fields& fields, ParsedLog& out) {
     if (fields.broken) {
         ++out.skipped_lines;
         return;
     }
     if (is_header(fields)) return;
-    if (std::optional<SessionRecord> row = to_record(fields)) {
-        out.rows.push_back(std::move(*row));
-    } else {
+    if (!fill_record(fields, out.rows.emplace_back())) {
+        out.rows.pop_back();
         ++out.skipped_lines;
     }
 }
@@ -308,8 +309,9 @@ struct ChartFrame {
 constexpr ChartFrame WIDE_CHART{"chart chart-wide", 1100, 420, 86, 30, 24, 64, 24};
 constexpr ChartFrame NARROW_CHART{"chart chart-narrow", 400, 300, 62, 16, 18, 52, 17};
 
+// `tips` holds each drawn game's escaped tooltip, made once for both pictures.
 void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRecord*>& ordered,
-                      const ChartFrame& f) {
+                      const std::vector<std::string>& tips, const ChartFrame& f) {
     const double plot_w = f.width - f.left - f.right, plot_h = f.height - f.top - f.bottom;
     long long first = 0, last = 0;
     if (!ordered.empty()) {
@@ -365,11 +367,10 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
     if (!line.empty())
         out << "<polyline points=\"" << line
             << "\" fill=\"none\" stroke=\"#e9b052\" stroke-width=\"3\"/>\n";
-    for (const SessionRecord* r : ordered) {
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const SessionRecord* r = ordered[i];
         const std::string x = fixed1(x_of(r->started_at));
         const std::string y = fixed1(y_of(score_percent(*r)));
-        const std::string tip = date_time_text(r->started_at) + " " + outcome_text(*r) + ", " +
-                                (left_at_level_end(*r) ? std::string() : reached_text(*r) + ", ") + answers_text(*r);
         if (r->completed) {
             out << "<circle class=\"pt-done\" cx=\"" << x << "\" cy=\"" << y
                 << "\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\" stroke-width=\"1.5\">";
@@ -377,7 +378,7 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
             out << "<circle class=\"pt-stopped\" cx=\"" << x << "\" cy=\"" << y
                 << "\" r=\"8\" fill=\"#fff\" stroke=\"#72695e\" stroke-width=\"3\">";
         }
-        out << "<title>" << html_escape(tip) << "</title></circle>\n";
+        out << "<title>" << tips[i] << "</title></circle>\n";
     }
     out << "</svg>\n";
 }
@@ -428,28 +429,42 @@ std::string render_summary_cards(const ReportSummary& s) {
 std::string render_score_chart(const std::vector<SessionRecord>& rows) {
     // Oldest first, so that the line runs left to right. A game without an answer
     // has no share of right answers and no point: it is counted under the picture.
-    std::vector<std::pair<long long, const SessionRecord*>> keyed;
-    std::size_t without = 0;
-    for (const SessionRecord& r : rows) {
-        if (has_answers(r)) {
-            keyed.emplace_back(seconds_since_epoch(r.started_at), &r);
-        } else {
-            ++without;
+    std::size_t with_answers = 0;
+    for (const SessionRecord& r : rows) with_answers += has_answers(r) ? 1 : 0;
+    const std::size_t without = rows.size() - with_answers;
+    std::vector<std::pair<long long, const SessionRecord*>> keyed(with_answers);
+    std::size_t k = 0;
+    for (const SessionRecord& r : rows)
+        if (has_answers(r)) keyed[k++] = {seconds_since_epoch(r.started_at), &r};
+    // Rows come newest first (a report's order): then the order is theirs turned
+    // round, with games that began in the same second kept in the rows' order.
+    if (std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; })) {
+        std::reverse(keyed.begin(), keyed.end());
+        for (std::size_t i = 0; i < keyed.size();) {
+            std::size_t j = i + 1;
+            while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
+            std::reverse(keyed.begin() + static_cast<std::ptrdiff_t>(i), keyed.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
         }
+    } else {
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const SessionRecord*> ordered;
-    ordered.reserve(keyed.size());
-    for (const auto& k : keyed) ordered.push_back(k.second);
     // Past some hundreds of points the picture is a blur and slow to show: the
     // latest games make it, and the note says so.
-    const std::size_t with_answers = ordered.size();
-    if (ordered.size() > CHART_MOST_POINTS)
-        ordered.erase(ordered.begin(), ordered.end() - static_cast<std::ptrdiff_t>(CHART_MOST_POINTS));
+    const std::size_t drawn = std::min(keyed.size(), CHART_MOST_POINTS);
+    std::vector<const SessionRecord*> ordered(drawn);
+    for (std::size_t i = 0; i < drawn; ++i) ordered[i] = keyed[keyed.size() - drawn + i].second;
+
     std::ostringstream out;
-    render_chart_svg(out, ordered, WIDE_CHART);
-    render_chart_svg(out, ordered, NARROW_CHART);
+    std::vector<std::string> tips(ordered.size());
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const SessionRecord& r = *ordered[i];
+        tips[i] = html_escape(date_time_text(r.started_at) + " " + outcome_text(r) + ", " +
+                              (left_at_level_end(r) ? std::string() : reached_text(r) + ", ") + answers_text(r));
+    }
+    render_chart_svg(out, ordered, tips, WIDE_CHART);
+    render_chart_svg(out, ordered, tips, NARROW_CHART);
     out << "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\">"
            "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\"/></svg> 끝까지 마친 게임</span>"
            "<span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><circle cx=\"12\" cy=\"12\" "
@@ -776,10 +791,9 @@ void sort_newest_first(std::vector<SessionRecord>& rows) {
         long long started, ended;
         std::size_t index;
     };
-    std::vector<Key> keys;
-    keys.reserve(rows.size());
+    std::vector<Key> keys(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        keys.push_back({seconds_since_epoch(rows[i].started_at), seconds_since_epoch(rows[i].ended_at), i});
+        keys[i] = {seconds_since_epoch(rows[i].started_at), seconds_since_epoch(rows[i].ended_at), i};
     const auto newer = [](const Key& a, const Key& b) {
         if (a.started != b.started) return a.started > b.started;
         if (a.ended != b.ended) return a.ended > b.ended;
@@ -858,7 +872,11 @@ PracticeLogReading::PracticeLogReading(std::string text, const fs::path& name)
 
 bool PracticeLogReading::read(std::size_t budget) {
     if (_done) return true;
-    if (!_reader.read(_log, budget)) return false;
+    // The sort is a step of its own, after the last piece, so that no one step is long.
+    if (!_parsed) {
+        _parsed = _reader.read(_log, budget);
+        return false;
+    }
     _report.rows = std::move(_log.rows);
     _report.skipped_lines = _log.skipped_lines;
     sort_newest_first(_report.rows);

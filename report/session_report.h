@@ -95,7 +95,8 @@ public:
     PracticeLogReading(const PracticeLogReading&) = delete;
     PracticeLogReading& operator=(const PracticeLogReading&) = delete;
 
-    // Reads on by at least `budget` bytes; true once the whole file is read.
+    // Reads on by at least `budget` bytes, or (after the last piece) puts the rows in
+    // order; true once that is done.
     bool read(std::size_t budget);
     bool done() const { return _done; }
     // The rows read so far (all of them, sorted, once done).
@@ -106,6 +107,7 @@ private:
     SessionLogReader _reader;
     ParsedLog _log;
     SessionReport _report;
+    bool _parsed = false;
     bool _done = false;
 };
 
@@ -177,7 +179,7 @@ std::string render_game_list(const std::vector<SessionRecord>& rows);
 std::string render_game_list(const std::vector<SessionRecord>& rows, std::size_t first, std::size_t end);
 
 // The chart draws at most this many games, the latest.
-inline constexpr std::size_t CHART_MOST_POINTS = 500;
+inline constexpr std::size_t CHART_MOST_POINTS = 300;
 // The browser's list of games comes in pages of about this many (whole days).
 inline constexpr std::size_t PRACTICE_VIEW_PAGE_GAMES = 100;
 // What the view and the report say of a file that has lines but none that reads as a game.

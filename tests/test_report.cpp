@@ -550,9 +550,9 @@ TEST(ReportPage, TheChartDrawsTheLatestGamesOfALongLog) {
     const auto report = boramsol::merge_session_logs({text});
     const std::string chart = boramsol::render_score_chart(report.rows);
     EXPECT_EQ(count(chart, "<circle class=\"pt-"), 2 * boramsol::CHART_MOST_POINTS);
-    EXPECT_NE(chart.find("답을 고른 게임 600회 가운데 최근 500회만 그렸습니다."), std::string::npos);
-    // The first picture's dates begin where the drawn games begin (day 6).
-    EXPECT_NE(chart.find(">2024-05-06<"), std::string::npos);
+    EXPECT_NE(chart.find("답을 고른 게임 600회 가운데 최근 300회만 그렸습니다."), std::string::npos);
+    // The first picture's dates begin where the drawn games begin (day 16).
+    EXPECT_NE(chart.find(">2024-05-16<"), std::string::npos);
     EXPECT_EQ(chart.find(">2024-05-01<"), std::string::npos);
 }
 
