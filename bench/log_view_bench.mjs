@@ -4,7 +4,8 @@
 // meanwhile (the longest gap of a 4 ms timer), and the press of "지난 게임 더 보기".
 // Goals: 200 ms at 10,000 rows, 1 s at 300,000 rows.
 //
-//   node bench/log_view_bench.mjs [--rows=10000,300000] [--runs=3] [SITE]
+// The first opening of a page and the median of the later ones are told apart.
+//   node bench/log_view_bench.mjs [--rows=10000,300000] [--runs=4] [SITE]
 // SITE defaults to build-web/site. Needs tests/browser/node_modules (npm ci there).
 // A missed goal still exits 0; a failure to measure exits 2.
 import path from 'node:path';
@@ -18,7 +19,7 @@ const option = (name, fallback) => {
   return found ? found.slice(name.length + 3) : fallback;
 };
 const ROWS = option('rows', '10000,300000').split(',').map(Number);
-const RUNS = Number(option('runs', '3'));
+const RUNS = Number(option('runs', '4'));
 const siteArg = args.find((a) => !a.startsWith('--'));
 process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
 
@@ -113,6 +114,7 @@ function moreOnce(page) {
 }
 
 function median(values) {
+  if (!values.length) return NaN;
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 }
@@ -121,7 +123,7 @@ let env;
 try {
   env = await startBrowser();
   console.log(`== the practice log's view in ${process.env.CHROMIUM || 'chromium'}, 1440 x 900, ` +
-    `site ${process.env.BORAMSOL_SITE}, median of ${RUNS}`);
+    `site ${process.env.BORAMSOL_SITE}, ${RUNS} openings a page`);
   for (const rows of ROWS) {
     const game = await openGame(env, { viewport: { width: 1440, height: 900 } });
     const { page } = game;
@@ -139,12 +141,17 @@ try {
         // A very slow view is measured once.
         if (run.opened > 10000) break;
       }
-      const opened = median(runs.map((r) => r.opened));
+      // The first opening runs the game's code for the first time (the browser has not
+      // optimised it yet): it is what a player meets first, so it is judged too.
+      const first = runs[0].opened;
+      const later = runs.length > 1 ? median(runs.slice(1).map((r) => r.opened)) : first;
       const stall = Math.max(...runs.map((r) => r.stall));
       const goal = GOALS[rows];
-      const verdict = goal ? (opened <= goal ? `goal ${goal} ms: met` : `goal ${goal} ms: MISSED`) : '';
-      console.log(`  ${String(written).padStart(7)} rows: opens in ${opened.toFixed(0).padStart(6)} ms ` +
-        `(runs ${runs.map((r) => r.opened.toFixed(0)).join(', ')}), page held at most ${stall.toFixed(0)} ms, ` +
+      const judge = (v) => (v <= goal ? 'met' : 'MISSED');
+      const verdict = goal ? `goal ${goal} ms: first ${judge(first)}, later ${judge(later)}` : '';
+      console.log(`  ${String(written).padStart(7)} rows: opens in ${first.toFixed(0).padStart(6)} ms the first time, ` +
+        `${later.toFixed(0)} ms later (runs ${runs.map((r) => r.opened.toFixed(0)).join(', ')}), ` +
+        `page held at most ${stall.toFixed(0)} ms, ` +
         `${runs[0].games} games listed first, games card ${runs[0].cards[0] || '-'}` +
         (more.length ? `, next page in ${median(more).toFixed(0)} ms` : '') + `  ${verdict}`);
     } finally {

@@ -197,7 +197,7 @@ describe('the practice log in the browser', () => {
       // Keys stay with the view (I would open the guide); Escape goes back.
       await page.keyboard.press('i');
       await page.keyboard.press('Tab');
-      assert.equal((await readLog(page)).focus, 'log-back', 'Tab stays in the view');
+      assert.equal((await readLog(page)).focus, 'log-share', 'Tab stays in the view (its first button, 보내기)');
       await page.keyboard.press('Escape');
       let screen = await waitForScreen(page, 'the menu after Escape in the view', onMenu);
       assert.equal(screen.focus, 'log-open');
