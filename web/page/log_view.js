@@ -95,7 +95,10 @@ var BoramsolLogView = (function () {
       options.say(message);
     }
 
-    function finish(m) {
+    // The view's HTML, and then (a step of its own, as each is one long piece of work
+    // on a long log) into the page.
+    function finish(m, mine) {
+      if (mine !== round) return;
       var html;
       try {
         html = take(m, m._boramsol_practice_view_html());
@@ -105,26 +108,43 @@ var BoramsolLogView = (function () {
       if (html === null) return fail(options.unavailable);
       // Only a header: no game yet.
       if (html === '') return fail(options.noLogYet);
-      reading.hidden = true;
-      share.hidden = false;
-      // The game builds this from the numbers it parsed and escapes every text.
-      chart.innerHTML = html;
+      then(function () {
+        if (mine !== round) return;
+        reading.hidden = true;
+        share.hidden = false;
+        // The game builds this from the numbers it parsed and escapes every text.
+        chart.innerHTML = html;
+      });
+    }
+
+    var until = 0;  // the end of the current slice of work
+
+    // Goes on at once while the slice lasts, else after a return to the browser: a
+    // short log opens within the press, a long one never holds the page for long.
+    function then(fn) {
+      if (now() < until) {
+        fn();
+        return;
+      }
+      yieldNow(function () {
+        until = now() + SLICE_MS;
+        fn();
+      });
     }
 
     function readOn(m, mine) {
       if (mine !== round) return;
-      var until = now() + SLICE_MS;
       try {
         while (!m._boramsol_practice_view_read(READ_BYTES)) {
           if (now() >= until) {
-            yieldNow(function () { readOn(m, mine); });
+            then(function () { readOn(m, mine); });
             return;
           }
         }
       } catch (e) {
         return fail(options.unavailable);
       }
-      finish(m);
+      then(function () { finish(m, mine); });
     }
 
     function open() {
@@ -149,6 +169,7 @@ var BoramsolLogView = (function () {
       share.hidden = true;
       reading.hidden = false;
       show();
+      until = now() + SLICE_MS;
       readOn(m, mine);
     }
 
