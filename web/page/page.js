@@ -115,7 +115,6 @@ var Module = (function () {
   var logOpen = $('log-open');
   var logNote = $('log-note');
   var logView = $('log-view');
-  var logChart = $('log-chart');
   var logBack = $('log-back');
   var play = $('play');
   var playQuestion = $('play-question');
