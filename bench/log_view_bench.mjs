@@ -74,13 +74,15 @@ function openOnce(page) {
     const give = setTimeout(() => { clearInterval(probe); reject(new Error('the view did not open')); }, limit);
     const start = performance.now();
     const shown = () => chart.querySelector('.cards, .empty');
+    let inserted = 0;
     const done = () => {
+      inserted = performance.now() - start;
       requestAnimationFrame(() => setTimeout(() => {
         const opened = performance.now() - start;
         clearInterval(probe);
         clearTimeout(give);
         stall = Math.max(stall, performance.now() - last);
-        resolve({ opened, stall, games: chart.querySelectorAll('.games li').length,
+        resolve({ opened, inserted, stall, games: chart.querySelectorAll('.games li').length,
           cards: [...chart.querySelectorAll('.card .value')].map((e) => e.textContent) });
       }, 0));
     };
@@ -151,7 +153,7 @@ try {
       const verdict = goal ? `goal ${goal} ms: first ${judge(first)}, later ${judge(later)}` : '';
       console.log(`  ${String(written).padStart(7)} rows: opens in ${first.toFixed(0).padStart(6)} ms the first time, ` +
         `${later.toFixed(0)} ms later (runs ${runs.map((r) => r.opened.toFixed(0)).join(', ')}), ` +
-        `page held at most ${stall.toFixed(0)} ms, ` +
+        `in the page after ${runs[0].inserted.toFixed(0)} ms the first time, page held at most ${stall.toFixed(0)} ms, ` +
         `${runs[0].games} games listed first, games card ${runs[0].cards[0] || '-'}` +
         (more.length ? `, next page in ${median(more).toFixed(0)} ms` : '') + `  ${verdict}`);
     } finally {

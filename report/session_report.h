@@ -179,9 +179,9 @@ std::string render_game_list(const std::vector<SessionRecord>& rows);
 std::string render_game_list(const std::vector<SessionRecord>& rows, std::size_t first, std::size_t end);
 
 // The chart draws at most this many games, the latest.
-inline constexpr std::size_t CHART_MOST_POINTS = 300;
+inline constexpr std::size_t CHART_MOST_POINTS = 200;
 // The browser's list of games comes in pages of about this many (whole days).
-inline constexpr std::size_t PRACTICE_VIEW_PAGE_GAMES = 100;
+inline constexpr std::size_t PRACTICE_VIEW_PAGE_GAMES = 50;
 // What the view and the report say of a file that has lines but none that reads as a game.
 inline constexpr const char* NO_READABLE_ROW = "읽을 수 있는 게임 기록이 없습니다.";
 

@@ -512,19 +512,20 @@ TEST(ReportPage, LinesButNoReadableRowAreSaidAsTheyAre) {
 }
 
 TEST(ReportPage, TheViewsListComesInPagesOfWholeDays) {
-    // 130 games on day 1..13 (ten a day), then 400 on one long day (a tampered file).
+    static_assert(boramsol::PRACTICE_VIEW_PAGE_GAMES == 50, "the numbers below are for pages of 50");
+    // 130 games on days 1..13 (ten a day), then 200 on one long day (a tampered file).
     std::string text = HEADER;
     for (int day = 1; day <= 13; ++day)
         for (int i = 0; i < 10; ++i) text += game_row(day_time(day, i * 5), "stopped", 4, 1);
-    for (int i = 0; i < 400; ++i) text += game_row(day_time(20, i), "stopped", 2, 2);
+    for (int i = 0; i < 200; ++i) text += game_row(day_time(20, i), "stopped", 2, 2);
     const auto report = boramsol::merge_session_logs({text});
-    ASSERT_EQ(report.rows.size(), 530u);
+    ASSERT_EQ(report.rows.size(), 330u);
 
     const std::string view = boramsol::render_practice_view_html(report);
-    // The long day is newest: its first page is cut at 100 games, as a day of more
-    // than 300 cannot be one page.
-    EXPECT_EQ(count(view, "<li>"), 100u);
-    EXPECT_NE(view.find("data-more=\"100\">지난 게임 더 보기 (남은 게임 430회)</button>"), std::string::npos) << view;
+    // The long day is newest: its first page is cut at 50 games, as the whole day
+    // would make a page more than three times as long.
+    EXPECT_EQ(count(view, "<li>"), 50u);
+    EXPECT_NE(view.find("data-more=\"50\">지난 게임 더 보기 (남은 게임 280회)</button>"), std::string::npos) << view;
     // Every row once over all the pages, each page but the last ending with the button.
     std::size_t first = 0, listed = 0;
     std::vector<std::size_t> ends;
@@ -536,11 +537,11 @@ TEST(ReportPage, TheViewsListComesInPagesOfWholeDays) {
         ends.push_back(end);
         first = end;
     }
-    EXPECT_EQ(listed, 530u);
-    // The long day: its first 100 games, then the 300 left of it (at most three pages'
-    // worth), then the ten-a-day games in whole days.
-    EXPECT_EQ(ends, (std::vector<std::size_t>{100, 400, 500, 530}));
-    EXPECT_EQ(boramsol::render_practice_view_page(report, 530), "");
+    EXPECT_EQ(listed, 330u);
+    // The long day: its first 50 games, then the 150 left of it (three pages' worth
+    // at most), then the ten-a-day games in whole days.
+    EXPECT_EQ(ends, (std::vector<std::size_t>{50, 200, 250, 300, 330}));
+    EXPECT_EQ(boramsol::render_practice_view_page(report, 330), "");
 }
 
 TEST(ReportPage, TheChartDrawsTheLatestGamesOfALongLog) {
@@ -550,9 +551,9 @@ TEST(ReportPage, TheChartDrawsTheLatestGamesOfALongLog) {
     const auto report = boramsol::merge_session_logs({text});
     const std::string chart = boramsol::render_score_chart(report.rows);
     EXPECT_EQ(count(chart, "<circle class=\"pt-"), 2 * boramsol::CHART_MOST_POINTS);
-    EXPECT_NE(chart.find("답을 고른 게임 600회 가운데 최근 300회만 그렸습니다."), std::string::npos);
-    // The first picture's dates begin where the drawn games begin (day 16).
-    EXPECT_NE(chart.find(">2024-05-16<"), std::string::npos);
+    EXPECT_NE(chart.find("답을 고른 게임 600회 가운데 최근 200회만 그렸습니다."), std::string::npos);
+    // The first picture's dates begin where the drawn games begin (day 21).
+    EXPECT_NE(chart.find(">2024-05-21<"), std::string::npos);
     EXPECT_EQ(chart.find(">2024-05-01<"), std::string::npos);
 }
 

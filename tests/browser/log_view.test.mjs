@@ -126,15 +126,15 @@ describe('the practice log view is the file', () => {
     await withLog(text, {}, async (page) => {
       let view = await openView(page);
       assert.ok(view.cards[0].includes('1000회'), view.cards[0]);
-      assert.equal(view.games.length, 100);
-      assert.deepEqual(view.more, ['지난 게임 더 보기 (남은 게임 900회)']);
+      assert.equal(view.games.length, 50);
+      assert.deepEqual(view.more, ['지난 게임 더 보기 (남은 게임 950회)']);
       await page.click('#log-chart button[data-more]');
       view = await readView(page);
-      assert.equal(view.games.length, 200);
-      assert.deepEqual(view.more, ['지난 게임 더 보기 (남은 게임 800회)']);
+      assert.equal(view.games.length, 100);
+      assert.deepEqual(view.more, ['지난 게임 더 보기 (남은 게임 900회)']);
       const focused = await page.evaluate(() => [document.activeElement.className, document.activeElement.textContent]);
-      assert.deepEqual(focused, ['day', '2024년 3월 30일 (토)'], 'the keys go on at the first new day');
-      for (let i = 0; i < 8; i++) await page.click('#log-chart button[data-more]');
+      assert.deepEqual(focused, ['day', '2024년 4월 4일 (목)'], 'the keys go on at the first new day');
+      for (let i = 0; i < 18; i++) await page.click('#log-chart button[data-more]');
       view = await readView(page);
       assert.equal(view.games.length, 1000);
       assert.deepEqual(view.more, []);
