@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     boramsol::attach_parent_console();
     const std::vector<std::string> args = boramsol::utf8_arguments(argc, argv);
-    fs::path output = "boramsol-report.html";
+    fs::path output = fs::u8path(boramsol::REPORT_FILE_NAME);
     bool output_given = false;
     std::vector<fs::path> files;
     bool options_done = false;

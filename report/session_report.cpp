@@ -1,6 +1,7 @@
 #include "report/session_report.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "content/constants.h"
 #include "platform/platform_utils.h"
@@ -23,89 +24,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One logical CSV record; `broken` when its quoting is not valid.
-struct CsvRecord {
-    std::vector<std::string> fields;
-    bool broken = false;
-};
-
-std::vector<CsvRecord> split_records(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::vector<CsvRecord> records;
-    CsvRecord current;
-    std::string field;
-    bool in_quotes = false;
-    bool after_quote = false;   // a quoted field has closed; only , or a line end may follow
-    bool field_quoted = false;  // the current field began with a quote
-    bool any = false;           // the record holds at least one character
-    const auto end_record = [&] {
-        current.fields.push_back(std::move(field));
-        field.clear();
-        const bool blank = !any;
-        if (!blank) records.push_back(std::move(current));
-        current = CsvRecord{};
-        in_quotes = after_quote = field_quoted = any = false;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (in_quotes) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    in_quotes = false;
-                    after_quote = true;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (c == '\n') {
-            end_record();
-            continue;
-        }
-        any = true;
-        if (c == ',') {
-            current.fields.push_back(std::move(field));
-            field.clear();
-            after_quote = field_quoted = false;
-        } else if (after_quote) {
-            current.broken = true;
-        } else if (c == '"') {
-            if (field.empty() && !field_quoted) {
-                in_quotes = field_quoted = true;
-            } else {
-                current.broken = true;
-            }
-        } else {
-            field += c;
-        }
-    }
-    if (in_quotes) current.broken = true;  // the text ended inside a quoted field
-    if (any || in_quotes || !field.empty()) {
-        any = true;
-        end_record();
-    }
-    return records;
-}
-
+// A decimal integer, a minus sign allowed, nothing else; false when it does not fit.
 bool parse_integer(std::string_view text, long long& out) {
-    if (text.empty()) return false;
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == sign) return false;
+    if (text.size() - sign <= 18) {
+        // Up to 18 digits always fit: the common case, without the library's checks.
+        long long value = 0;
+        for (std::size_t i = sign; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        out = sign ? -value : value;
+        return true;
+    }
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(first, last, out);
     return ec == std::errc() && ptr == last;
 }
 
+// The short runs of digits of a time ("2024", "05"); no sign.
 bool parse_digits(std::string_view text, int& out) {
-    for (const char c : text)
+    if (text.empty() || text.size() > 9) return false;
+    int value = 0;
+    for (const char c : text) {
         if (c < '0' || c > '9') return false;
-    long long value = 0;
-    if (!parse_integer(text, value)) return false;
-    out = static_cast<int>(value);
+        value = value * 10 + (c - '0');
+    }
+    out = value;
     return true;
 }
 
@@ -116,33 +64,62 @@ int days_in_month(int year, int month) {
     return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
 }
 
-bool is_header(const std::vector<std::string>& fields) {
-    if (fields.size() != SESSION_LOG_COLUMNS.size()) return false;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i] != SESSION_LOG_COLUMNS[i]) return false;
+// One record's fields, looked at where they lie. A record with more fields than a
+// row holds keeps one more (`count` is then COLUMN_COUNT + 1): that is bad enough.
+constexpr std::size_t COLUMN_COUNT = SESSION_LOG_COLUMNS.size();
+struct Fields {
+    std::array<std::string_view, COLUMN_COUNT + 1> at{};
+    std::size_t count = 0;
+    bool broken = false;
+
+    void add(std::string_view field) {
+        if (count <= COLUMN_COUNT) at[count] = field;
+        if (count <= COLUMN_COUNT) ++count;
+    }
+};
+
+bool is_header(const Fields& f) {
+    if (f.count != COLUMN_COUNT) return false;
+    for (std::size_t i = 0; i < COLUMN_COUNT; ++i)
+        if (f.at[i] != SESSION_LOG_COLUMNS[i]) return false;
     return true;
 }
 
-std::optional<SessionRecord> to_record(const std::vector<std::string>& f) {
-    if (f.size() != SESSION_LOG_COLUMNS.size()) return std::nullopt;
-    SessionRecord r;
-    r.game = f[0];
+// Fills a fresh record from a row's fields; false when they are not a row.
+bool fill_record(const Fields& fields, SessionRecord& r) {
+    if (fields.count != COLUMN_COUNT) return false;
+    const auto& f = fields.at;
     if (f[1] == "completed") {
         r.completed = true;
     } else if (f[1] != "stopped") {
-        return std::nullopt;
+        return false;
     }
-    if (!parse_local_time(f[2], r.started_at) || !parse_local_time(f[3], r.ended_at))
-        return std::nullopt;
-    r.language = f[5];
+    if (!parse_local_time(f[2], r.started_at) || !parse_local_time(f[3], r.ended_at)) return false;
     long long* numbers[] = {&r.duration_seconds, nullptr,          &r.levels_cleared,
                             &r.correct_actions,  &r.wrong_actions, &r.hints_used,
                             &r.restarts,         &r.score};
     for (std::size_t i = 0; i < std::size(numbers); ++i) {
         if (numbers[i] == nullptr) continue;  // the language column
-        if (!parse_integer(f[4 + i], *numbers[i])) return std::nullopt;
+        if (!parse_integer(f[4 + i], *numbers[i])) return false;
     }
-    return r;
+    r.game.assign(f[0].data(), f[0].size());
+    r.language.assign(f[5].data(), f[5].size());
+    return true;
+}
+
+// The row goes straight into its place, with no object of its own on the way: in
+// the browser build every call that may throw from a frame that holds one costs a
+// trip through JavaScript, and a long log has hundreds of thousands of rows.
+void take_record(const Fields& fields, ParsedLog& out) {
+    if (fields.broken) {
+        ++out.skipped_lines;
+        return;
+    }
+    if (is_header(fields)) return;
+    if (!fill_record(fields, out.rows.emplace_back())) {
+        out.rows.pop_back();
+        ++out.skipped_lines;
+    }
 }
 
 std::string path_text(const fs::path& p) {
@@ -219,9 +196,16 @@ std::string long_date_text(const LocalDateTime& t) {
            "일 (" + DAYS[weekday_of(t)] + ")";
 }
 
+// Whether a game was left just after a level's last answer: it then ended where a
+// level ends, and says so ("3단계 마침").
+bool left_at_level_end(const SessionRecord& r) {
+    return !r.completed && has_answers(r) && answer_count(r) % TRIALS_PER_LEVEL == 0;
+}
+
 // How a game ended, in words that do not make a short sitting a failure.
-const char* outcome_text(const SessionRecord& r) {
+std::string outcome_text(const SessionRecord& r) {
     if (r.completed) return "끝까지 마침";
+    if (left_at_level_end(r)) return std::to_string(levels_reached(r)) + "단계 마침";
     return has_answers(r) ? "중간까지 함" : "답하기 전에 나감";
 }
 
@@ -325,8 +309,9 @@ struct ChartFrame {
 constexpr ChartFrame WIDE_CHART{"chart chart-wide", 1100, 420, 86, 30, 24, 64, 24};
 constexpr ChartFrame NARROW_CHART{"chart chart-narrow", 400, 300, 62, 16, 18, 52, 17};
 
+// `tips` holds each drawn game's escaped tooltip, made once for both pictures.
 void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRecord*>& ordered,
-                      const ChartFrame& f) {
+                      const std::vector<std::string>& tips, const ChartFrame& f) {
     const double plot_w = f.width - f.left - f.right, plot_h = f.height - f.top - f.bottom;
     long long first = 0, last = 0;
     if (!ordered.empty()) {
@@ -382,11 +367,10 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
     if (!line.empty())
         out << "<polyline points=\"" << line
             << "\" fill=\"none\" stroke=\"#e9b052\" stroke-width=\"3\"/>\n";
-    for (const SessionRecord* r : ordered) {
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const SessionRecord* r = ordered[i];
         const std::string x = fixed1(x_of(r->started_at));
         const std::string y = fixed1(y_of(score_percent(*r)));
-        const std::string tip =
-            date_time_text(r->started_at) + " " + outcome_text(*r) + ", " + reached_text(*r) + ", " + answers_text(*r);
         if (r->completed) {
             out << "<circle class=\"pt-done\" cx=\"" << x << "\" cy=\"" << y
                 << "\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\" stroke-width=\"1.5\">";
@@ -394,7 +378,7 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
             out << "<circle class=\"pt-stopped\" cx=\"" << x << "\" cy=\"" << y
                 << "\" r=\"8\" fill=\"#fff\" stroke=\"#72695e\" stroke-width=\"3\">";
         }
-        out << "<title>" << html_escape(tip) << "</title></circle>\n";
+        out << "<title>" << tips[i] << "</title></circle>\n";
     }
     out << "</svg>\n";
 }
@@ -445,21 +429,42 @@ std::string render_summary_cards(const ReportSummary& s) {
 std::string render_score_chart(const std::vector<SessionRecord>& rows) {
     // Oldest first, so that the line runs left to right. A game without an answer
     // has no share of right answers and no point: it is counted under the picture.
-    std::vector<const SessionRecord*> ordered;
-    std::size_t without = 0;
-    for (const SessionRecord& r : rows) {
-        if (has_answers(r)) {
-            ordered.push_back(&r);
-        } else {
-            ++without;
+    std::size_t with_answers = 0;
+    for (const SessionRecord& r : rows) with_answers += has_answers(r) ? 1 : 0;
+    const std::size_t without = rows.size() - with_answers;
+    std::vector<std::pair<long long, const SessionRecord*>> keyed(with_answers);
+    std::size_t k = 0;
+    for (const SessionRecord& r : rows)
+        if (has_answers(r)) keyed[k++] = {seconds_since_epoch(r.started_at), &r};
+    // Rows come newest first (a report's order): then the order is theirs turned
+    // round, with games that began in the same second kept in the rows' order.
+    if (std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; })) {
+        std::reverse(keyed.begin(), keyed.end());
+        for (std::size_t i = 0; i < keyed.size();) {
+            std::size_t j = i + 1;
+            while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
+            std::reverse(keyed.begin() + static_cast<std::ptrdiff_t>(i), keyed.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
         }
+    } else {
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
-        return seconds_since_epoch(a->started_at) < seconds_since_epoch(b->started_at);
-    });
+    // Past some hundreds of points the picture is a blur and slow to show: the
+    // latest games make it, and the note says so.
+    const std::size_t drawn = std::min(keyed.size(), CHART_MOST_POINTS);
+    std::vector<const SessionRecord*> ordered(drawn);
+    for (std::size_t i = 0; i < drawn; ++i) ordered[i] = keyed[keyed.size() - drawn + i].second;
+
     std::ostringstream out;
-    render_chart_svg(out, ordered, WIDE_CHART);
-    render_chart_svg(out, ordered, NARROW_CHART);
+    std::vector<std::string> tips(ordered.size());
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const SessionRecord& r = *ordered[i];
+        tips[i] = html_escape(date_time_text(r.started_at) + " " + outcome_text(r) + ", " +
+                              (left_at_level_end(r) ? std::string() : reached_text(r) + ", ") + answers_text(r));
+    }
+    render_chart_svg(out, ordered, tips, WIDE_CHART);
+    render_chart_svg(out, ordered, tips, NARROW_CHART);
     out << "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\">"
            "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"#6d984a\" stroke=\"#36322c\"/></svg> 끝까지 마친 게임</span>"
            "<span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><circle cx=\"12\" cy=\"12\" "
@@ -468,6 +473,10 @@ std::string render_score_chart(const std::vector<SessionRecord>& rows) {
     if (ordered.empty()) {
         out << "<p class=\"chart-note\">아직 답을 고른 게임이 없어 그림에 점이 없습니다.</p>\n";
     }
+    if (with_answers > ordered.size()) {
+        out << "<p class=\"chart-note\">답을 고른 게임 " << with_answers << "회 가운데 최근 " << ordered.size()
+            << "회만 그렸습니다. 아래 목록에는 모두 있습니다.</p>\n";
+    }
     if (without > 0) {
         out << "<p class=\"chart-note\">답하기 전에 나간 게임 " << without
             << "회는 맞힌 비율이 없어 그림에 넣지 않았습니다. 아래 목록에는 있습니다.</p>\n";
@@ -475,11 +484,13 @@ std::string render_score_chart(const std::vector<SessionRecord>& rows) {
     return out.str();
 }
 
-std::string render_game_list(const std::vector<SessionRecord>& rows) {
+std::string render_game_list(const std::vector<SessionRecord>& rows, std::size_t first, std::size_t end) {
     std::ostringstream out;
     out << "<div class=\"games\">\n";
     std::string day;
-    for (const SessionRecord& r : rows) {
+    end = std::min(end, rows.size());
+    for (std::size_t i = first; i < end; ++i) {
+        const SessionRecord& r = rows[i];
         const std::string this_day = date_text(r.started_at);
         if (this_day != day) {
             if (!day.empty()) out << "</ul>\n";
@@ -487,10 +498,12 @@ std::string render_game_list(const std::vector<SessionRecord>& rows) {
             out << "<h3 class=\"day\">" << html_escape(long_date_text(r.started_at)) << "</h3>\n<ul>\n";
         }
         out << "<li><span class=\"when\">" << html_escape(time_text(r.started_at))
-            << "</span> <span class=\"outcome " << outcome_class(r) << "\">" << outcome_text(r) << "</span> ";
+            << "</span> <span class=\"outcome " << outcome_class(r) << "\">" << html_escape(outcome_text(r))
+            << "</span> ";
         if (has_answers(r)) {
-            out << "<span class=\"reached\">" << html_escape(reached_text(r)) << "</span> <span class=\"answers\">"
-                << html_escape(answers_text(r)) << "</span> ";
+            if (!left_at_level_end(r))
+                out << "<span class=\"reached\">" << html_escape(reached_text(r)) << "</span> ";
+            out << "<span class=\"answers\">" << html_escape(answers_text(r)) << "</span> ";
         }
         out << "<span class=\"took\">" << html_escape(duration_text(r.duration_seconds)) << "</span></li>\n";
     }
@@ -499,12 +512,90 @@ std::string render_game_list(const std::vector<SessionRecord>& rows) {
     return out.str();
 }
 
+std::string render_game_list(const std::vector<SessionRecord>& rows) {
+    return render_game_list(rows, 0, rows.size());
+}
+
+std::string skipped_lines_text(std::size_t lines) {
+    return "읽을 수 없는 줄 " + std::to_string(lines) + "개는 건너뛰었습니다.";
+}
+
+std::size_t practice_view_page_end(const std::vector<SessionRecord>& rows, std::size_t first) {
+    std::size_t end = std::min(rows.size(), first + PRACTICE_VIEW_PAGE_GAMES);
+    // The rest of the last game's day too, unless that day alone is very long.
+    const std::size_t longest = std::min(rows.size(), first + 3 * PRACTICE_VIEW_PAGE_GAMES);
+    while (end > first && end < longest &&
+           day_number(rows[end].started_at) == day_number(rows[end - 1].started_at))
+        ++end;
+    if (end < rows.size() && end == longest &&
+        day_number(rows[end].started_at) == day_number(rows[end - 1].started_at))
+        end = std::min(rows.size(), first + PRACTICE_VIEW_PAGE_GAMES);
+    return end;
+}
+
+std::string render_practice_view_page(const SessionReport& report, std::size_t first) {
+    const std::vector<SessionRecord>& rows = report.rows;
+    if (first >= rows.size()) return {};
+    const std::size_t end = practice_view_page_end(rows, first);
+    std::string html = render_game_list(rows, first, end);
+    if (end < rows.size()) {
+        // The rest comes when asked for: a long log would otherwise hold up the page.
+        html += "<p class=\"more\"><button type=\"button\" class=\"button button-secondary button-more\" "
+                "data-more=\"" + std::to_string(end) + "\">지난 게임 더 보기 (남은 게임 " +
+                std::to_string(rows.size() - end) + "회)</button></p>\n";
+    }
+    return html;
+}
+
 std::string render_practice_view_html(const SessionReport& report) {
-    if (report.rows.empty()) return {};
-    // The weeks need a today; the view shows only the totals.
-    return render_summary_cards(summarize(report.rows, LocalDateTime{}, 0)) +
-           render_score_chart(report.rows) + "<h3 class=\"list-title\">게임마다 (최근 것부터)</h3>\n" +
-           render_game_list(report.rows);
+    if (report.rows.empty() && report.skipped_lines == 0) return {};
+    std::string html;
+    if (report.rows.empty()) {
+        html = "<p class=\"empty\">" + std::string(NO_READABLE_ROW) + "</p>\n";
+    } else {
+        // The weeks need a today; the view shows only the totals.
+        html = render_summary_cards(summarize(report.rows, LocalDateTime{}, 0));
+    }
+    if (report.skipped_lines > 0)
+        html += "<p class=\"skipped\">" + skipped_lines_text(report.skipped_lines) + "</p>\n";
+    if (report.rows.empty()) return html;
+    return html + render_score_chart(report.rows) + "<h3 class=\"list-title\">게임마다 (최근 것부터)</h3>\n" +
+           render_practice_view_page(report, 0);
+}
+
+std::string render_share_text(const SessionReport& report, const LocalDateTime& today) {
+    const auto furthest = [](auto first, auto last) {
+        int level = 0;
+        for (auto it = first; it != last; ++it) level = std::max(level, levels_reached(*it));
+        return level;
+    };
+    const ReportSummary all = summarize(report.rows, today, 0);
+    std::string text = "보람솔 연습 기록 (" + long_date_text(today) + ")\n";
+    if (report.rows.empty()) return text + "아직 기록이 없습니다.\n";
+    text += "연습한 게임: " + std::to_string(all.sessions) + "회 (끝까지 마침 " + std::to_string(all.completed) +
+            "회), 연습한 시간 " + format_hours_minutes(all.total_seconds) + "\n";
+    const int best = furthest(report.rows.begin(), report.rows.end());
+    if (best > 0) text += "가장 멀리 간 단계: " + std::to_string(best) + "단계\n";
+    // The last week: today and the six days before it, by the games' start.
+    const long long from = day_number(today) - 6, to = day_number(today);
+    std::vector<SessionRecord> week;
+    for (const SessionRecord& r : report.rows) {
+        const long long d = day_number(r.started_at);
+        if (d >= from && d <= to) week.push_back(r);
+    }
+    if (week.empty()) {
+        text += "최근 7일: 연습 없음\n";
+    } else {
+        const ReportSummary w = summarize(week, today, 0);
+        text += "최근 7일: " + std::to_string(w.sessions) + "회, " + format_hours_minutes(w.total_seconds);
+        const int week_best = furthest(week.begin(), week.end());
+        if (week_best > 0) text += ", 가장 멀리 간 단계 " + std::to_string(week_best) + "단계";
+        text += "\n";
+    }
+    const SessionRecord& last = report.rows.front();
+    text += "마지막 게임: " + long_date_text(last.started_at) + " " + time_text(last.started_at) + ", " +
+            outcome_text(last) + "\n";
+    return text;
 }
 
 namespace {
@@ -567,50 +658,187 @@ long long seconds_since_epoch(const LocalDateTime& t) {
     return day_number(t) * 86400 + t.hour * 3600LL + t.minute * 60LL + t.second;
 }
 
-ParsedLog parse_session_log(std::string_view text) {
-    ParsedLog log;
-    for (const CsvRecord& record : split_records(text)) {
-        if (record.broken) {
-            ++log.skipped_lines;
+SessionLogReader::SessionLogReader(std::string_view text) : _text(text) {
+    if (_text.substr(0, 3) == "\xEF\xBB\xBF") _text.remove_prefix(3);
+}
+
+bool SessionLogReader::read(ParsedLog& out, std::size_t budget) {
+    const std::size_t size = _text.size();
+    const std::size_t stop = budget >= size - _at ? size : _at + budget;
+    while (_at < stop) {
+        // Most lines hold no quote: their fields are what lies between the commas,
+        // and the line end is the record's end.
+        const std::size_t line_feed = _text.find('\n', _at);
+        const std::size_t line_end = line_feed == std::string_view::npos ? size : line_feed;
+        std::string_view line = _text.substr(_at, line_end - _at);
+        if (line.find('"') != std::string_view::npos) {
+            _read_quoted_record(out);
             continue;
         }
-        if (is_header(record.fields)) continue;
-        if (std::optional<SessionRecord> row = to_record(record.fields)) {
-            log.rows.push_back(std::move(*row));
+        _at = line_feed == std::string_view::npos ? size : line_feed + 1;
+        if (line_feed != std::string_view::npos && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty()) continue;  // a blank line
+        Fields fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = line.find(',', from);
+            if (comma == std::string_view::npos) {
+                fields.add(line.substr(from));
+                break;
+            }
+            fields.add(line.substr(from, comma - from));
+            from = comma + 1;
+        }
+        take_record(fields, out);
+    }
+    return done();
+}
+
+// RFC 4180 quoting: a quoted field may hold commas, doubled quotes and line breaks.
+void SessionLogReader::_read_quoted_record(ParsedLog& out) {
+    std::vector<std::string> values;
+    std::string field;
+    bool in_quotes = false;
+    bool after_quote = false;   // a quoted field has closed; only , or a line end may follow
+    bool field_quoted = false;  // the current field began with a quote
+    Fields fields;
+    const std::size_t size = _text.size();
+    std::size_t i = _at;
+    for (; i < size; ++i) {
+        const char c = _text[i];
+        if (in_quotes) {
+            if (c == '"') {
+                if (i + 1 < size && _text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    in_quotes = false;
+                    after_quote = true;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '\r' && i + 1 < size && _text[i + 1] == '\n') continue;
+        if (c == '\n') {
+            ++i;
+            break;
+        }
+        if (c == ',') {
+            values.push_back(std::move(field));
+            field.clear();
+            after_quote = field_quoted = false;
+        } else if (after_quote) {
+            fields.broken = true;
+        } else if (c == '"') {
+            if (field.empty() && !field_quoted) {
+                in_quotes = field_quoted = true;
+            } else {
+                fields.broken = true;
+            }
         } else {
-            ++log.skipped_lines;
+            field += c;
         }
     }
+    if (in_quotes) fields.broken = true;  // the text ended inside a quoted field
+    values.push_back(std::move(field));
+    _at = i;
+    for (const std::string& v : values) fields.add(v);
+    take_record(fields, out);
+}
+
+ParsedLog parse_session_log(std::string_view text) {
+    ParsedLog log;
+    log.rows.reserve(text.size() / 96);  // a row the game writes is 90 to 100 bytes
+    SessionLogReader(text).read(log);
     return log;
 }
 
 namespace {
 
-// Adds a log text's rows that are not in `seen` yet.
-void add_log_text(SessionReport& report, std::unordered_set<std::string>& seen,
-                  std::string_view text) {
+// How many times each row was taken so far, when several files are read together.
+using RowCounts = std::unordered_map<std::string, std::size_t>;
+
+// Adds a log text's rows. Within one file every row is a game of its own, identical
+// ones too (two games left within the same second); a row that another file holds
+// as well is the same game copied to both folders, so a row counts as often as the
+// file that holds it most often has it.
+void add_log_text(SessionReport& report, RowCounts* taken, std::string_view text) {
     ParsedLog log = parse_session_log(text);
     report.skipped_lines += log.skipped_lines;
+    if (taken == nullptr) {
+        report.rows.insert(report.rows.end(), std::make_move_iterator(log.rows.begin()),
+                           std::make_move_iterator(log.rows.end()));
+        return;
+    }
+    RowCounts here;
     for (SessionRecord& row : log.rows) {
-        if (!seen.insert(session_log_line(row)).second) continue;
+        std::string line = session_log_line(row);
+        const std::size_t nth = ++here[line];
+        std::size_t& before = (*taken)[std::move(line)];
+        if (nth <= before) continue;
+        before = nth;
         report.rows.push_back(std::move(row));
     }
 }
 
-void sort_newest_first(std::vector<SessionRecord>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const SessionRecord& a, const SessionRecord& b) {
-        const long long sa = seconds_since_epoch(a.started_at);
-        const long long sb = seconds_since_epoch(b.started_at);
-        if (sa != sb) return sa > sb;
-        return seconds_since_epoch(a.ended_at) > seconds_since_epoch(b.ended_at);
-    });
-}
-
 }  // namespace
+
+void sort_newest_first(std::vector<SessionRecord>& rows) {
+    // Keys worked out once, and the rows moved in place: a long log has many.
+    struct Key {
+        long long started, ended;
+        std::size_t index;
+    };
+    std::vector<Key> keys(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        keys[i] = {seconds_since_epoch(rows[i].started_at), seconds_since_epoch(rows[i].ended_at), i};
+    const auto newer = [](const Key& a, const Key& b) {
+        if (a.started != b.started) return a.started > b.started;
+        if (a.ended != b.ended) return a.ended > b.ended;
+        return a.index < b.index;
+    };
+    const auto same_time = [](const Key& a, const Key& b) { return a.started == b.started && a.ended == b.ended; };
+    // A log is written in the order games end, so it is most often oldest first
+    // already: turned round, with rows of the same times kept in the file's order.
+    const bool oldest_first = std::is_sorted(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.started != b.started ? a.started < b.started : a.ended < b.ended;
+    });
+    if (oldest_first) {
+        std::reverse(rows.begin(), rows.end());
+        std::reverse(keys.begin(), keys.end());
+        for (std::size_t i = 0; i < keys.size();) {
+            std::size_t j = i + 1;
+            while (j < keys.size() && same_time(keys[i], keys[j])) ++j;
+            std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+        return;
+    }
+    std::sort(keys.begin(), keys.end(), newer);
+    // Row keys[i].index goes to place i: follow each cycle of that order once.
+    std::vector<bool> placed(rows.size(), false);
+    for (std::size_t start = 0; start < rows.size(); ++start) {
+        if (placed[start]) continue;
+        std::size_t at = start;
+        SessionRecord held = std::move(rows[start]);
+        while (true) {
+            placed[at] = true;
+            const std::size_t from = keys[at].index;
+            if (from == start) {
+                rows[at] = std::move(held);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
+}
 
 SessionReport load_session_logs(const std::vector<fs::path>& files) {
     SessionReport report;
-    std::unordered_set<std::string> seen;
+    RowCounts taken;
     for (const fs::path& file : files) {
         report.looked_at.push_back(file);
         std::error_code ec;
@@ -621,7 +849,7 @@ SessionReport load_session_logs(const std::vector<fs::path>& files) {
                                std::istreambuf_iterator<char>());
         if (in.bad()) continue;
         report.found.push_back(file);
-        add_log_text(report, seen, text);
+        add_log_text(report, files.size() > 1 ? &taken : nullptr, text);
     }
     sort_newest_first(report.rows);
     return report;
@@ -629,10 +857,34 @@ SessionReport load_session_logs(const std::vector<fs::path>& files) {
 
 SessionReport merge_session_logs(const std::vector<std::string_view>& texts) {
     SessionReport report;
-    std::unordered_set<std::string> seen;
-    for (const std::string_view text : texts) add_log_text(report, seen, text);
+    RowCounts taken;
+    for (const std::string_view text : texts) add_log_text(report, texts.size() > 1 ? &taken : nullptr, text);
     sort_newest_first(report.rows);
     return report;
+}
+
+PracticeLogReading::PracticeLogReading(std::string text, const fs::path& name)
+    : _text(std::move(text)), _reader(_text) {
+    _log.rows.reserve(_text.size() / 96);  // a row the game writes is 90 to 100 bytes
+    _report.looked_at.push_back(name);
+    _report.found.push_back(name);
+}
+
+bool PracticeLogReading::read(std::size_t budget) {
+    if (_done) return true;
+    // The sort is a step of its own, after the last piece, so that no one step is long.
+    if (!_parsed) {
+        _parsed = _reader.read(_log, budget);
+        return false;
+    }
+    _report.rows = std::move(_log.rows);
+    _report.skipped_lines = _log.skipped_lines;
+    sort_newest_first(_report.rows);
+    _done = true;
+    // The rows hold their own texts: the file's bytes are no longer needed.
+    _reader = SessionLogReader({});
+    std::string().swap(_text);
+    return true;
 }
 
 std::vector<fs::path> default_log_files() {
@@ -695,6 +947,7 @@ std::string format_hours_minutes(long long seconds) {
     if (seconds < 0) seconds = 0;
     const long long minutes = seconds / 60;
     const long long hours = minutes / 60;
+    if (minutes == 0) return std::to_string(seconds) + "초";
     if (hours == 0) return std::to_string(minutes) + "분";
     return std::to_string(hours) + "시간 " + std::to_string(minutes % 60) + "분";
 }
@@ -723,10 +976,11 @@ std::string render_report_html(const SessionReport& report, const LocalDateTime&
         << "<body>\n<main>\n<h1>보람솔 연습 기록</h1>\n<p class=\"made\">"
         << html_escape(date_time_text(today)) << "에 만든 보고서</p>\n";
     if (report.rows.empty()) {
-        out << "<p class=\"empty\">아직 기록이 없습니다.</p>\n<p>찾아본 곳:</p>\n";
+        // Lines that could not be read are not "no record": they are said as they are.
+        out << "<p class=\"empty\">" << (report.skipped_lines > 0 ? NO_READABLE_ROW : "아직 기록이 없습니다.")
+            << "</p>\n<p>찾아본 곳:</p>\n";
         render_sources(out, report);
-        if (report.skipped_lines > 0)
-            out << "<p>읽을 수 없는 줄 " << report.skipped_lines << "개는 건너뛰었습니다.</p>\n";
+        if (report.skipped_lines > 0) out << "<p>" << skipped_lines_text(report.skipped_lines) << "</p>\n";
     } else {
         const ReportSummary summary = summarize(report.rows, today);
         out << "<h2>요약</h2>\n" << render_summary_cards(summary);
@@ -735,8 +989,7 @@ std::string render_report_html(const SessionReport& report, const LocalDateTime&
         render_table(out, report.rows);
         out << "<div class=\"note\"><p>읽은 파일:</p>\n";
         render_sources(out, report);
-        if (report.skipped_lines > 0)
-            out << "<p>읽을 수 없는 줄 " << report.skipped_lines << "개는 건너뛰었습니다.</p>\n";
+        if (report.skipped_lines > 0) out << "<p>" << skipped_lines_text(report.skipped_lines) << "</p>\n";
         out << "</div>\n";
     }
     out << "</main>\n</body>\n</html>\n";

@@ -44,6 +44,24 @@ struct ParsedLog {
 };
 ParsedLog parse_session_log(std::string_view text);
 
+// The same, a piece at a time, so that a long log can be read without holding up
+// the page that shows it. The text must outlive the reader.
+class SessionLogReader {
+public:
+    explicit SessionLogReader(std::string_view text);
+    // Reads whole records until at least `budget` more bytes are read or the text
+    // ends, adding their rows and bad lines to `out`; true once the text is read.
+    bool read(ParsedLog& out, std::size_t budget = static_cast<std::size_t>(-1));
+    bool done() const { return _at >= _text.size(); }
+    std::size_t bytes_read() const { return _at; }
+
+private:
+    void _read_quoted_record(ParsedLog& out);
+
+    std::string_view _text;
+    std::size_t _at = 0;
+};
+
 // "YYYY-MM-DDTHH:MM:SS" with a real calendar date and clock time; false otherwise.
 bool parse_local_time(std::string_view text, LocalDateTime& out);
 
@@ -52,17 +70,46 @@ long long seconds_since_epoch(const LocalDateTime& t);
 
 // Several log files together.
 struct SessionReport {
-    std::vector<SessionRecord> rows;  // without repeats, newest first
+    std::vector<SessionRecord> rows;  // newest first
     std::size_t skipped_lines = 0;
     std::vector<std::filesystem::path> looked_at;  // every file asked for, in order
     std::vector<std::filesystem::path> found;      // those that could be read
 };
-// Reads each file (a missing or unreadable one contributes nothing), drops rows that
-// appear more than once and sorts the rest newest first.
+// Reads each file (a missing or unreadable one contributes nothing) and sorts the rows
+// newest first. Every row of a file is a game, identical rows too; a row found in
+// two files is one game saved to both, counted as often as one file holds it.
 SessionReport load_session_logs(const std::vector<std::filesystem::path>& files);
 
 // The same for log texts already read (`looked_at` and `found` stay empty).
 SessionReport merge_session_logs(const std::vector<std::string_view>& texts);
+
+// Newest start first, then newest end; rows alike in both keep their order.
+void sort_newest_first(std::vector<SessionRecord>& rows);
+
+// One log file read a piece at a time, for the browser build's view of its log:
+// every row counts (identical ones too), newest first once the reading is done.
+class PracticeLogReading {
+public:
+    // `text` is the file's bytes; `name` is how the report names the file.
+    PracticeLogReading(std::string text, const std::filesystem::path& name);
+    PracticeLogReading(const PracticeLogReading&) = delete;
+    PracticeLogReading& operator=(const PracticeLogReading&) = delete;
+
+    // Reads on by at least `budget` bytes, or (after the last piece) puts the rows in
+    // order; true once that is done.
+    bool read(std::size_t budget);
+    bool done() const { return _done; }
+    // The rows read so far (all of them, sorted, once done).
+    const SessionReport& report() const { return _report; }
+
+private:
+    std::string _text;
+    SessionLogReader _reader;
+    ParsedLog _log;
+    SessionReport _report;
+    bool _parsed = false;
+    bool _done = false;
+};
 
 // The resource folder's log, then the per-user data folder's.
 std::vector<std::filesystem::path> default_log_files();
@@ -104,7 +151,7 @@ int levels_reached(const SessionRecord& row);
 // The share of right answers, 0..100; 0 when there were none.
 double score_percent(const SessionRecord& row);
 
-// "3시간 5분", "12분", "0분".
+// "3시간 5분", "12분", and under a minute "35초".
 std::string format_hours_minutes(long long seconds);
 
 // & < > " ' as character references.
@@ -125,12 +172,41 @@ std::string render_summary_cards(const ReportSummary& summary);
 std::string render_score_chart(const std::vector<SessionRecord>& rows);
 
 // Every game as a line of a list under its day, in the rows' order: time, how it
-// ended, how far it went, right answers, time taken.
+// ended ("끝까지 마침", "3단계 마침" for a game left just after a level's last
+// answer, "중간까지 함", "답하기 전에 나감"), how far it went, right answers, time taken.
 std::string render_game_list(const std::vector<SessionRecord>& rows);
+// The same for the rows [first, end).
+std::string render_game_list(const std::vector<SessionRecord>& rows, std::size_t first, std::size_t end);
 
-// What the browser build's page shows of its practice log: the cards, the chart
-// and the list of games; empty when there are no rows.
+// The chart draws at most this many games, the latest.
+inline constexpr std::size_t CHART_MOST_POINTS = 200;
+// The browser's list of games comes in pages of about this many (whole days).
+inline constexpr std::size_t PRACTICE_VIEW_PAGE_GAMES = 50;
+// What the view and the report say of a file that has lines but none that reads as a game.
+inline constexpr const char* NO_READABLE_ROW = "읽을 수 있는 게임 기록이 없습니다.";
+
+// "읽을 수 없는 줄 3개는 건너뛰었습니다."
+std::string skipped_lines_text(std::size_t lines);
+
+// What the browser build's page shows of its practice log: the cards, how many
+// lines could not be read, the chart and the first page of the list of games (a
+// "더 보기" button, data-more="FIRST", asks for the next); with lines that could not
+// be read but no row, that and the note; empty when the log has neither.
 std::string render_practice_view_html(const SessionReport& report);
+// The page of the list that begins at row `first`, with the button for the next
+// one when rows remain; empty past the last row.
+std::string render_practice_view_page(const SessionReport& report, std::size_t first);
+// The end of the page of the list that begins at row `first`: at least
+// PRACTICE_VIEW_PAGE_GAMES rows and the rest of the last one's day, unless that day
+// alone would make the page more than three times as long.
+std::size_t practice_view_page_end(const std::vector<SessionRecord>& rows, std::size_t first);
+
+// A few lines for the family, sent with the report: games and time, the furthest
+// level, the last week (today and the six days before) and the last game.
+std::string render_share_text(const SessionReport& report, const LocalDateTime& today);
+
+// The report page's file name (boramsol-report's output when none is given).
+inline constexpr std::string_view REPORT_FILE_NAME = "boramsol-report.html";
 
 // The whole page. `today` decides the weeks of the summary.
 std::string render_report_html(const SessionReport& report, const LocalDateTime& today);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -209,7 +210,10 @@ TEST(ReportSummary, CountsRateTimeAndWeeks) {
     EXPECT_EQ(s.weeks[1].sessions + s.weeks[0].sessions, 0u);
 
     EXPECT_EQ(boramsol::summarize({}, at(2024, 5, 8)).completion_percent, 0);
-    EXPECT_EQ(boramsol::format_hours_minutes(59), "0분");
+    // Under a minute the seconds show: 35 s of practice is not "0분".
+    EXPECT_EQ(boramsol::format_hours_minutes(59), "59초");
+    EXPECT_EQ(boramsol::format_hours_minutes(0), "0초");
+    EXPECT_EQ(boramsol::format_hours_minutes(60), "1분");
     // Two of three completed rounds to 67.
     rows.pop_back();
     EXPECT_EQ(boramsol::summarize(rows, at(2024, 5, 8)).completion_percent, 67);
@@ -386,4 +390,218 @@ TEST(ReportPage, TheBrowserViewHasTheCardsTheChartAndADatedList) {
                         "<span class=\"took\">4분</span></li>\n</ul>\n"),
               std::string::npos)
         << list;
+}
+
+namespace {
+
+// A row of `correct` + `wrong` answers started at `started` (and ended 5 minutes later
+// on the same day), `seconds` long.
+std::string game_row(const std::string& started, const std::string& status, int correct, int wrong,
+                     int seconds = 300) {
+    return "kelvory_28_boramsol," + status + "," + started + "," + started + "," + std::to_string(seconds) +
+           ",ko,0," + std::to_string(correct) + "," + std::to_string(wrong) + ",0,0," + std::to_string(correct) +
+           "\r\n";
+}
+
+std::string day_time(int day, int minute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2024-05-%02dT%02d:%02d:00", day, 9 + minute / 60, minute % 60);
+    return text;
+}
+
+}  // namespace
+
+TEST(ReportWording, HowFarAGameWentReadsRightForACaregiver) {
+    struct Case {
+        const char* status;
+        int correct, wrong;
+        const char* outcome;
+        bool reached_shown;  // "N단계까지" beside it in the list
+    };
+    const Case cases[] = {
+        {"completed", 90, 10, "끝까지 마침", true},
+        {"stopped", 5, 0, "1단계 마침", false},     // left on the first level's summary
+        {"stopped", 12, 3, "3단계 마침", false},
+        {"stopped", 70, 30, "20단계 마침", false},  // left during the last answer's message
+        {"stopped", 4, 3, "중간까지 함", true},     // left in the middle of level 2
+        {"stopped", 0, 0, "답하기 전에 나감", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " " + std::to_string(c.correct) + "+" + std::to_string(c.wrong));
+        const auto report = boramsol::merge_session_logs({HEADER + game_row("2024-05-01T10:00:00", c.status,
+                                                                             c.correct, c.wrong)});
+        ASSERT_EQ(report.rows.size(), 1u);
+        const std::string list = boramsol::render_game_list(report.rows);
+        const std::string page = boramsol::render_report_html(report, at(2024, 5, 2));
+        EXPECT_NE(list.find(std::string("class=\"outcome ") + (c.status[0] == 'c' ? "done" : "part") + "\">" +
+                            c.outcome + "</span>"),
+                  std::string::npos)
+            << list;
+        EXPECT_NE(page.find(std::string("data-label=\"결과\">") + c.outcome + "</td>"), std::string::npos);
+        EXPECT_EQ(list.find("단계까지") != std::string::npos, c.reached_shown) << list;
+        const std::string chart = boramsol::render_score_chart(report.rows);
+        if (c.correct + c.wrong > 0) {
+            EXPECT_NE(chart.find(c.outcome), std::string::npos);
+        }
+    }
+    // Practice under a minute shows its seconds, in the cards and in the list.
+    const auto short_one = boramsol::merge_session_logs({HEADER + game_row("2024-05-01T10:00:00", "stopped", 2, 1, 35)});
+    EXPECT_NE(boramsol::render_practice_view_html(short_one).find(
+                  "<span class=\"label\">연습한 시간</span><span class=\"value\">35초</span>"),
+              std::string::npos);
+    EXPECT_NE(boramsol::render_game_list(short_one.rows).find("<span class=\"took\">35초</span>"), std::string::npos);
+}
+
+TEST(ReportFiles, IdenticalRowsOfOneFileAreSeparateGames) {
+    // Two games left within the same second write the same line twice.
+    const std::string twice = HEADER + row("2024-05-01T10:00:00", "stopped") + row("2024-05-01T10:00:00", "stopped") +
+                              row("2024-05-02T10:00:00");
+    TempFolder folder;
+    folder.write("a.csv", twice);
+    folder.write("b.csv", HEADER + row("2024-05-01T10:00:00", "stopped") + row("2024-05-03T10:00:00"));
+    EXPECT_EQ(boramsol::load_session_logs({folder.path() / "a.csv"}).rows.size(), 3u);
+    EXPECT_EQ(boramsol::merge_session_logs({twice}).rows.size(), 3u);
+    // Across two folders a row is one game saved to both, as often as one file has it.
+    EXPECT_EQ(boramsol::load_session_logs({folder.path() / "a.csv", folder.path() / "b.csv"}).rows.size(), 4u);
+    EXPECT_EQ(boramsol::load_session_logs({folder.path() / "b.csv", folder.path() / "a.csv"}).rows.size(), 4u);
+
+    boramsol::PracticeLogReading reading(twice, "log.csv");
+    while (!reading.read(7)) {
+    }
+    EXPECT_EQ(reading.report().rows.size(), 3u);
+    EXPECT_NE(boramsol::render_practice_view_html(reading.report())
+                  .find("<span class=\"label\">연습한 게임</span><span class=\"value\">3회</span>"),
+              std::string::npos);
+}
+
+TEST(ReportCsv, ReadingInPiecesGivesWhatOnePassGives) {
+    const std::string text = "\xEF\xBB\xBF" + HEADER + row("2024-05-01T10:00:00") + "\r\n" +
+                             "\"a,\"\"b\"\"\r\nc\",completed,2024-05-01T11:00:00,2024-05-01T11:01:00,60,ko,1,1,0,0,0,1\n" +
+                             "bad line\r\n" + HEADER + row("2024-05-02T10:00:00", "stopped") + "\"open,\r\n" +
+                             row("2024-05-03T10:00:00");
+    const auto whole = boramsol::parse_session_log(text);
+    EXPECT_EQ(whole.rows.size(), 3u);
+    EXPECT_EQ(whole.skipped_lines, 2u);  // the bad line and the quote left open to the end
+    for (const std::size_t budget : {std::size_t{1}, std::size_t{13}, std::size_t{100}}) {
+        SCOPED_TRACE(budget);
+        boramsol::SessionLogReader reader(text);
+        boramsol::ParsedLog pieces;
+        int calls = 0;
+        while (!reader.read(pieces, budget)) ++calls;
+        EXPECT_GT(calls, 0);
+        EXPECT_EQ(pieces.rows, whole.rows);
+        EXPECT_EQ(pieces.skipped_lines, whole.skipped_lines);
+    }
+}
+
+TEST(ReportPage, LinesButNoReadableRowAreSaidAsTheyAre) {
+    const auto unreadable = boramsol::merge_session_logs({HEADER + "garbage\r\nkelvory_28_boramsol,stopped\r\n"});
+    EXPECT_TRUE(unreadable.rows.empty());
+    const std::string view = boramsol::render_practice_view_html(unreadable);
+    EXPECT_NE(view.find(boramsol::NO_READABLE_ROW), std::string::npos) << view;
+    EXPECT_NE(view.find("읽을 수 없는 줄 2개는 건너뛰었습니다."), std::string::npos) << view;
+    const std::string page = boramsol::render_report_html(unreadable, at(2024, 5, 1));
+    EXPECT_NE(page.find(boramsol::NO_READABLE_ROW), std::string::npos);
+    EXPECT_EQ(page.find("아직 기록이 없습니다."), std::string::npos);
+    // Rows and unreadable lines: the view counts the rows and notes the lines.
+    const auto some = boramsol::merge_session_logs({HEADER + row("2024-05-01T10:00:00") + "garbage\r\n"});
+    EXPECT_NE(boramsol::render_practice_view_html(some).find("읽을 수 없는 줄 1개는 건너뛰었습니다."), std::string::npos);
+    // Only a header, or nothing: no record, and the page says so itself.
+    EXPECT_EQ(boramsol::render_practice_view_html(boramsol::merge_session_logs({HEADER})), "");
+    EXPECT_EQ(boramsol::render_practice_view_html(boramsol::merge_session_logs({""})), "");
+}
+
+TEST(ReportPage, TheViewsListComesInPagesOfWholeDays) {
+    static_assert(boramsol::PRACTICE_VIEW_PAGE_GAMES == 50, "the numbers below are for pages of 50");
+    // 130 games on days 1..13 (ten a day), then 200 on one long day (a tampered file).
+    std::string text = HEADER;
+    for (int day = 1; day <= 13; ++day)
+        for (int i = 0; i < 10; ++i) text += game_row(day_time(day, i * 5), "stopped", 4, 1);
+    for (int i = 0; i < 200; ++i) text += game_row(day_time(20, i), "stopped", 2, 2);
+    const auto report = boramsol::merge_session_logs({text});
+    ASSERT_EQ(report.rows.size(), 330u);
+
+    const std::string view = boramsol::render_practice_view_html(report);
+    // The long day is newest: its first page is cut at 50 games, as the whole day
+    // would make a page more than three times as long.
+    EXPECT_EQ(count(view, "<li>"), 50u);
+    EXPECT_NE(view.find("data-more=\"50\">지난 게임 더 보기 (남은 게임 280회)</button>"), std::string::npos) << view;
+    // Every row once over all the pages, each page but the last ending with the button.
+    std::size_t first = 0, listed = 0;
+    std::vector<std::size_t> ends;
+    while (first < report.rows.size()) {
+        const std::string page = boramsol::render_practice_view_page(report, first);
+        const std::size_t end = boramsol::practice_view_page_end(report.rows, first);
+        listed += count(page, "<li>");
+        EXPECT_EQ(page.find("data-more=") != std::string::npos, end < report.rows.size()) << first;
+        ends.push_back(end);
+        first = end;
+    }
+    EXPECT_EQ(listed, 330u);
+    // The long day: its first 50 games, then the 150 left of it (three pages' worth
+    // at most), then the ten-a-day games in whole days.
+    EXPECT_EQ(ends, (std::vector<std::size_t>{50, 200, 250, 300, 330}));
+    EXPECT_EQ(boramsol::render_practice_view_page(report, 330), "");
+}
+
+TEST(ReportPage, TheChartDrawsTheLatestGamesOfALongLog) {
+    std::string text = HEADER;
+    for (int day = 1; day <= 30; ++day)
+        for (int i = 0; i < 20; ++i) text += game_row(day_time(day, i * 3), i % 2 ? "stopped" : "completed", 4, 1);
+    const auto report = boramsol::merge_session_logs({text});
+    const std::string chart = boramsol::render_score_chart(report.rows);
+    EXPECT_EQ(count(chart, "<circle class=\"pt-"), 2 * boramsol::CHART_MOST_POINTS);
+    EXPECT_NE(chart.find("답을 고른 게임 600회 가운데 최근 200회만 그렸습니다."), std::string::npos);
+    // The first picture's dates begin where the drawn games begin (day 21).
+    EXPECT_NE(chart.find(">2024-05-21<"), std::string::npos);
+    EXPECT_EQ(chart.find(">2024-05-01<"), std::string::npos);
+}
+
+TEST(ReportPage, TheShareTextTellsGamesLevelsAndTheLastWeek) {
+    const auto report = boramsol::merge_session_logs({week_of_practice()});
+    const std::string text = boramsol::render_share_text(report, at(2024, 5, 14, 12));
+    EXPECT_EQ(text,
+              "보람솔 연습 기록 (2024년 5월 14일 (화))\n"
+              "연습한 게임: 7회 (끝까지 마침 2회), 연습한 시간 1시간 6분\n"
+              "가장 멀리 간 단계: 20단계\n"
+              "최근 7일: 3회, 32분, 가장 멀리 간 단계 20단계\n"
+              "마지막 게임: 2024년 5월 9일 (목) 10:00, 끝까지 마침\n");
+    EXPECT_NE(boramsol::render_share_text(report, at(2024, 6, 30)).find("최근 7일: 연습 없음\n"), std::string::npos);
+    EXPECT_EQ(boramsol::render_share_text({}, at(2024, 6, 30)), "보람솔 연습 기록 (2024년 6월 30일 (일))\n아직 기록이 없습니다.\n");
+}
+
+TEST(ReportFiles, NewestFirstKeepsRowsOfTheSameTimesInTheFilesOrder) {
+    // Few distinct times, so that many rows share theirs; the score tells rows apart.
+    const auto rows_of = [](const std::vector<int>& minutes) {
+        std::vector<SessionRecord> rows;
+        for (std::size_t i = 0; i < minutes.size(); ++i) {
+            SessionRecord r;
+            r.started_at = at(2024, 5, 1, 10, minutes[i] / 2);
+            r.ended_at = at(2024, 5, 1, 11, minutes[i] % 2);
+            r.score = static_cast<long long>(i);
+            rows.push_back(r);
+        }
+        return rows;
+    };
+    const auto reference = [](std::vector<SessionRecord> rows) {
+        std::stable_sort(rows.begin(), rows.end(), [](const SessionRecord& a, const SessionRecord& b) {
+            const long long sa = boramsol::seconds_since_epoch(a.started_at), sb = boramsol::seconds_since_epoch(b.started_at);
+            if (sa != sb) return sa > sb;
+            return boramsol::seconds_since_epoch(a.ended_at) > boramsol::seconds_since_epoch(b.ended_at);
+        });
+        return rows;
+    };
+    std::vector<int> shuffled, in_order;
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        shuffled.push_back(static_cast<int>((seed >> 16) % 9));
+        in_order.push_back(i / 7);  // a log as written: oldest first, games of the same times together
+    }
+    for (const auto* minutes : {&shuffled, &in_order}) {
+        std::vector<SessionRecord> rows = rows_of(*minutes);
+        const std::vector<SessionRecord> expected = reference(rows);
+        boramsol::sort_newest_first(rows);
+        EXPECT_EQ(rows, expected);
+    }
 }

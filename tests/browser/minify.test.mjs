@@ -94,11 +94,11 @@ describe('scripts', () => {
 test('the built site holds its scripts and style sheets minified from their sources, the worker\'s code too', () => {
   const site = siteFolder();
   const read = (file) => fs.readFileSync(file, 'utf8');
-  for (const name of ['page.js', 'offline.js']) {
+  for (const name of ['page.js', 'log_view.js', 'offline.js']) {
     const shipped = read(path.join(site, name));
     assert.equal(shipped, minifyScript(read(path.join(REPO, 'web', 'page', name)), tools), name);
   }
-  for (const name of ['page.css', 'research.css']) {
+  for (const name of ['page.css', 'log_view.css', 'research.css']) {
     assert.equal(read(path.join(site, name)), minifyStyle(read(path.join(REPO, 'web', 'page', name))), name);
   }
   const worker = read(path.join(site, 'sw.js'));

@@ -177,14 +177,15 @@ describe('the practice log in the browser', () => {
       const row = expectOneRow(file.text, QUESTIONS);
       assert.equal(file.text, await localFile(page), 'the download holds the exact bytes of the file');
 
-      // The chart: one hollow point for the stopped game, and the cards count it.
+      // The chart: one hollow point for the stopped game, and the cards count it. A level
+      // finished and then left says so.
       await page.click('#log-open');
       log = await waitForLog(page, 'the chart view', (l) => l.view);
       assert.deepEqual({ charts: log.view.charts, done: log.view.done, stopped: log.view.stopped, lines: log.view.lines },
         { charts: 1, done: 0, stopped: 1, lines: 0 });
       assert.ok(log.view.cards[0].includes('1회'), JSON.stringify(log.view.cards));
       const percent = Math.round((100 * Number(row[11])) / QUESTIONS);
-      const reached = `중간까지 함, 1단계까지, 맞힘 ${row[7]} / ${QUESTIONS} (${percent}%)`;
+      const reached = `1단계 마침, 맞힘 ${row[7]} / ${QUESTIONS} (${percent}%)`;
       assert.ok(log.view.tips[0].endsWith(reached), log.view.tips[0]);
       assert.equal(log.view.games.length, 1);
       assert.ok(log.view.games[0].includes(reached.replace(/,/g, '')), log.view.games[0]);
@@ -196,7 +197,7 @@ describe('the practice log in the browser', () => {
       // Keys stay with the view (I would open the guide); Escape goes back.
       await page.keyboard.press('i');
       await page.keyboard.press('Tab');
-      assert.equal((await readLog(page)).focus, 'log-back', 'Tab stays in the view');
+      assert.equal((await readLog(page)).focus, 'log-share', 'Tab stays in the view (its first button, 보내기)');
       await page.keyboard.press('Escape');
       let screen = await waitForScreen(page, 'the menu after Escape in the view', onMenu);
       assert.equal(screen.focus, 'log-open');

@@ -20,8 +20,8 @@
 // The start menu also offers the practice log the game keeps (in the browser's
 // storage when it allows, else for as long as the tab is open): its CSV file as a
 // download, read from the game's file system (Module.FS) with the game's file name
-// and bytes, and a view of its chart, which the game draws as the caregivers'
-// report does (Module._boramsol_practice_log_file, _boramsol_practice_view_html).
+// and bytes, and a view of its chart and games, which the game draws as the
+// caregivers' report does (log_view.js, which also sends the report page).
 //
 // Small screens: where the 1440 × 900 picture would be shown at under half its size
 // (a phone, upright or sideways), the page draws the question and its endings
@@ -44,6 +44,7 @@
 // game, so one press is handled once. Tab always stays with the page.
 
 /* exported Module */
+/* global BoramsolLogView */
 var Module = (function () {
   'use strict';
 
@@ -135,7 +136,6 @@ var Module = (function () {
   var logOpen = $('log-open');
   var logNote = $('log-note');
   var logView = $('log-view');
-  var logChart = $('log-chart');
   var logBack = $('log-back');
   var play = $('play');
   var playQuestion = $('play-question');
@@ -1311,22 +1311,6 @@ var Module = (function () {
     }
   }
 
-  // The view's cards and chart, made by the game from the log; '' without rows.
-  function practiceViewHtml() {
-    try {
-      var m = game();
-      var at = m._boramsol_practice_view_html();
-      if (!at) return '';
-      try {
-        return m.UTF8ToString(at);
-      } finally {
-        m._free(at);
-      }
-    } catch (e) {
-      return '';
-    }
-  }
-
   function sayAboutLog(message) {
     // The same message again must still be announced.
     logNote.textContent = '';
@@ -1358,34 +1342,28 @@ var Module = (function () {
 
   function logViewOpen() { return !logView.hidden; }
 
-  function openLogView() {
-    if (!practiceLogPath()) {
-      sayAboutLog(LOG_UNAVAILABLE);
-      return;
+  // The view itself (the log read in steps, its list in pages, "보내기") is log_view.js.
+  var logViewer = BoramsolLogView({
+    game: game,
+    logPath: practiceLogPath,
+    say: sayAboutLog,
+    noLogYet: NO_LOG_YET,
+    unavailable: LOG_UNAVAILABLE,
+    shown: function () {
+      logNote.textContent = '';
+      menu.hidden = true;
+    },
+    hidden: function () {
+      if (current && current.menuVisible) {
+        menu.hidden = false;
+        logOpen.focus({ preventScroll: true });
+      }
     }
-    var html = practiceViewHtml();
-    if (!html) {
-      sayAboutLog(NO_LOG_YET);
-      return;
-    }
-    // The game builds this from the numbers it parsed and escapes every text.
-    logChart.innerHTML = html;
-    logNote.textContent = '';
-    menu.hidden = true;
-    logView.hidden = false;
-    logView.scrollTop = 0;
-    logBack.focus({ preventScroll: true });
-  }
+  });
 
-  function closeLogView() {
-    if (!logViewOpen()) return;
-    logView.hidden = true;
-    while (logChart.firstChild) logChart.removeChild(logChart.firstChild);
-    if (current && current.menuVisible) {
-      menu.hidden = false;
-      logOpen.focus({ preventScroll: true });
-    }
-  }
+  function openLogView() { logViewer.open(); }
+
+  function closeLogView() { logViewer.close(); }
 
   logDownload.addEventListener('click', downloadLog);
   logOpen.addEventListener('click', openLogView);
