@@ -33,6 +33,8 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
     openbox x11-utils          # ... framed by a window manager, with a work area (xprop)
     chromium                   # the browser build played in headless Chromium
+    firefox-esr                # ... and in Firefox, over WebDriver BiDi
+    webkit2gtk-driver          # ... and in WebKit: WebKitWebDriver with WebKitGTK's MiniBrowser
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
