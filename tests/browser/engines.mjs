@@ -11,7 +11,7 @@
 //   await tab.click('#start-button')   // a real click in the middle of an element
 //   await tab.clickAt(x, y)            // a real click at a point of the viewport
 //   await tab.press('Space')           // a real key press
-//   await tab.goto(url), tab.reload(), tab.close()
+//   await tab.goto(url), tab.reload(), tab.front(), tab.close()
 //   await engine.restart()             // the browser quit and started on its profile
 //   engine.site.stop(), engine.site.start()   // the network gone and back
 //
@@ -118,7 +118,7 @@ async function chromiumEngine(site) {
     press: (key) => page.keyboard.press(key),
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
-    back: () => page.goBack(),
+    front: () => page.bringToFront(),
     close: () => page.close({ runBeforeUnload: true }),
   });
   return {
@@ -167,10 +167,11 @@ async function firefoxEngine(site) {
     run: (fn, arg) => page.evaluate(fn, arg),
     click: (selector) => page.click(selector),
     clickAt: (x, y) => page.mouse.click(x, y),
-    press: (key) => page.keyboard.press(key),
+    // Puppeteer over BiDi names the space bar by its character.
+    press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
-    back: () => page.goBack(),
+    front: () => page.bringToFront(),
     close: () => page.close({ runBeforeUnload: false }),
   });
   return {
@@ -254,8 +255,9 @@ async function webkitEngine(site) {
   });
   const id = session.sessionId;
   const at = (where) => `/session/${id}${where}`;
+  // The window the session opened with stays open on a blank page: the session
+  // ends with its last window.
   let current = await call('GET', at('/window'));
-  let first = current;  // the window the session opened with, used by the first tab
   const use = async (handle) => {
     if (current === handle) return;
     await call('POST', at('/window'), { handle });
@@ -297,15 +299,14 @@ async function webkitEngine(site) {
         await use(handle);
         await call('POST', at('/refresh'), {});
       },
-      async back() {
+      async front() {
         await use(handle);
-        await call('POST', at('/back'), {});
       },
       async close() {
         await use(handle);
         const left = await call('DELETE', at('/window'));
         current = null;
-        if (Array.isArray(left) && left.length && !left.includes(current)) await use(left[0]);
+        if (Array.isArray(left) && left.length) await use(left[0]);
       },
     };
     return tab;
@@ -315,9 +316,7 @@ async function webkitEngine(site) {
     version: () => session.capabilities.browserVersion,
     async open({ width = GAME_WIDTH, height = GAME_HEIGHT, init } = {}) {
       if (init) throw new Error('WebKitWebDriver runs no script before the page\'s own');
-      let handle = first;
-      first = null;
-      if (!handle) handle = (await call('POST', at('/window/new'), { type: 'tab' })).handle;
+      const { handle } = await call('POST', at('/window/new'), { type: 'window' });
       await use(handle);
       await call('POST', at('/window/rect'), { width, height: height + 40 });
       const tab = wrap(handle);

@@ -173,6 +173,12 @@ export const NOT_YET = {
     webkit: 'a write started in pagehide stays pending while the page sits in the back/forward cache and blocks the ' +
       'next page\'s store; waits for the store that reopens after a stuck first pass',
   },
+  cachedPageBack: {
+    firefox: 'the page back from the back/forward cache finds its store still busy with the write it started when ' +
+      'it was left; waits for the store that reopens after a stuck first pass',
+    webkit: 'a write started in pagehide stays pending while the page sits in the back/forward cache; waits for ' +
+      'the store that reopens after a stuck first pass',
+  },
 };
 
 export function coreCases(engineName, { todo = NOT_YET } = {}) {
@@ -223,9 +229,14 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
       const b = await engine.open();
       try {
         const before = (await keptRows(a)).length;
+        // A tab in the background gets no frames in some engines: the player
+        // plays the tab in front.
+        await a.front();
         await shortGame(a, 1);
+        await b.front();
         await shortGame(b, 2);
         await keptRows(b);
+        await a.front();
         await a.reload();
         const rows = await keptRows(a, 'the store after the reload');
         assert.equal(rows.length, before + 2, rows.join('\n'));
@@ -337,11 +348,11 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
         }
       });
 
-      test('a tab closed mid-game keeps its game, five times in a row', caseOptions(engineName, { todo: { ...todo.closedTab } }), async () => {
+      test(`a tab closed mid-game keeps its game, ${engineName === 'firefox' ? 20 : 5} times in a row`, caseOptions(engineName, { todo: { ...todo.closedTab } }), async () => {
         const keeper = await engine.open();
         try {
           const before = (await keptRows(keeper)).length;
-          const runs = Number(process.env.BORAMSOL_CLOSE_RUNS || 5);
+          const runs = Number(process.env.BORAMSOL_CLOSE_RUNS || (engineName === 'firefox' ? 20 : 5));
           for (let i = 0; i < runs; i++) {
             const tab = await engine.open();
             await midGame(tab);
@@ -356,16 +367,22 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
         }
       });
 
-      for (const [how, leave] of [
-        ['for another site, then back by the address', async (tab, other, base) => { await tab.goto(other); await tab.goto(base); }],
-        ['for the research page, then back by its link', async (tab) => {
+      for (const [how, notYet, leave] of [
+        ['for another site, then back by the address', todo.cachedPage, async (tab, other, base) => {
+          await tab.goto(other);
+          await tab.goto(base);
+        }],
+        ['for the research page, then back by its link', todo.cachedPage, async (tab) => {
           await tab.goto(new URL('research.html', engine.site.baseUrl).href);
           await tab.click('a.back');
         }],
-        ['for another site, then back and forward', async (tab, other) => { await tab.goto(other); await tab.back(); }],
+        ['for another site, then back with the Back button', todo.cachedPageBack, async (tab, other) => {
+          await tab.goto(other);
+          await tab.run(() => { setTimeout(() => history.back(), 0); });
+        }],
       ]) {
         test(`left mid-game ${how}: the game is kept and the log goes on working`,
-          caseOptions(engineName, { todo: { ...todo.cachedPage } }), async () => {
+          caseOptions(engineName, { todo: notYet }), async () => {
             const other = await startOtherSite();
             const tab = await engine.open();
             try {
@@ -424,6 +441,7 @@ function pretend(as) {
 
 const IPHONE = 'Mozilla/5.0 (iPhone; CPU iPhone OS 18_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.5 Mobile/15E148 Safari/604.1';
 const IPAD = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.5 Safari/605.1.15';
+const CHROMIUM_UA = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Safari/537.36';
 const FIREFOX_UA = 'Mozilla/5.0 (X11; Linux x86_64; rv:153.0) Gecko/20100101 Firefox/153.0';
 
 function keepNote() {
@@ -476,7 +494,7 @@ export function storageCases(engineName) {
 
     // Persistent storage asked for only where no prompt can come of it.
     const asks = [
-      { what: 'not yet kept for good, the browser decides alone', as: { persisted: false, permission: 'prompt' }, calls: 1 },
+      { what: 'not yet kept for good, the browser decides alone', as: { ua: CHROMIUM_UA, persisted: false, permission: 'prompt' }, calls: 1 },
       { what: 'already kept for good', as: { persisted: true, permission: 'granted' }, calls: 0 },
       { what: 'refused before', as: { persisted: false, permission: 'denied' }, calls: 0 },
       { what: 'Firefox, which would ask the player', as: { ua: FIREFOX_UA, persisted: false, permission: 'prompt' }, calls: 0 },
