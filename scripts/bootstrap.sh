@@ -35,6 +35,7 @@ if [[ "${1:-}" == "--test" ]]; then
     chromium                   # the browser build played in headless Chromium
     firefox-esr                # ... and in Firefox, over WebDriver BiDi
     webkit2gtk-driver          # ... and in WebKit: WebKitWebDriver with WebKitGTK's MiniBrowser
+    python3-gi gir1.2-webkit2-4.1   # ... and in a WebKitGTK window of the tests' own
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
