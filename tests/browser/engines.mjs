@@ -95,7 +95,13 @@ export async function startOtherSite() {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   // localhost, not 127.0.0.1: another origin (another site) for the browser.
-  return { url: `http://localhost:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+  return {
+    url: `http://localhost:${server.address().port}/`,
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
 }
 
 // ---- Chromium, through Playwright (the rest of the suite's browser).

@@ -66,8 +66,9 @@ export async function until(tab, what, check, timeout = 15000) {
   let screen;
   for (;;) {
     try {
-      screen = await screenOf(tab);
-      if (check(screen)) return screen;
+      // A page caught between two documents may never answer: ask again.
+      screen = await Promise.race([screenOf(tab), sleep(5000).then(() => ({ error: 'no answer from the page' }))]);
+      if (!screen.error && check(screen)) return screen;
     } catch (err) {
       // The page is between two documents; ask again.
       screen = { error: String(err.message || err) };
