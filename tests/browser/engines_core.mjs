@@ -177,8 +177,6 @@ export const NOT_YET = {
   cachedPageBack: {
     firefox: 'the page back from the back/forward cache finds its store still busy with the write it started when ' +
       'it was left; waits for the store that reopens after a stuck first pass',
-    webkit: 'a write started in pagehide stays pending while the page sits in the back/forward cache; waits for ' +
-      'the store that reopens after a stuck first pass',
   },
 };
 
