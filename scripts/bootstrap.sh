@@ -43,6 +43,9 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb xdotool imagemagick   # the desktop program driven in a virtual screen
     openbox x11-utils          # ... framed by a window manager, with a work area (xprop)
     chromium                   # the browser build played in headless Chromium
+    firefox-esr                # ... and in Firefox, over WebDriver BiDi
+    webkit2gtk-driver          # ... and in WebKit: WebKitWebDriver with WebKitGTK's MiniBrowser
+    python3-gi gir1.2-webkit2-4.1   # ... and in a WebKitGTK window of the tests' own
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
     curl openssl               # the site archive served by nginx with its recipe

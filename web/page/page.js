@@ -1287,6 +1287,13 @@ var Module = (function () {
   var NO_LOG_YET = '아직 연습 기록이 없습니다. 게임을 한 번 하고 나면 여기에서 보실 수 있습니다.';
   var LOG_SAVED = '연습 기록 파일을 내려받았습니다.';
   var LOG_UNAVAILABLE = '지금은 연습 기록을 열 수 없습니다. 잠시 뒤에 다시 눌러 주세요.';
+  // Where the browser may delete the record after days without a visit (Safari on an
+  // iPhone or iPad, not started from the Home Screen).
+  var KEEP_NOTE_TITLE = '기록을 오래 간직하시려면';
+  var KEEP_NOTE_TEXT = '며칠 동안 게임을 열지 않으면 이 기기가 연습 기록을 지울 수 있습니다. ' +
+    '게임을 홈 화면에 추가해 두시면 기록이 계속 남습니다.';
+  var KEEP_NOTE_HOW = '추가하는 방법: "공유" 단추를 누르고 "홈 화면에 추가"를 고르세요.';
+  var KEEP_NOTE_CLOSE = '알겠습니다';
 
   function game() { return window.Module || {}; }
 
@@ -1338,6 +1345,7 @@ var Module = (function () {
     document.body.removeChild(link);
     window.setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
     sayAboutLog(LOG_SAVED);
+    keysBackAfterDownload();
   }
 
   function logViewOpen() { return !logView.hidden; }
@@ -1383,6 +1391,97 @@ var Module = (function () {
   answerNext.addEventListener('click', onButton);
   gentleButton.addEventListener('click', onGentleButton);
   secondaryButton.addEventListener('click', onButton);
+
+  // ---- The keys after a download.
+  // A download can take the keyboard away from the page (Firefox opens its downloads
+  // panel over it), and the focus that comes back would sit on the download button,
+  // where Space downloads again. Right after the download starts, and when the page
+  // has its focus back, the keys go to the game again, as after any page action.
+  var downloadStarted = false;
+
+  function keysBackAfterDownload() {
+    downloadStarted = true;
+    window.setTimeout(keysToGame, 0);
+  }
+
+  function keysToGame() {
+    if (logViewOpen() || modalOpen() || !current || !current.menuVisible) return;
+    focusCanvas();
+  }
+
+  window.addEventListener('focus', function () {
+    if (!downloadStarted) return;
+    downloadStarted = false;
+    keysToGame();
+  });
+
+  // ---- Storage the browser may delete.
+  // Ask the browser to keep the record for good where it grants that without asking
+  // the player: Firefox would ask in a bar of its own, so there only a permission
+  // already given counts; Chromium and WebKit decide by themselves, never asking.
+  function keepStorageForGood() {
+    var storage = navigator.storage;
+    if (!storage || typeof storage.persist !== 'function' || typeof storage.persisted !== 'function') return;
+    var asksThePlayer = /\bFirefox\//.test(navigator.userAgent || '');
+    var granted = function () {
+      if (!navigator.permissions || typeof navigator.permissions.query !== 'function') return Promise.resolve(!asksThePlayer);
+      return navigator.permissions.query({ name: 'persistent-storage' }).then(function (status) {
+        return status.state === 'granted' || (status.state === 'prompt' && !asksThePlayer);
+      }, function () { return !asksThePlayer; });
+    };
+    storage.persisted().then(function (already) {
+      if (already) return null;
+      return granted().then(function (ok) { return ok ? storage.persist() : null; });
+    }).catch(function () {
+      // The record is kept as the browser keeps it.
+    });
+  }
+
+  // Safari on an iPhone or an iPad (an iPad may call itself a Mac with a touch
+  // screen) deletes a site's storage after some days without a visit, unless the
+  // game was started from the Home Screen.
+  function recordMayBeDeleted() {
+    var ua = navigator.userAgent || '';
+    var apple = /iPhone|iPad|iPod/.test(ua) || (navigator.platform === 'MacIntel' && navigator.maxTouchPoints > 1);
+    if (!apple || !/AppleWebKit\//.test(ua)) return false;
+    var fromHomeScreen = navigator.standalone === true ||
+      (typeof window.matchMedia === 'function' &&
+       (window.matchMedia('(display-mode: standalone)').matches ||
+        window.matchMedia('(display-mode: fullscreen)').matches));
+    return !fromHomeScreen;
+  }
+
+  var KEEP_NOTE_SEEN = 'boramsol-keep-note-seen';
+
+  // Said once: the note stays on the menu until the player has read it.
+  function showKeepNote() {
+    var note = $('keep-note');
+    if (!note || !recordMayBeDeleted()) return;
+    try {
+      if (window.localStorage.getItem(KEEP_NOTE_SEEN)) return;
+    } catch (e) {
+      // Without localStorage the note shows on every visit.
+    }
+    $('keep-note-title').textContent = KEEP_NOTE_TITLE;
+    $('keep-note-text').textContent = KEEP_NOTE_TEXT;
+    $('keep-note-how').textContent = KEEP_NOTE_HOW;
+    $('keep-note-download').textContent = logDownload.textContent;
+    $('keep-note-close').textContent = KEEP_NOTE_CLOSE;
+    $('keep-note-download').addEventListener('click', downloadLog);
+    $('keep-note-close').addEventListener('click', function () {
+      try {
+        window.localStorage.setItem(KEEP_NOTE_SEEN, '1');
+      } catch (e) {
+        // Shown again next time.
+      }
+      note.hidden = true;
+      startButton.focus({ preventScroll: true });
+    });
+    note.hidden = false;
+  }
+
+  keepStorageForGood();
+  showKeepNote();
 
   // ---- Start.
 
