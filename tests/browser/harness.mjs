@@ -294,7 +294,10 @@ export async function waitForScreen(page, what, check, timeout = 10000, { readFi
     return `; the page shows:\n${JSON.stringify(last, null, 2)}` +
       `\nconsole problems: ${JSON.stringify(problems)}\nconsole output: ${JSON.stringify(printed.slice(-20))}`;
   });
-  if (readFirst && (screen.dialog || (screen.hud && !screen.toast))) {
+  // The menu is read first too once the game has taken a word: a summary's button
+  // may have led to it, and then it holds presses back as the dialogs do.
+  const menuAfterPlay = screen.menu && !screen.loading && screen.taken && screen.taken.length > 0;
+  if (readFirst && (screen.dialog || (screen.hud && !screen.toast) || menuAfterPlay)) {
     await new Promise((resolve) => setTimeout(resolve, READ_FIRST_MS));
   }
   return screen;
