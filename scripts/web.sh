@@ -34,6 +34,10 @@ fi
 emcmake cmake "${fresh[@]}" -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build build-web
+# How the folder goes onto a server so that no visitor's browser meets a new sw.js
+# beside old files (it would refuse the update) or old precompressed copies.
+echo "web: build-web/site/ is ready. To put it on a server, upload every other file first" \
+     "(the .br and .gz copies with their files, old copies replaced or removed), then sw.js, then index.html last."
 
 [[ $build_only -eq 1 ]] && exit 0
 [[ -f build-web/site/index.html ]] ||
