@@ -35,7 +35,7 @@ target_link_options(boramsol PRIVATE
   # The page bridge (platform/web_page.cpp) allocates and frees from JavaScript;
   # the page's practice log buttons (engine/web_entry.cpp) ask for the log's file,
   # which they read through FS, and for its chart.
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html,_boramsol_page_closing,_boramsol_page_restored"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html,_boramsol_page_closing,_boramsol_page_restored,_boramsol_practice_log_status,_boramsol_practice_log_status_told"
   "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString"
   # Our own SDL2 build, never a port or the JavaScript SDL.
   -sUSE_SDL=0 -sUSE_SDL_TTF=0 -sUSE_SDL_IMAGE=0)
