@@ -72,7 +72,7 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
   var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
                 folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                 unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
-                journal: null, deadTabs: {}, unknownTabs: {}, listening: false, tries: 0, wanted: false };
+                journal: null, deadTabs: {}, unknownTabs: {}, listening: false, tries: 0, wanted: false, judging: 0 };
   var ROWS_COPY = 'boramsol-log-rows:';  // this build's copies: the rows not stored yet
   // Outside the folder's keys ("FOLDER/..."): earlier builds never read them.
   var JOURNAL = store.folder + '#journal:';
@@ -390,6 +390,13 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
       ask(files.getAll(IDBKeyRange.bound(JOURNAL, JOURNAL + String.fromCharCode(0xffff))), function (values) {
         journals = values || [];
       });
+      // Every stored whole file, by its key alone (one without a stamp included).
+      ask(files.getAllKeys(IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff))),
+          function (keys) {
+        (keys || []).forEach(function (key) {
+          if (typeof key === 'string' && inFolder(key) && stamps[key] === undefined) stamps[key] = -1;
+        });
+      });
       var firstRead = function () {
         if (!meta) {
           meta = { generation: newGeneration(), tabs: {} };
@@ -540,7 +547,7 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
         if (store.journal && store.journal.seq < seq) store.journal = null;
         var changed = Object.keys(baseChanged).length > 0;
         try {
-          Object.keys(state).forEach(function (file) { if (state[file].added.length || state[file].parts.length) changed = true; });
+          Object.keys(state).forEach(function (file) { if (state[file].added.length) changed = true; });
           adopt(mine, state, seq);
           store.generation = meta.generation;
           removeCopies(taken);
@@ -623,7 +630,9 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     if (!tabs.length) return;
     var ages = store.unknownTabs;
     store.unknownTabs = {};
+    store.judging++;
     var settle = function (held) {
+      store.judging--;
       var more = false;
       tabs.forEach(function (tab) {
         var gone = held ? held.indexOf(LOCK + tab) < 0 : Date.now() - (ages[tab] || 0) > JOURNAL_AGE_MS;
