@@ -753,7 +753,8 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     document.addEventListener('visibilitychange', function () {
       if (document.visibilityState !== 'visible') return;
       retry();
-      if (store.journal && store.state === 2) store.writeJournal(store.journal.row);
+      // A game still in play (its row not written yet) has its journal written now.
+      if (store.journal && store.journal.seq === store.seq && store.state === 2) store.writeJournal(store.journal.row);
       store.refresh();
     });
   };
