@@ -2,7 +2,9 @@
 // and all its processes) right after a game, on a persistent profile whose log was
 // stored by the build before this one and is taken over by this one: for each size,
 // RUNS kills, each counted as rows expected against the rows a fresh start finds,
-// with the time from Escape to the kill and from the start to the loaded log.
+// with the time from the start to the loaded log; before them, five kills during
+// the first loads of the log taken over (0 to 1000 ms after the page is asked for),
+// each followed by a start that must find the log whole.
 // Goal: the row kept in at least 19 of 20 runs at 10,000 and at 300,000 rows.
 //
 //   node bench/log_kill_bench.mjs [--runs=N] [--sizes=10000,300000] [--delay=MS] [SITE]
@@ -36,6 +38,22 @@ async function measure(size) {
   let chromium = await startChromium(profile);
   await storeAsEarlierBuild(await blankOn(chromium, site.baseUrl), earlier);
   await chromium.close();
+  // First, the browser killed during the first loads of the new build: the log
+  // must come through whole.
+  let wholeAfterLoadKills = 0;
+  const loadKills = [0, 100, 300, 600, 1000];
+  for (const ms of loadKills) {
+    chromium = await startChromium(profile);
+    const page = await chromium.context.newPage();
+    page.goto(site.baseUrl).catch(() => {});
+    await new Promise((r) => setTimeout(r, ms));
+    await chromium.kill();
+    chromium = await startChromium(profile);
+    const again = await openOn(chromium, site.baseUrl);
+    await loaded(again);
+    if ((await fileOf(again)) === earlier) wholeAfterLoadKills += 1;
+    await chromium.close();
+  }
   let kept = 0;
   let expected = size + 1;
   const loads = [];
@@ -63,18 +81,19 @@ async function measure(size) {
     await chromium.close();
   }
   loads.sort((a, b) => a - b);
-  return { size, runs, kept, medianLoadMs: loads[Math.floor(loads.length / 2)], goal: kept >= Math.ceil(runs * 0.95) };
+  return { size, runs, kept, medianLoadMs: loads[Math.floor(loads.length / 2)], goal: kept >= Math.ceil(runs * 0.95),
+    loadKills: `${wholeAfterLoadKills} / ${loadKills.length}` };
 }
 
 let site;
 try {
   site = await startSite();
   console.log(`log kill bench: ${runs} runs per size, kill ${delay} ms after Escape`);
-  console.log('rows      kept / runs   median load (ms)   goal (19 of 20)');
+  console.log('rows      kept / runs   median load (ms)   goal (19 of 20)   whole after a kill in the first load');
   for (const size of sizes) {
     const r = await measure(size);
     console.log(`${String(r.size).padEnd(9)} ${String(r.kept).padStart(4)} / ${String(r.runs).padEnd(4)}   ` +
-      `${String(r.medianLoadMs).padStart(16)}   ${r.goal ? 'met' : 'MISSED'}`);
+      `${String(r.medianLoadMs).padStart(16)}   ${(r.goal ? 'met' : 'MISSED').padEnd(15)}   ${r.loadKills}`);
   }
 } catch (error) {
   console.error(`log kill bench: ${error.stack || error}`);

@@ -461,9 +461,14 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
         };
         var add = function (file, rows) {
           var st = state[file];
+          var header = textBytes(HEADER_LINE + CR + LF);
+          var startsWithHeader = byteText(headerOf(rows)) === byteText(header);
           if (!lengthOf(file)) {
-            var header = textBytes(HEADER_LINE + CR + LF);
-            if (byteText(headerOf(rows)) !== byteText(header)) rows = joined(header, rows);
+            if (!startsWithHeader) rows = joined(header, rows);
+          } else if (startsWithHeader) {
+            // A file the game began while the storage was not there yet: one header.
+            rows = rows.subarray(header.length);
+            if (!rows.length) return;
           }
           var key = ROWS + file + ':' + pad(st.next++);
           st.added.push([key, rows]);
@@ -792,7 +797,11 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
       var watchdog = setTimeout(function () {
         if (store.state !== 1 || store.tries !== attempt) return;
         store.fail();
-        if (attempt < FIRST_PASS_TRIES) open(); else store.tries = 0;
+        // Begun again at once a few times, then every few seconds for as long as the
+        // game runs on without it (the rows wait in the copies meanwhile).
+        if (attempt < FIRST_PASS_TRIES) open();
+        else if (store.late && attempt < 40) setTimeout(function () { if (store.state === 3) open(); }, FIRST_PASS_MS);
+        else store.tries = 0;
       }, FIRST_PASS_MS);
       store.busy = true;
       store.again = false;
@@ -890,7 +899,11 @@ EM_JS(int, boramsol_storage_state, (), {
 EM_JS(int, boramsol_storage_give_up, (), {
   var store = Module['boramsolLogStorage'];
   if (!store) return 3;
-  if (store.state === 0) store.fail();
+  // A database that has never answered is given up; one that opened and is slow to
+  // be read (the browser mending it after a crash, another page's write in the way)
+  // goes on in the background: the game starts, its rows wait in the copies.
+  if (store.state === 0 && !store.tries) { store.fail(); return 3; }
+  if (store.state === 0 || store.state === 1) { store.late = true; return 2; }
   return store.state;
 });
 
@@ -904,7 +917,7 @@ EM_JS(void, boramsol_storage_save, (), {
 EM_JS(int, boramsol_storage_status, (), {
   var store = Module['boramsolLogStorage'];
   if (!store) return 1;
-  var notKept = store.state === 3 || store.failures > 0 || (store.state !== 2 && store.listening);
+  var notKept = store.state === 3 || store.failures > 0 || (store.state !== 2 && (store.listening || store.late));
   return (notKept ? 1 : 0) | (store.setAside > (store.setAsideTold || 0) ? 2 : 0);
 });
 
@@ -968,7 +981,8 @@ namespace {
 constexpr int OPENING = 0;
 constexpr int KEPT = 2;
 constexpr int NOT_KEPT = 3;
-// How long a database may take to open before the log stays in memory instead.
+// How long the log may take to load before the game starts without it (a database
+// that never answered: memory only; one that is slow: it goes on loading).
 constexpr int OPEN_LIMIT_MS = 5000;
 constexpr int POLL_MS = 10;
 
@@ -983,8 +997,7 @@ public:
             const int state = boramsol_storage_state();
             if (state == KEPT) return true;
             if (state == NOT_KEPT) return false;
-            if (state == OPENING && waited >= OPEN_LIMIT_MS && boramsol_storage_give_up() == NOT_KEPT)
-                return false;
+            if (state != KEPT && waited >= OPEN_LIMIT_MS) return boramsol_storage_give_up() != NOT_KEPT;
             emscripten_sleep(POLL_MS);
         }
     }
