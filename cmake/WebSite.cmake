@@ -34,9 +34,10 @@ target_link_options(boramsol PRIVATE
   -sEXIT_RUNTIME=0
   # The page bridge (platform/web_page.cpp) allocates and frees from JavaScript;
   # the page's practice log buttons (engine/web_entry.cpp) ask for the log's file,
-  # which they read through FS, and for its view (read in steps, its list in
-  # pages) and the report page that the view's "보내기" sends.
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html,_boramsol_page_closing,_boramsol_page_restored,_boramsol_practice_view_begin,_boramsol_practice_view_read,_boramsol_practice_view_more,_boramsol_practice_report_html,_boramsol_practice_report_file,_boramsol_practice_share_text"
+  # which they read through FS, for its view (read in steps, its list in pages)
+  # and the report page that the view's "보내기" sends, and for the note on
+  # whether the browser keeps it.
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html,_boramsol_page_closing,_boramsol_page_restored,_boramsol_practice_view_begin,_boramsol_practice_view_read,_boramsol_practice_view_more,_boramsol_practice_report_html,_boramsol_practice_report_file,_boramsol_practice_share_text,_boramsol_practice_log_status,_boramsol_practice_log_status_told"
   "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString"
   # Our own SDL2 build, never a port or the JavaScript SDL.
   -sUSE_SDL=0 -sUSE_SDL_TTF=0 -sUSE_SDL_IMAGE=0)

@@ -34,6 +34,16 @@ inline constexpr std::string_view LICENSE_TEXT =
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
     "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
 
+// The browser page's menu, beside the practice log's buttons, while the browser is
+// not keeping the log (no storage, storage full or taken away): the rows stay in
+// the open page and its download until it can store them again.
+inline constexpr std::string_view LOG_NOT_KEPT_TEXT =
+    "지금은 연습 기록이 이 브라우저에 저장되지 않고 있습니다. 창을 닫기 전에 "
+    "'연습 기록 내려받기'로 파일을 받아 두세요.";
+// Once, after the log found stored data it could not read: kept aside, not deleted.
+inline constexpr std::string_view LOG_SET_ASIDE_TEXT =
+    "읽을 수 없는 연습 기록이 있어 지우지 않고 따로 보관해 두었습니다.";
+
 // Short texts looked up by key, in a fixed order.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS{{
     {"press_space", "화면을 눌러 시작하세요"},

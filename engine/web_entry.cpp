@@ -55,6 +55,22 @@ void keep_log_in_storage(ChoiceGame& game, BrowserStorage& storage) {
         } catch (...) {
         }
     });
+    // The game in play is kept beside the log after every answer, so that a page the
+    // browser ends (a killed browser, a phone that ends a hidden page) still has its row.
+    class StorageJournal final : public SessionJournal {
+    public:
+        explicit StorageJournal(BrowserStorage& s) : _storage(s) {}
+        void write(std::string_view row) override {
+            try {
+                _storage.journal(row);
+            } catch (...) {
+            }
+        }
+        void clear() override {}  // the save of the game's row removes it
+    private:
+        BrowserStorage& _storage;
+    };
+    game.session_logger.set_journal(std::make_shared<StorageJournal>(storage));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // the browser build there is none (a null BrowserStorage*).
 
 #include <filesystem>
+#include <string_view>
 
 namespace boramsol {
 
@@ -22,8 +23,14 @@ public:
     // Starts adding the rows written to the folder since it was loaded or last
     // saved to the stored files and returns at once; once that is done the folder
     // holds the stored files, other tabs' rows included, with any rows the game
-    // wrote meanwhile after them. A failure is not reported.
+    // wrote meanwhile after them. A failure is not reported; the rows not stored yet
+    // stay with the tab and go with its next save (or when the page is shown again).
     virtual void save() = 0;
+    // Keeps the game in play's journal: the row it would get if it stopped now (one
+    // CSV line), stored at once beside the log; the save that stores the game's row
+    // removes it with that row. A journal left by a tab that went away becomes its
+    // row at a later load, once. Nothing by default.
+    virtual void journal(std::string_view stopped_row) { (void)stopped_row; }
 };
 
 }  // namespace boramsol

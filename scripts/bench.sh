@@ -30,6 +30,11 @@ if [[ -f build-web/site/index.html ]]; then
   (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   (cd bench/browser && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   node bench/browser_bench.mjs ${1:+"$1"} build-web/site || echo "browser bench: could not measure everything"
+  echo
+  # The practice log against a browser killed right after a game (20 runs at 10,000
+  # and at 300,000 rows, some ten minutes; BORAMSOL_BENCH_QUICK=1: 3 runs at 10,000).
+  if [[ -n ${BORAMSOL_BENCH_QUICK:-} ]]; then kill_args=(--runs=3 --sizes=10000); else kill_args=(); fi
+  node bench/log_kill_bench.mjs "${kill_args[@]}" build-web/site || echo "log kill bench: could not measure"
 else
   echo
   echo "browser bench: not measured (no build-web/site; scripts/web.sh --build-only builds it)"

@@ -39,6 +39,10 @@ fi
 emcmake cmake "${fresh[@]}" -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build build-web
+# How the folder goes onto a server so that no visitor's browser meets a new sw.js
+# beside old files (it would refuse the update) or old precompressed copies.
+echo "web: build-web/site/ is ready. To put it on a server, upload every other file first" \
+     "(the .br and .gz copies with their files, old copies replaced or removed), then sw.js, then index.html last."
 
 if [[ $package -eq 1 ]]; then
   # One folder named for the version, owned by root. The files keep their times: a

@@ -62,6 +62,9 @@ SessionLogOptions SessionLogger::default_options() {
     }
     options.wall_clock = local_now;
     options.error_stream = &std::cerr;
+#ifndef __EMSCRIPTEN__
+    options.journal_beside_log = true;
+#endif
     return options;
 }
 
@@ -73,7 +76,24 @@ SessionLogger::SessionLogger(std::string key, SessionLogOptions options)
       _fallback_dir(std::move(options.fallback_dir)),
       _wall_clock(std::move(options.wall_clock)),
       _error_stream(options.error_stream),
-      _after_rows_written(std::move(options.after_rows_written)) {}
+      _after_rows_written(std::move(options.after_rows_written)),
+      _journal(std::move(options.journal)) {
+    if (!options.journal_beside_log || _journal) return;
+    try {
+        const fs::path file = log_file();
+        if (file.empty()) return;
+        const JournalRecovery found = recover_file_journals(file, game_key, csv_header_line());
+        _recovered_rows = found.rows_written;
+        if (found.rows_written)
+            _note("session log: " + std::to_string(found.rows_written) +
+                  (found.rows_written == 1 ? " game cut short was" : " games cut short were") +
+                  " written as stopped");
+        if (found.set_aside)
+            _note("session log: a journal beside " + printable(file) + " could not be read; it was kept aside");
+        _journal = std::make_shared<FileSessionJournal>(file);
+    } catch (...) {
+    }
+}
 
 SessionLogger::~SessionLogger() { _last_attempt(); }
 
@@ -88,7 +108,9 @@ SessionLogger::SessionLogger(SessionLogger&& other) noexcept
       _wall_clock(std::move(other._wall_clock)),
       _error_stream(other._error_stream),
       _after_rows_written(std::move(other._after_rows_written)),
-      _pending(std::move(other._pending)) {
+      _pending(std::move(other._pending)),
+      _journal(std::move(other._journal)),
+      _recovered_rows(other._recovered_rows) {
     other._pending.clear();  // the rows are ours now: only one logger may write them
     other._end_session();
 }
@@ -107,6 +129,8 @@ SessionLogger& SessionLogger::operator=(SessionLogger&& other) noexcept {
     _error_stream = other._error_stream;
     _after_rows_written = std::move(other._after_rows_written);
     _pending = std::move(other._pending);
+    _journal = std::move(other._journal);
+    _recovered_rows = other._recovered_rows;
     other._pending.clear();
     other._end_session();
     return *this;
@@ -125,6 +149,7 @@ void SessionLogger::start(std::string_view language) {
     } catch (...) {
         // Out of memory while building the tables; the session still runs.
     }
+    _write_journal();
 }
 
 void SessionLogger::increment(std::string_view key, long long amount) {
@@ -134,6 +159,7 @@ void SessionLogger::increment(std::string_view key, long long amount) {
         value = saturating_add(value, amount);
     } catch (...) {
     }
+    _write_journal();
 }
 
 void SessionLogger::set_metric(std::string_view key, long long value) {
@@ -142,6 +168,7 @@ void SessionLogger::set_metric(std::string_view key, long long value) {
         metrics.set(key, value);
     } catch (...) {
     }
+    _write_journal();
 }
 
 void SessionLogger::set_metadata(std::string_view key, std::string_view value) {
@@ -157,6 +184,10 @@ void SessionLogger::finish(std::string_view status) {
     try {
         const LocalDateTime ended_at = _now();
         _pending.push_back(_build_row(status, ended_at));
+        // The journal holds the finished row until it is in the log: a program killed
+        // in between has it written at the next start (once: a row already there is not
+        // written again), never a "stopped" row beside it.
+        if (_journal) _journal->write(_pending.back());
     } catch (...) {
         // Could not even build the row (out of memory); the session ends all the same.
     }
@@ -164,6 +195,8 @@ void SessionLogger::finish(std::string_view status) {
     try {
         if (_pending.empty()) return;
         if (_write_pending()) {
+            // The row is in the log: the game in play is over.
+            _clear_journal();
             _rows_written();
         } else {
             _note("session log: could not save the session row yet (" +
@@ -175,6 +208,27 @@ void SessionLogger::finish(std::string_view status) {
 
 void SessionLogger::set_after_rows_written(std::function<void()> hook) {
     _after_rows_written = std::move(hook);
+}
+
+void SessionLogger::set_journal(std::shared_ptr<SessionJournal> journal) {
+    _journal = std::move(journal);
+    if (active) _write_journal();
+}
+
+void SessionLogger::_write_journal() const {
+    if (!_journal || !active || !started_at) return;
+    try {
+        _journal->write(_build_row("stopped", _now()));
+    } catch (...) {
+    }
+}
+
+void SessionLogger::_clear_journal() const {
+    if (!_journal) return;
+    try {
+        _journal->clear();
+    } catch (...) {
+    }
 }
 
 std::size_t SessionLogger::pending_rows() const { return _pending.size(); }
@@ -276,6 +330,7 @@ void SessionLogger::_last_attempt() {
     try {
         if (_pending.empty()) return;
         if (_write_pending()) {
+            _clear_journal();
             _rows_written();
             return;
         }

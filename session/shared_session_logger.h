@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "session/local_time.h"
+#include "session/session_journal.h"
 
 namespace boramsol {
 
@@ -83,6 +85,15 @@ struct SessionLogOptions {
     // written. The browser build saves its log folder to the browser's storage here.
     // Empty: nothing.
     std::function<void()> after_rows_written;
+    // Where the running session's journal is kept (rewritten at start and after every
+    // counter change, cleared once its row is written); nullptr: none, unless
+    // journal_beside_log.
+    std::shared_ptr<SessionJournal> journal;
+    // The desktop's journal: a file beside the log (FileSessionJournal), and the
+    // journals of earlier runs that were cut short turned into their "stopped" rows
+    // when the logger is made. The one-argument constructor's choice outside the
+    // browser build.
+    bool journal_beside_log = false;
 };
 
 class SessionLogger {
@@ -113,6 +124,10 @@ public:
 
     // Replaces the options' after_rows_written.
     void set_after_rows_written(std::function<void()> hook);
+    // Replaces the options' journal (the browser build's is its storage's).
+    void set_journal(std::shared_ptr<SessionJournal> journal);
+    // Stopped rows written at creation from the journals of earlier runs.
+    std::size_t recovered_rows() const { return _recovered_rows; }
 
     // Rows of finished sessions that could not be written yet.
     std::size_t pending_rows() const;
@@ -140,12 +155,16 @@ private:
     void _note(const std::string& line) const;
     void _last_attempt();
     void _rows_written() const;
+    void _write_journal() const;
+    void _clear_journal() const;
 
     std::function<std::optional<std::filesystem::path>()> _fallback_dir;
     WallClock _wall_clock;
     std::ostream* _error_stream = nullptr;
     std::function<void()> _after_rows_written;
     std::vector<std::string> _pending;
+    std::shared_ptr<SessionJournal> _journal;
+    std::size_t _recovered_rows = 0;
 };
 
 }  // namespace boramsol

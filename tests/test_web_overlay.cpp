@@ -625,6 +625,46 @@ TEST(WebEntryStorage, TheLogFolderIsLoadedFirstAndSavedAfterEveryRowItKeeps) {
     }
 }
 
+// A storage that keeps the log also keeps the game in play: a journal row at the
+// start and after every answer (its counts so far, "stopped"), the finished row
+// itself last, which the save of that row then removes. A storage that keeps
+// nothing gets no journal.
+TEST(WebEntryStorage, TheGameInPlayIsJournalledAfterEveryAnswer) {
+    for (const FakeStorage::Load load : {FakeStorage::Load::keeps, FakeStorage::Load::keeps_nothing}) {
+        SCOPED_TRACE(static_cast<int>(load));
+        OverlayGame w;
+        FakeStorage storage;
+        storage.load_result = load;
+        int frames = 0;
+        WebEntry entry;
+        entry.storage = &storage;
+        entry.make_game = [&] { return std::unique_ptr<ChoiceGame>(std::move(w.h.game)); };
+        entry.yield = [&] {
+            ++frames;
+            if (frames == 1) w.word("start");
+            if (frames == 3) w.word("answer 1");
+            if (frames == 200) w.word("answer 2");
+            if (frames == 400) w.h.press(SDLK_ESCAPE);
+            if (frames == 402) w.h.push(quit_event());
+        };
+        run_web(entry);
+        ASSERT_EQ(w.h.rows().size(), 1u);
+        if (load != FakeStorage::Load::keeps) {
+            EXPECT_TRUE(storage.journals.empty());
+            continue;
+        }
+        ASSERT_GE(storage.journals.size(), 4u);
+        auto counts = [](const std::string& row) {
+            const auto f = session_test::split_fields(row.substr(0, row.size() - 2));
+            return f.at(1) + " " + std::to_string(std::stoi(f.at(7)) + std::stoi(f.at(8)));
+        };
+        EXPECT_EQ(counts(storage.journals.front()), "stopped 0");
+        EXPECT_EQ(counts(storage.journals.at(storage.journals.size() - 2)), "stopped 2");
+        EXPECT_EQ(storage.journals.back(), w.h.rows().at(0) + "\r\n");
+        EXPECT_EQ(storage.saves, 1);
+    }
+}
+
 // A page that goes away mid-game (the tab closed or reloaded) gets no further
 // frame: what the entry hands it finishes the open session at once, as "stopped",
 // and saves that row; once the game is gone it does nothing.

@@ -77,6 +77,8 @@ public:
         return load_result == Load::keeps;
     }
     void save() override { ++saves; }
+    std::vector<std::string> journals;  // every journal row asked for, in order
+    void journal(std::string_view row) override { journals.emplace_back(row); }
 };
 
 // A browser game on the fake page, adapted as the browser entry does. The options

@@ -93,13 +93,13 @@ function localFile(page) {
 function ownCopies(page) {
   return page.evaluate(() => {
     const tab = window.Module.boramsolLogStorage.tab;
-    return Object.keys(localStorage).filter((k) => k.startsWith(`boramsol-log-copy:${tab}:`));
+    return Object.keys(localStorage).filter((k) => k.startsWith(`boramsol-log-rows:${tab}:`));
   });
 }
 
 // Every copy of a log file in localStorage, this build's or an earlier one's.
 function leftCopies(page) {
-  return page.evaluate(() => Object.keys(localStorage).filter((k) => /^boramsol-log(-copy)?:/.test(k)));
+  return page.evaluate(() => Object.keys(localStorage).filter((k) => /^boramsol-log(-copy|-rows)?:/.test(k)));
 }
 
 // The storage has taken in everything this tab asked of it.
@@ -280,7 +280,8 @@ describe('the practice log in the browser', () => {
     const game = await openGame(env);
     const { page } = game;
     const path = `/session_logs/${FILE_NAME}`;
-    // The stored record of the log file, changed by `change` when it is given.
+    // The stored log: the tabs whose saves it noted (changed by `change` when it is
+    // given) and the file's text as the records hold it.
     const record = (change) => page.evaluate(([file, change]) => new Promise((resolve, reject) => {
       const open = indexedDB.open('/session_logs', 21);
       open.onerror = () => reject(open.error);
@@ -288,19 +289,21 @@ describe('the practice log in the browser', () => {
         const db = open.result;
         const tx = db.transaction(['FILE_DATA'], 'readwrite');
         const files = tx.objectStore('FILE_DATA');
-        const get = files.get(file);
-        let value;
-        get.onsuccess = () => {
-          value = get.result;
+        const rows = `/session_logs#rows:${file}:`;
+        let meta;
+        let parts = [];
+        files.get('/session_logs#tabs').onsuccess = (e) => {
+          meta = e.target.result;
           if (change) {
             const hours = (n) => Date.now() - n * 3600 * 1000;
-            for (const [tab, seq, age] of change) value.tabs[tab] = { seq, at: hours(age) };
-            files.put(value, file);
+            for (const [tab, seq, age] of change) meta.tabs[tab] = { seq, at: hours(age) };
+            files.put(meta, '/session_logs#tabs');
           }
         };
+        files.getAll(IDBKeyRange.bound(rows, rows + '\uffff')).onsuccess = (e) => { parts = e.target.result; };
         tx.oncomplete = () => {
           db.close();
-          resolve({ tabs: value.tabs, text: String.fromCharCode(...value.contents) });
+          resolve({ tabs: meta.tabs, text: parts.map((p) => String.fromCharCode(...p.rows)).join('') });
         };
         tx.onerror = () => reject(tx.error);
       };

@@ -136,11 +136,15 @@ for sig in TERM INT; do
   [[ $status -eq 0 ]] || fail "exit status $status after SIG$sig"
   expect_log "$(primary_of)" stopped
   expect_stderr
+  [[ -z "$(stray_files "$dir/session_logs")" ]] || fail "leftovers: $(stray_files "$dir/session_logs")"
   echo "ok: SIG$sig"
 done
 
-# SIGKILL in the second game: the first game's row is whole, the second has none, and
-# nothing else is left in the folder.
+# SIGKILL in the second game, after an answer: the first game's row is whole; the
+# second's journal beside the log holds its row as it stands, and the next start
+# writes it, once, as "stopped" with the counts so far; a normal end leaves no journal.
+journal_row() { tail -n +2 "$dir/session_logs/$LOG_NAME".*.journal 2>/dev/null | tr -d '\r'; }
+answers_in() { IFS=, read -r -a f <<<"$1"; echo $(( ${f[7]:-0} + ${f[8]:-0} )); }
 new_case sigKILL
 launch
 start_game
@@ -148,11 +152,33 @@ key Escape
 wait_for_lines "$(primary_of)" 2
 wait_for_menu
 start_game
+for _ in $(seq 12); do
+  row=$(journal_row)
+  [[ -n "$row" && $(answers_in "$row") -ge 1 ]] && break
+  key space  # past the level's study screen, then an answer
+  sleep 1.5
+done
+row=$(journal_row)
+[[ -n "$row" && $(answers_in "$row") -ge 1 ]] || fail "no journal with an answer: '$row' ($(ls -A "$dir/session_logs"))"
 end_with KILL
 [[ $status -eq 137 ]] || fail "exit status $status after SIGKILL"
 expect_log "$(primary_of)" stopped
-[[ -z "$(stray_files "$dir/session_logs")" ]] || fail "leftovers: $(stray_files "$dir/session_logs")"
+[[ $(journal_row) == "$row" ]] || fail "the journal changed: '$(journal_row)'"
 [[ ! -e "$dir/home/.local/share/boramsol/session_logs" ]] || fail "rows in the user data folder"
+launch
+wait_for_lines "$(primary_of)" 3
+expect_log "$(primary_of)" stopped stopped
+[[ "$(tail -n 1 "$(primary_of)" | tr -d '\r')" == "$row" ]] || fail "the recovered row is '$(tail -n 1 "$(primary_of)")', the journal held '$row'"
+end_with TERM
+[[ $status -eq 0 ]] || fail "exit status $status"
+expect_stderr "session log: 1 game cut short was written as stopped"
+expect_log "$(primary_of)" stopped stopped
+[[ -z "$(stray_files "$dir/session_logs")" ]] || fail "leftovers: $(stray_files "$dir/session_logs")"
+# And a start after that normal end writes nothing more.
+launch
+end_with TERM
+expect_log "$(primary_of)" stopped stopped
+[[ -z "$(stray_files "$dir/session_logs")" ]] || fail "leftovers: $(stray_files "$dir/session_logs")"
 echo "ok: SIGKILL"
 
 echo "session log faults under Xvfb: ok"

@@ -74,8 +74,17 @@ async function download(name) {
 }
 
 async function install() {
-  // All files are downloaded and checked before the first one is kept.
-  const files = await Promise.all([...DIGESTS.keys()].map(download));
+  // All files are downloaded and checked before the first one is kept. A refused
+  // update is said in the console with the file that did not match (most often a
+  // precompressed copy left from an earlier upload, or sw.js uploaded before the
+  // files it lists), so that whoever put the site up sees why it does not change.
+  let files;
+  try {
+    files = await Promise.all([...DIGESTS.keys()].map(download));
+  } catch (error) {
+    console.error(`Boramsol: update ${SITE.version} refused, nothing changed: ${error.message}`);
+    throw error;
+  }
   try {
     const cache = await caches.open(CACHE_NAME);
     for (const [address, response] of files) await cache.put(address, response);

@@ -133,6 +133,7 @@ var Module = (function () {
   var loading = $('loading');
   var loadingText = $('loading-text');
   var logDownload = $('log-download');
+  var logStatus = $('log-status');
   var logOpen = $('log-open');
   var logNote = $('log-note');
   var logView = $('log-view');
@@ -1180,6 +1181,8 @@ var Module = (function () {
     var wasHidden = menu.hidden || overlay.classList.contains('starting');
     overlay.classList.remove('starting');
     menu.hidden = !state.menuVisible || logViewOpen();
+    if (menu.hidden && !wasHidden) logStatusTold();
+    showLogStatus();
     if (!menu.hidden && wasHidden) {
       logNote.textContent = '';
       if (!modalOpenIn(state)) startButton.focus({ preventScroll: true });
@@ -1317,6 +1320,27 @@ var Module = (function () {
       return null;
     }
   }
+
+  // Whether the browser keeps the log, beside its buttons: said while it is not
+  // (the game gives the text; '' while all is well).
+  function showLogStatus() {
+    var text = '';
+    try {
+      var m = game();
+      if (typeof m._boramsol_practice_log_status === 'function') text = m.UTF8ToString(m._boramsol_practice_log_status());
+    } catch (e) {
+      text = '';
+    }
+    if (logStatus.textContent !== text) logStatus.textContent = text;
+    logStatus.hidden = !text;
+  }
+  function logStatusTold() {
+    try {
+      var m = game();
+      if (!logStatus.hidden && typeof m._boramsol_practice_log_status_told === 'function') m._boramsol_practice_log_status_told();
+    } catch (e) {}
+  }
+  window.addEventListener('boramsol-log-status', showLogStatus);
 
   function sayAboutLog(message) {
     // The same message again must still be announced.

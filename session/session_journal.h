@@ -1,0 +1,76 @@
+#pragma once
+// The journal of the game in play: while a session runs, the row it would get if it
+// stopped now is kept in a place that outlives the program, rewritten after every
+// answer, so that a game cut short by a killed process, a power cut or a browser
+// that ends a hidden page is written as "stopped" at the next start, with its counts
+// so far and its last time. A session that finishes normally clears its journal.
+//
+// The desktop program keeps it in a file beside the log (FileSessionJournal); the
+// browser build in the page's storage, beside the stored log.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace boramsol {
+
+class SessionJournal {
+public:
+    virtual ~SessionJournal() = default;
+    // The running session's row as it would be written if it stopped now, one whole
+    // CSV line with its line end (and, once it has finished, its own row until that is
+    // in the log). Never throws.
+    virtual void write(std::string_view stopped_row) = 0;
+    // The session's row is in the log (or the session ended without one). Never throws.
+    virtual void clear() = 0;
+};
+
+// True when `line` (with or without its line end) reads as a row of `game_key`'s
+// session log: the twelve fields, the key, a status of letters, two times of the
+// form YYYY-MM-DDTHH:MM:SS, the language and the seven numbers.
+bool reads_as_session_row(std::string_view line, std::string_view game_key);
+
+// The desktop journal: "LOG.ID.journal" beside the log file LOG, one per running
+// program (ID is new each run), held by the program through "LOG.ID.lock" (a lock the
+// system lets go when the process ends, however it ends). Written beside itself and
+// then given its name, so a journal is always whole.
+class FileSessionJournal final : public SessionJournal {
+public:
+    explicit FileSessionJournal(std::filesystem::path log_file);
+    ~FileSessionJournal() override;
+    FileSessionJournal(const FileSessionJournal&) = delete;
+    FileSessionJournal& operator=(const FileSessionJournal&) = delete;
+
+    void write(std::string_view stopped_row) override;
+    void clear() override;
+
+    const std::filesystem::path& path() const { return _journal; }
+
+private:
+    struct Lock;
+    std::filesystem::path _log_file;
+    std::filesystem::path _journal;
+    std::filesystem::path _lock_file;
+    std::unique_ptr<Lock> _lock;
+};
+
+// What recover_file_journals found.
+struct JournalRecovery {
+    std::size_t rows_written = 0;     // stopped rows appended to the log
+    std::size_t set_aside = 0;        // journals that did not read as a row, renamed "*.unreadable-N"
+    std::size_t still_running = 0;    // journals of programs that still run, left alone
+};
+
+// Turns every journal beside `log_file` whose program no longer runs into its
+// stopped row, appended to the log (with `header_if_new` when the log is new), and
+// removes it; exactly once, also when two programs start at the same moment or one
+// is killed half-way through this (a row already at the log is not written again).
+// A journal that does not read as a row of `game_key` is set aside under a name of
+// its own, never removed. Never throws.
+JournalRecovery recover_file_journals(const std::filesystem::path& log_file, std::string_view game_key,
+                                      std::string_view header_if_new);
+
+}  // namespace boramsol

@@ -1,0 +1,286 @@
+// The practice log under faults, in Chromium on a persistent profile: the browser
+// killed outright (SIGKILL of all its processes) just after a game and in the middle
+// of one, the storage full, the database deleted and the site's data cleared while
+// a tab is open (its writes refused as a full storage refuses them), a stored record and a copy that are not this game's log, and a log
+// stored by the build before this one taken over, also when the browser is killed
+// during that first load. Each case counts the rows of a fresh tab's file after a
+// restart against the rows expected. The long runs (20 kills at 10,000 and 300,000
+// rows) are bench/log_kill_bench.mjs.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { waitForScreen, onMenu, onQuestion, answerQuestions } from './harness.mjs';
+import { HEADER } from './log_helpers.mjs';
+import {
+  startSite, newProfile, startChromium, openOn, loaded, fileOf, rowsOf, logOf, storeAsEarlierBuild, blankOn,
+  linesOf, LOG_PATH,
+} from './killable.mjs';
+
+const GUARD = { timeout: 240000 };
+const NOT_KEPT = '지금은 연습 기록이 이 브라우저에 저장되지 않고 있습니다.';
+const SET_ASIDE = '읽을 수 없는 연습 기록이 있어 지우지 않고 따로 보관해 두었습니다.';
+
+let site;
+before(async () => { site = await startSite(); });
+after(async () => { if (site) await site.close(); });
+
+// A fresh browser on `profile`, a tab on the game with its log loaded.
+async function restart(profile) {
+  const chromium = await startChromium(profile);
+  const page = await openOn(chromium, site.baseUrl);
+  await loaded(page);
+  return { chromium, page };
+}
+
+function statusOf(page) {
+  return page.evaluate(() => {
+    const p = document.getElementById('log-status');
+    return p && !p.hidden ? p.textContent : '';
+  });
+}
+
+// One question answered, then Escape; resolves as soon as the menu shows.
+async function answerOnceAndEscape(page) {
+  await answerQuestions(page, 1);
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, 'the menu after Escape', onMenu);
+}
+
+// The row a tab's file holds last.
+async function lastRow(page) {
+  const lines = linesOf(await fileOf(page));
+  return lines[lines.length - 1];
+}
+
+describe('the browser killed', () => {
+  test('right after a game, three times over a 10,000-row log taken over from the earlier build', GUARD, async () => {
+    const profile = newProfile();
+    const earlier = logOf(rowsOf(10000));
+    let chromium = await startChromium(profile);
+    await storeAsEarlierBuild(await blankOn(chromium, site.baseUrl), earlier);
+    await chromium.close();
+    const kept = [];
+    for (let run = 0; run < 3; run++) {
+      let page;
+      ({ chromium, page } = await restart(profile));
+      const before = await fileOf(page);
+      assert.equal(before.slice(0, earlier.length), earlier, 'the earlier build\'s log, every byte');
+      assert.equal(linesOf(before).length, 10001 + run);
+      await answerOnceAndEscape(page);
+      await chromium.kill();  // 0 ms after the menu is back
+      ({ chromium, page } = await restart(profile));
+      kept.push(linesOf(await fileOf(page)).length - 10001 - run);
+      assert.equal((await fileOf(page)).slice(0, before.length), before, 'nothing stored before changes');
+      await chromium.close();
+    }
+    assert.deepEqual(kept, [1, 1, 1], 'the game\'s row after each kill');
+  });
+
+  test('in the middle of a game, after the page was hidden: one stopped row with the answers so far', GUARD, async () => {
+    const profile = newProfile();
+    let { chromium, page } = await restart(profile);
+    await answerQuestions(page, 2);
+    await waitForScreen(page, 'question 3', onQuestion(3));
+    // Hidden, as a phone does with a page it then ends.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.busy);
+    await new Promise((r) => setTimeout(r, 300));
+    await chromium.kill();
+    ({ chromium, page } = await restart(profile));
+    // The journal is taken in once the tab that wrote it is known to be gone.
+    await page.waitForFunction(() => window.Module.boramsolLogStorage.journalsTaken === 1, null, { timeout: 10000 });
+    const lines = linesOf(await fileOf(page));
+    assert.equal(lines[0], HEADER);
+    assert.equal(lines.length, 2, lines.join('\n'));
+    const f = lines[1].split(',');
+    assert.equal(f[1], 'stopped');
+    assert.equal(Number(f[7]) + Number(f[8]), 2, lines[1]);
+    await chromium.close();
+    // Exactly once: neither a second tab nor a second start takes it again.
+    ({ chromium, page } = await restart(profile));
+    const second = await openOn(chromium, site.baseUrl);
+    await loaded(second);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(linesOf(await fileOf(second)).length, 2);
+    assert.equal(linesOf(await fileOf(page)).length, 2);
+    // A game that ends normally leaves no journal behind.
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.busy && !window.Module.boramsolLogStorage.unstored);
+    const journals = await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .getAllKeys(IDBKeyRange.bound('/session_logs#journal:', '/session_logs#journal:\uffff'));
+        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+      };
+    }));
+    assert.deepEqual(journals, []);
+    await chromium.close();
+  });
+
+  test('during the first load of a log stored by the earlier build: it stays whole', GUARD, async () => {
+    const profile = newProfile();
+    const earlier = logOf(rowsOf(50000));
+    let chromium = await startChromium(profile);
+    await storeAsEarlierBuild(await blankOn(chromium, site.baseUrl), earlier);
+    await chromium.close();
+    for (const ms of [0, 150, 400]) {
+      chromium = await startChromium(profile);
+      const page = await chromium.context.newPage();
+      page.goto(site.baseUrl).catch(() => {});
+      await new Promise((r) => setTimeout(r, ms));
+      await page.waitForFunction(() => window.Module && window.Module.boramsolLogStorage, null, { timeout: 20000 })
+        .catch(() => {});
+      await chromium.kill();
+    }
+    const { chromium: last, page } = await restart(profile);
+    assert.equal(await fileOf(page), earlier);
+    await last.close();
+  });
+});
+
+describe('the storage failing with a tab open', () => {
+  test('the storage full: kept in the tab, said on the menu, nothing lost, stored once there is room', GUARD, async () => {
+    const profile = newProfile();
+    let chromium = await startChromium(profile);
+    // Chromium's quota override (DevTools Storage.overrideQuotaForOrigin) does not
+    // hold for IndexedDB in this build; a full storage refuses writes as this does.
+    await chromium.context.addInitScript(() => {
+      const refuse = (name) => {
+        const real = IDBObjectStore.prototype[name];
+        IDBObjectStore.prototype[name] = function (...args) {
+          if (sessionStorage.getItem('storage-full') === '1') {
+            throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+          }
+          return real.apply(this, args);
+        };
+      };
+      refuse('put');
+      refuse('add');
+    });
+    let page = await openOn(chromium, site.baseUrl);
+    await loaded(page);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored);
+    await page.evaluate(() => sessionStorage.setItem('storage-full', '1'));
+    await answerOnceAndEscape(page);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => window.Module.boramsolLogStorage.failures > 0, null, { timeout: 10000 });
+    assert.ok((await statusOf(page)).startsWith(NOT_KEPT), await statusOf(page));
+    assert.equal(linesOf(await fileOf(page)).length, 4, 'the tab still has every row');
+    // A reload while full: the stored row and the copy's rows are all shown.
+    await page.reload();
+    await page.waitForFunction(() => window.__pellamGameUi);
+    await loaded(page);
+    await waitForScreen(page, 'the menu', onMenu);
+    assert.equal(linesOf(await fileOf(page)).length, 4, 'stored row and copy rows after the reload');
+    assert.ok((await statusOf(page)).startsWith(NOT_KEPT), await statusOf(page));
+    // Room again: the next save stores everything, once.
+    await page.evaluate(() => sessionStorage.removeItem('storage-full'));
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => window.Module.boramsolLogStorage.failures === 0 &&
+      !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy, null, { timeout: 10000 });
+    assert.equal(await statusOf(page), '');
+    const before = await fileOf(page);
+    assert.equal(linesOf(before).length, 5);
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), before);
+    await chromium.close();
+  });
+
+  test('the database deleted from another tab: the next games are kept', GUARD, async () => {
+    const profile = newProfile();
+    let { chromium, page } = await restart(profile);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored);
+    const other = await blankOn(chromium, site.baseUrl);
+    await other.evaluate(() => new Promise((resolve) => {
+      const request = indexedDB.deleteDatabase('/session_logs');
+      request.onsuccess = request.onerror = () => resolve();
+    }));
+    const rows = [];
+    for (let i = 0; i < 4; i++) {
+      await answerOnceAndEscape(page);
+      await page.waitForFunction(() => window.Module.boramsolLogStorage.state === 2 &&
+        !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy, null, { timeout: 10000 });
+      rows.push(await lastRow(page));
+    }
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    const lines = linesOf(await fileOf(page));
+    assert.equal(lines[0], HEADER);
+    assert.deepEqual(lines.slice(1), rows, 'the four games after the deletion');
+    await chromium.close();
+  });
+
+  test('the site\'s data cleared: an open tab stores only what comes after', GUARD, async () => {
+    const profile = newProfile();
+    let { chromium, page } = await restart(profile);
+    await answerOnceAndEscape(page);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const cdp = await chromium.context.newCDPSession(page);
+    await cdp.send('Storage.clearDataForOrigin', { origin: site.baseUrl.replace(/\/$/, ''), storageTypes: 'all' });
+    await new Promise((r) => setTimeout(r, 300));
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => window.Module.boramsolLogStorage.state === 2 &&
+      !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy, null, { timeout: 10000 });
+    const row = await lastRow(page);
+    const copies = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('boramsol-log')));
+    assert.deepEqual(copies.filter((k) => !k.startsWith('boramsol-log-stored')), [], 'no copy holds the old rows');
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.deepEqual(linesOf(await fileOf(page)), [HEADER, row]);
+    await chromium.close();
+  });
+});
+
+describe('what the log cannot read', () => {
+  test('a stored record of another kind and a junk copy are kept aside, said once, never taken in', GUARD, async () => {
+    const profile = newProfile();
+    let chromium = await startChromium(profile);
+    const blank = await blankOn(chromium, site.baseUrl);
+    await storeAsEarlierBuild(blank, logOf(rowsOf(3)));
+    // The record replaced by one of another kind, and a copy of junk lines.
+    await blank.evaluate((file) => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        tx.objectStore('FILE_DATA').put('not a file at all', file);
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+      };
+    }), LOG_PATH);
+    await blank.evaluate((file) => localStorage.setItem(`boramsol-log-rows:junk:${file}`,
+      `7\n${'junk,line\r\n'.repeat(1000)}`), LOG_PATH);
+    let page = await openOn(chromium, site.baseUrl);
+    await loaded(page);
+    await waitForScreen(page, 'the menu', onMenu);
+    assert.equal(await statusOf(page), SET_ASIDE);
+    assert.equal(await fileOf(page), '', 'nothing of either is taken in');
+    const aside = await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const all = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .getAll(IDBKeyRange.bound('/session_logs#aside:', '/session_logs#aside:\uffff'));
+        all.onsuccess = () => {
+          open.result.close();
+          resolve({ records: all.result, copies: Object.keys(localStorage).filter((k) => k.startsWith('boramsol-log-aside:')) });
+        };
+      };
+    }));
+    assert.deepEqual(aside.records, ['not a file at all']);
+    assert.equal(aside.copies.length, 1);
+    // The game goes on; the note was said once.
+    await answerOnceAndEscape(page);
+    assert.equal(await statusOf(page), '');
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.equal(linesOf(await fileOf(page)).length, 2);
+    assert.equal(await statusOf(page), '');
+    await chromium.close();
+  });
+});
