@@ -642,7 +642,7 @@ TEST(WebEntryStorage, TheGameInPlayIsJournalledAfterEveryAnswer) {
         entry.yield = [&] {
             ++frames;
             if (frames == 1) w.word("start");
-            if (frames == 3) w.word("answer 1");
+            if (frames == 3 + PRESS_GUARD_FRAMES) w.word("answer 1");  // once she has read it
             if (frames == 200) w.word("answer 2");
             if (frames == 400) w.h.press(SDLK_ESCAPE);
             if (frames == 402) w.h.push(quit_event());
