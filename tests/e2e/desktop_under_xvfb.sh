@@ -31,18 +31,7 @@ start_xvfb
 HOME="$work/home" SDL_AUDIODRIVER=dummy "$work/boramsol" >"$work/stdout" 2>"$work/stderr" &
 game_pid=$!
 
-# The game's window: the one of its process that bears the caption (SDL may make
-# and drop a helper window first).
-wid=""
-for _ in $(seq 200); do
-  for w in $(xdotool search --pid "$game_pid" 2>/dev/null || true); do
-    if [[ "$(xdotool getwindowname "$w" 2>/dev/null)" == "보람솔" ]]; then wid=$w; break; fi
-  done
-  [[ -n "$wid" ]] && break
-  kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window opened"
-  sleep 0.05
-done
-[[ -n "$wid" ]] || fail "no window captioned 보람솔"
+find_game_window
 
 pictures=$work
 # shot NAME: the window's picture as $work/NAME.png, and a copy in the screenshot
@@ -53,19 +42,6 @@ shot() {
   return 0
 }
 size_of() { convert "$work/$1.png" -format '%w x %h' info:; }
-key() { xdotool key --window "$wid" "$1"; }
-# until NAME CHECK...: takes screenshots until the check holds (a busy machine may
-# take a while to show the next frame); fails after about ten seconds.
-until_shot() {
-  local name=$1; shift
-  for _ in $(seq 40); do
-    shot "$name"
-    if "$@"; then return 0; fi
-    sleep 0.25
-  done
-  return 1
-}
-is_pixel() { [[ "$(pixel "$1" "$2" "$3")" == "$4" ]]; }
 is_size() { [[ "$(size_of "$1")" == "$2" ]]; }
 has_rows() { [[ -f "$log" && $(wc -l <"$log") -eq $1 ]]; }
 

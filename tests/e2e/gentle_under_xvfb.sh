@@ -35,16 +35,7 @@ start_xvfb
 launch() {
   HOME="$work/home" SDL_AUDIODRIVER=dummy "$work/boramsol" >"$work/stdout" 2>"$work/stderr" &
   game_pid=$!
-  wid=""
-  for _ in $(seq 200); do
-    for w in $(xdotool search --pid "$game_pid" 2>/dev/null || true); do
-      if [[ "$(xdotool getwindowname "$w" 2>/dev/null)" == "보람솔" ]]; then wid=$w; break; fi
-    done
-    [[ -n "$wid" ]] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window opened"
-    sleep 0.05
-  done
-  [[ -n "$wid" ]] || fail "no window captioned 보람솔"
+  find_game_window
 }
 quit() {
   kill -TERM "$game_pid"
@@ -54,17 +45,6 @@ quit() {
   [[ $status -eq 0 ]] || fail "exit status $status"
   [[ ! -s "$work/stderr" ]] || fail "the program wrote to stderr"
 }
-key() { xdotool key --window "$wid" "$1"; }
-until_shot() {
-  local name=$1; shift
-  for _ in $(seq 40); do
-    shot "$name"
-    if "$@"; then return 0; fi
-    sleep 0.25
-  done
-  return 1
-}
-is_pixel() { [[ "$(pixel "$1" "$2" "$3")" == "$4" ]]; }
 # Inside the menu's toggle (top right corner) and inside the "다음" button of a
 # waiting message (right end of the question board).
 TOGGLE=(1400 68)

@@ -60,6 +60,33 @@ shot() {  # shot NAME: the window's ($wid) picture as $pictures/NAME.png
 pixel() {  # pixel NAME X Y -> "r,g,b"
   convert "${pictures:?}/$1.png" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
 }
+is_pixel() { [[ "$(pixel "$1" "$2" "$3")" == "$4" ]]; }
+key() { xdotool key --window "$wid" "$1"; }
+# until_shot NAME CHECK...: takes screenshots until the check holds (a busy machine
+# may take a while to show the next frame); fails after about ten seconds.
+until_shot() {
+  local name=$1; shift
+  for _ in $(seq 40); do
+    shot "$name"
+    if "$@"; then return 0; fi
+    sleep 0.25
+  done
+  return 1
+}
+# find_game_window: sets wid to the window of $game_pid that bears the caption (SDL
+# may make and drop a helper window first); fails when the program ends first.
+find_game_window() {
+  wid=""
+  for _ in $(seq 200); do
+    for w in $(xdotool search --pid "$game_pid" 2>/dev/null || true); do
+      if [[ "$(xdotool getwindowname "$w" 2>/dev/null)" == "보람솔" ]]; then wid=$w; break; fi
+    done
+    [[ -n "$wid" ]] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window opened"
+    sleep 0.05
+  done
+  fail "no window captioned 보람솔"
+}
 
 # whole_lines FILE: every line of the file ends in CR LF (so none was cut short).
 whole_lines() {
