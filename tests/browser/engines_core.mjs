@@ -9,7 +9,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEngine, engineMissing, startOtherSite } from './engines.mjs';
-import { proverbEndings, answerFor, QUESTIONS } from './harness.mjs';
+import { proverbEndings, answerFor, QUESTIONS, READ_FIRST_MS } from './harness.mjs';
 import { FILE_NAME, HEADER } from './log_helpers.mjs';
 
 const HANG_GUARD = { timeout: 120000 };
@@ -78,6 +78,10 @@ export async function until(tab, what, check, timeout = 15000) {
   }
 }
 
+// A new question or dialog holds presses back for a moment (a double tap's second
+// press is not an answer): she reads it first.
+const readFirst = () => sleep(READ_FIRST_MS);
+
 export const onMenu = (s) => s.menu && !s.hud && !s.dialog && !s.loading;
 const onQuestion = (n) => (s) => !s.menu && !s.dialog && !s.toast && s.hud && s.hud[1] === `문항 ${n} / ${QUESTIONS}`;
 // The store has taken in all it was asked to keep.
@@ -118,12 +122,15 @@ function rightEnding(screen) {
 export async function startGame(tab) {
   await until(tab, 'the menu', onMenu, 30000);
   await tab.click('#start-button');
-  return until(tab, 'question 1', onQuestion(1));
+  const screen = await until(tab, 'question 1', onQuestion(1));
+  await readFirst();
+  return screen;
 }
 
 // Question `n` answered rightly with a click on its ending; waits for the message.
 async function answerByMouse(tab, n) {
   const screen = await until(tab, `question ${n}`, onQuestion(n));
+  await readFirst();
   const box = rightEnding(screen);
   await tab.clickAt(box.x + box.w / 2, box.y + box.h / 2);
   return until(tab, `the message of question ${n}`, (s) => s.toast);
@@ -131,6 +138,7 @@ async function answerByMouse(tab, n) {
 
 async function answerByKeys(tab, n) {
   await until(tab, `question ${n}`, onQuestion(n));
+  await readFirst();
   await tab.press('ArrowRight');
   await tab.press('Space');
   return until(tab, `the message of question ${n}`, (s) => s.toast);
@@ -208,6 +216,7 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
         const summary = await until(tab, 'the level summary', (s) => s.dialog && s.dialog.title === '단계를 마쳤습니다');
         const score = Number(/이번 단계 점수 (\d) \/ 5/.exec(summary.dialog.lines[0])[1]);
         assert.ok(score >= 3, summary.dialog.lines[0]);
+        await readFirst();
         await tab.click('#dialog-secondary');
         const rows = await keptRows(tab);
         assert.equal(rows.length, 1);

@@ -282,7 +282,7 @@ export function pressGuardFrames() {
 export const PRESS_GUARD_MS = (pressGuardFrames() * 1000) / 60;
 // How long a test waits on a new question or dialog before it presses, as a player
 // reads it first: the guard, and room for frames that come late on a busy machine.
-const READ_FIRST_MS = PRESS_GUARD_MS + 300;
+export const READ_FIRST_MS = PRESS_GUARD_MS + 300;
 
 // Polls readScreen until `check` holds; on time-out the error shows the last screen.
 // A question without its message, or a dialog, is then given the time a player
