@@ -283,6 +283,8 @@ export const PRESS_GUARD_MS = (pressGuardFrames() * 1000) / 60;
 // How long a test waits on a new question or dialog before it presses, as a player
 // reads it first: the guard, and room for frames that come late on a busy machine.
 export const READ_FIRST_MS = PRESS_GUARD_MS + 300;
+// The tabs that have shown a question or a dialog.
+const shownPlay = new WeakSet();
 
 // Polls readScreen until `check` holds; on time-out the error shows the last screen.
 // A question without its message, or a dialog, is then given the time a player
@@ -294,9 +296,10 @@ export async function waitForScreen(page, what, check, timeout = 10000, { readFi
     return `; the page shows:\n${JSON.stringify(last, null, 2)}` +
       `\nconsole problems: ${JSON.stringify(problems)}\nconsole output: ${JSON.stringify(printed.slice(-20))}`;
   });
-  // The menu is read first too once the game has taken a word: a summary's button
+  // The menu is read first too once this tab has shown a game: a summary's button
   // may have led to it, and then it holds presses back as the dialogs do.
-  const menuAfterPlay = screen.menu && !screen.loading && screen.taken && screen.taken.length > 0;
+  const menuAfterPlay = screen.menu && !screen.loading && shownPlay.has(page);
+  if (screen.hud || screen.dialog) shownPlay.add(page);
   if (readFirst && (screen.dialog || (screen.hud && !screen.toast) || menuAfterPlay)) {
     await new Promise((resolve) => setTimeout(resolve, READ_FIRST_MS));
   }
