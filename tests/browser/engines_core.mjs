@@ -115,6 +115,10 @@ function rightEnding(screen) {
   return screen.blocks.slice(1).find((b) => b.text === answer).box;
 }
 
+// A press this soon after a question shows is taken for a slip and answers nothing:
+// the players here first read the question.
+const READ_MS = 550;
+
 export async function startGame(tab) {
   await until(tab, 'the menu', onMenu, 30000);
   await tab.click('#start-button');
@@ -124,6 +128,7 @@ export async function startGame(tab) {
 // Question `n` answered rightly with a click on its ending; waits for the message.
 async function answerByMouse(tab, n) {
   const screen = await until(tab, `question ${n}`, onQuestion(n));
+  await sleep(READ_MS);
   const box = rightEnding(screen);
   await tab.clickAt(box.x + box.w / 2, box.y + box.h / 2);
   return until(tab, `the message of question ${n}`, (s) => s.toast);
@@ -131,6 +136,7 @@ async function answerByMouse(tab, n) {
 
 async function answerByKeys(tab, n) {
   await until(tab, `question ${n}`, onQuestion(n));
+  await sleep(READ_MS);
   await tab.press('ArrowRight');
   await tab.press('Space');
   return until(tab, `the message of question ${n}`, (s) => s.toast);
@@ -169,10 +175,6 @@ export const NOT_YET = {
   closedTab: {
     firefox: 'Firefox ends the page\'s closing work about 10 ms after a tab is closed, before the store has the row; ' +
       'waits for the journal of the game in play',
-  },
-  cachedPage: {
-    webkit: 'a write started in pagehide stays pending while the page sits in the back/forward cache and blocks the ' +
-      'next page\'s store; waits for the store that reopens after a stuck first pass',
   },
   cachedPageBack: {
     firefox: 'the page back from the back/forward cache finds its store still busy with the write it started when ' +
@@ -322,6 +324,7 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
         const s = await startGame(tab);
         assert.equal(s.compact, true, 'the compact layout');
         const box = rightEnding(s);
+        await sleep(READ_MS);
         await tab.clickAt(box.x + box.w / 2, box.y + box.h / 2);
         const after = await until(tab, 'the message', (x) => x.toast);
         assert.equal(after.toast, '맞았습니다.');
@@ -367,11 +370,11 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
       });
 
       for (const [how, notYet, leave] of [
-        ['for another site, then back by the address', todo.cachedPage, async (tab, other, base) => {
+        ['for another site, then back by the address', {}, async (tab, other, base) => {
           await tab.goto(other);
           await tab.goto(base);
         }],
-        ['for the research page, then back by its link', todo.cachedPage, async (tab) => {
+        ['for the research page, then back by its link', {}, async (tab) => {
           await tab.goto(new URL('research.html', engine.site.baseUrl).href);
           await tab.click('a.back');
         }],
