@@ -683,8 +683,13 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     var db = store.db;
     store.wanted = false;
     pass(function (ok) {
-      // A pass the page ended as it went away: the connection it ran on is gone.
-      if (store.db !== db) return;
+      // A pass on a connection that is gone (the page went away, the database was
+      // closed under it): the pass of the connection opened since takes in its rows.
+      if (store.db !== db) {
+        if (saving || wanted) store.wanted = true;
+        if (store.state === 0 || store.state === 3) store.busy = false;
+        return;
+      }
       store.busy = false;
       if (ok) {
         if (saving || wanted) store.saves++;
