@@ -201,6 +201,7 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
         const summary = await until(tab, 'the level summary', (s) => s.dialog && s.dialog.title === '단계를 마쳤습니다');
         const score = Number(/이번 단계 점수 (\d) \/ 5/.exec(summary.dialog.lines[0])[1]);
         assert.ok(score >= 3, summary.dialog.lines[0]);
+        await sleep(READ_MS);
         await tab.click('#dialog-secondary');
         const rows = await keptRows(tab);
         assert.equal(rows.length, 1);
