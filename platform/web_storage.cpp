@@ -72,7 +72,8 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
   var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
                 folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                 unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
-                journal: null, deadTabs: {}, unknownTabs: {}, listening: false, tries: 0, wanted: false, judging: 0 };
+                journal: null, deadTabs: {}, unknownTabs: {}, listening: false, tries: 0, wanted: false, judging: 0,
+                away: false, resume: false, live: [], opens: 0, watchdog: null };
   var ROWS_COPY = 'boramsol-log-rows:';  // this build's copies: the rows not stored yet
   // Outside the folder's keys ("FOLDER/..."): earlier builds never read them.
   var JOURNAL = store.folder + '#journal:';
@@ -140,15 +141,27 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     var known = store.known[file] || 0;
     return known <= bytes.length ? bytes.subarray(known) : new Uint8Array(0);
   };
+  // Every transaction is known until it ends, so that a page going away can end them.
+  var track = function (tx) {
+    store.live.push(tx);
+    var gone = function () {
+      var i = store.live.indexOf(tx);
+      if (i >= 0) store.live.splice(i, 1);
+    };
+    tx.addEventListener('complete', gone);
+    tx.addEventListener('abort', gone);
+    return tx;
+  };
   var transaction = function (mode) {
-    try { return store.db.transaction([FILES], mode, { durability: 'strict' }); }
-    catch (e) { return store.db.transaction([FILES], mode); }
+    try { return track(store.db.transaction([FILES], mode, { durability: 'strict' })); }
+    catch (e) { return track(store.db.transaction([FILES], mode)); }
   };
   // The page's menu says whether the log is kept (boramsol_practice_log_status).
   var notify = function () {
     try { window.dispatchEvent(new Event('boramsol-log-status')); } catch (e) {}
   };
   var hidden = function () {
+    if (store.away) return true;
     try { return document.visibilityState === 'hidden'; } catch (e) { return false; }
   };
   var inFolder = function (file) {
@@ -667,8 +680,16 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     store.busy = true;
     store.again = false;
     var wanted = store.wanted;
+    var db = store.db;
     store.wanted = false;
     pass(function (ok) {
+      // A pass on a connection that is gone (the page went away, the database was
+      // closed under it): the pass of the connection opened since takes in its rows.
+      if (store.db !== db) {
+        if (saving || wanted) store.wanted = true;
+        if (store.state === 0 || store.state === 3) store.busy = false;
+        return;
+      }
       store.busy = false;
       if (ok) {
         if (saving || wanted) store.saves++;
@@ -716,10 +737,11 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     var file = store.folder + '/' + row.substring(0, row.indexOf(',')) + '_sessions.csv';
     store.journal = { journal: 1, tab: store.tab, file: file, row: row, seq: store.seq, at: Date.now() };
     if (store.state !== 2 || hidden()) return;
+    var db = store.db;
     try {
       var tx = transaction('readwrite');
       tx.objectStore(FILES).put(store.journal, JOURNAL + store.tab);
-      tx.onabort = function () { store.failures++; lost(); };
+      tx.onabort = function () { if (store.db === db) { store.failures++; lost(); } };
     } catch (e) { store.failures++; lost(); }
   };
   // Takes in what the other tabs saved meanwhile (they say so in localStorage; a
@@ -771,6 +793,7 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     try { idb = (typeof window !== 'undefined') ? window.indexedDB : null; } catch (e) { idb = null; }
     if (!idb || typeof idb.open !== 'function') { store.state = 3; return; }
     store.state = 0;
+    var opening = ++store.opens;
     var request = idb.open(store.folder, DB_VERSION);
     request.onupgradeneeded = function () {
       try {
@@ -781,7 +804,7 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
       } catch (e) {}
     };
     request.onsuccess = function () {
-      if (store.state !== 0) {  // given up while the database was opening
+      if (store.state !== 0 || store.opens !== opening) {  // given up while the database was opening
         try { request.result.close(); } catch (e) {}
         return;
       }
@@ -794,9 +817,11 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
       db.onclose = function () { if (store.db === db) { store.fail(); reopen(); } };
       store.state = 1;
       var attempt = ++store.tries;
-      var watchdog = setTimeout(function () {
-        if (store.state !== 1 || store.tries !== attempt) return;
+      clearTimeout(store.watchdog);
+      var watchdog = store.watchdog = setTimeout(function () {
+        if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
         store.fail();
+        store.busy = false;
         // Begun again at once a few times, then every few seconds for as long as the
         // game runs on without it (the rows wait in the copies meanwhile).
         if (attempt < FIRST_PASS_TRIES) open();
@@ -828,7 +853,7 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
   // every save, while the menu says that the log is not being kept.
   var readOnly = function (db) {
     try {
-      var tx = db.transaction([FILES], 'readonly');
+      var tx = track(db.transaction([FILES], 'readonly'));
       var files = tx.objectStore(FILES);
       var records = {};
       var folderRange = IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff));
@@ -875,11 +900,44 @@ EM_JS(void, boramsol_storage_begin_load, (const char* folder), {
     } catch (e) { store.fail(); }
   };
   var reopen = function () {
-    if (store.state === 0 || store.state === 1) return;
+    if (store.state === 0 || store.state === 1 || store.away) return;
     if (store.reopens > 50) return;  // a browser that keeps closing it: the copies keep the rows
     store.reopens++;
     try { open(); } catch (e) { store.fail(); }
   };
+
+  // Leaving the page: no transaction is begun from here on, and those still running
+  // are ended (the rows are in the copies, the game in play in its journal). A write
+  // left pending in a page the browser keeps for going back would hold up every other
+  // page's writes to the database for as long as it is kept; so such a page holds no
+  // connection either, and opens the database again when it is shown. Registered
+  // for the capture phase, so that it runs before the page's own handler saves.
+  window.addEventListener('pagehide', function (event) {
+    store.away = true;
+    var live = store.live;
+    store.live = [];
+    live.forEach(function (tx) { try { tx.abort(); } catch (e) {} });
+    if (!event.persisted) return;
+    clearTimeout(store.watchdog);
+    var db = store.db;
+    store.db = null;
+    if (db) { try { db.close(); } catch (e) {} }
+    if (store.state !== 3 || store.listening) {
+      if (store.busy) store.wanted = true;
+      store.busy = false;
+      store.again = false;
+      store.state = 3;
+      store.resume = true;
+    }
+  }, true);
+  window.addEventListener('pageshow', function (event) {
+    store.away = false;
+    if (!event.persisted || !store.resume) return;
+    store.resume = false;
+    store.tries = 0;
+    store.unstored = true;
+    if (store.state === 3) { try { open(); } catch (e) { store.fail(); } }
+  }, true);
 
   // This tab's lock, held for as long as it lives.
   try {

@@ -173,20 +173,7 @@ function caseOptions(engineName, { skip = {}, todo = {} } = {}) {
 }
 
 // Cases the game does not pass yet, by engine: the reason is in the report.
-export const NOT_YET = {
-  closedTab: {
-    firefox: 'Firefox ends the page\'s closing work about 10 ms after a tab is closed, before the store has the row; ' +
-      'waits for the journal of the game in play',
-  },
-  cachedPage: {
-    webkit: 'a write started in pagehide stays pending while the page sits in the back/forward cache and blocks the ' +
-      'next page\'s store; waits for the store that reopens after a stuck first pass',
-  },
-  cachedPageBack: {
-    firefox: 'the page back from the back/forward cache finds its store still busy with the write it started when ' +
-      'it was left; waits for the store that reopens after a stuck first pass',
-  },
-};
+export const NOT_YET = {};
 
 export function coreCases(engineName, { todo = NOT_YET } = {}) {
   const missing = engineMissing(engineName);
@@ -376,15 +363,15 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
       });
 
       for (const [how, notYet, leave] of [
-        ['for another site, then back by the address', todo.cachedPage, async (tab, other, base) => {
+        ['for another site, then back by the address', todo.cachedPage || {}, async (tab, other, base) => {
           await tab.goto(other);
           await tab.goto(base);
         }],
-        ['for the research page, then back by its link', todo.cachedPage, async (tab) => {
+        ['for the research page, then back by its link', todo.cachedPage || {}, async (tab) => {
           await tab.goto(new URL('research.html', engine.site.baseUrl).href);
           await tab.click('a.back');
         }],
-        ['for another site, then back with the Back button', todo.cachedPageBack, async (tab, other) => {
+        ['for another site, then back with the Back button', todo.cachedPageBack || {}, async (tab, other) => {
           await tab.goto(other);
           await tab.run(() => { setTimeout(() => history.back(), 0); });
         }],
