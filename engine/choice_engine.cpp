@@ -499,11 +499,9 @@ void ChoiceGame::_finish_session(std::string_view status) {
 
 void ChoiceGame::_return_to_menu(bool keep_guide_place) {
     // Only a game in play has a session open: the guide and a finished game's
-    // summary have none, and their way back writes no row.
-    try {
-        _finish_session("stopped");
-    } catch (...) {
-    }
+    // summary have none, and their way back writes no row. The log lets its own
+    // failures go.
+    _finish_session("stopped");
     feedback_timer = 0;
     feedback_waiting = false;
     feedback_text.clear();

@@ -170,8 +170,8 @@ public:
     void start_level(int level_index);
     void _finish_session(std::string_view status);
     // Back to the menu from any screen, the one way there: a session still open (a
-    // game in play, a level's summary) is finished as "stopped", a failure of the log
-    // let go; the answer's message, its countdown and the summaries are let go. The
+    // game in play, a level's summary) is finished as "stopped"; the answer's
+    // message, its countdown and the summaries are let go. The
     // guide opens again where the player left it, unless `keep_guide_place` is false:
     // the page's own ways back (its "메인으로" and "그만하기", a page shown again from
     // the browser's cache) start every screen afresh, the guide at its top.
