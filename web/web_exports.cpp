@@ -193,7 +193,9 @@ EMSCRIPTEN_KEEPALIVE char* boramsol_practice_share_text() {
 
 // The merge rule for the storage's JavaScript: `stored` with the rows of `copy` it
 // lacks, `known` < 0 for a copy of unknown origin. The result is in a buffer the
-// caller frees (its size in *merged_size); null when it cannot be had.
+// caller frees (its size in *merged_size); null when it cannot be had. Only that
+// JavaScript calls it, so the linker is not told of it: it comes with this file,
+// which the page's functions above bring in.
 extern "C" EMSCRIPTEN_KEEPALIVE char* boramsol_merge_log(const char* stored, std::size_t stored_size,
                                                          const char* copy, std::size_t copy_size, int known,
                                                          std::size_t* merged_size) {
