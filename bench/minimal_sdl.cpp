@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/display.h"
+#include "platform/frame_clock.h"
 #include "platform/frame_trace.h"
 #include "platform/sdl_handles.h"
 

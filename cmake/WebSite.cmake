@@ -33,7 +33,7 @@ target_link_options(boramsol PRIVATE
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
   # The page bridge (platform/web_page.cpp) allocates and frees from JavaScript;
-  # the page's practice log buttons (engine/web_entry.cpp) ask for the log's file,
+  # the page's practice log buttons (web/web_exports.cpp) ask for the log's file,
   # which they read through FS, for its view (read in steps, its list in pages)
   # and the report page that the view's "보내기" sends, and for the note on
   # whether the browser keeps it.

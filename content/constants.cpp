@@ -1,10 +1,6 @@
 #include "content/constants.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-
-#include "platform/platform_utils.h"
 
 namespace boramsol {
 
@@ -47,7 +43,7 @@ WindowPlan plan_window(std::optional<DisplayArea> area) {
                              std::min(by_desktop.height, std::max(740, room_h))};
     ScreenSize window = picture;
     if (picture.width > room_w || picture.height > room_h) {
-        const Rect shown = FittedDisplay::fit(picture, {room_w, room_h});
+        const Rect shown = fit_picture(picture, {room_w, room_h});
         window = {shown.width, shown.height};
     }
     // In the middle of the work area, the frame's title bar and borders counted in.
@@ -67,13 +63,6 @@ WindowPlan plan_window(bool is_web, const std::function<std::optional<DisplayAre
     return plan_window(query_display());
 }
 
-const WindowPlan& window_plan() {
-    static const WindowPlan plan = plan_window(IS_WEB_PLATFORM, query_display_area);
-    return plan;
-}
-
-ScreenSize get_optimal_screen_size() { return window_plan().picture; }
-
 namespace {
 
 int type_size(int height, double factor, int minimum) {
@@ -92,11 +81,6 @@ DisplaySettings display_settings_for(ScreenSize size) {
         type_size(size.height, 0.055, 38),
         type_size(size.height, 0.038, 28),
     };
-}
-
-const DisplaySettings& settings() {
-    static const DisplaySettings computed = display_settings_for(window_plan().picture);
-    return computed;
 }
 
 LevelConfig get_level_config(int level_index) {

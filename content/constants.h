@@ -10,7 +10,7 @@
 
 #include "common/color.h"
 #include "common/rect.h"
-#include "platform/display.h"
+#include "common/window_geometry.h"
 
 namespace boramsol {
 
@@ -132,12 +132,6 @@ WindowPlan plan_window(std::optional<DisplayArea> area);
 // queried.
 WindowPlan plan_window(bool is_web, const std::function<std::optional<DisplayArea>()>& query_display);
 
-// The window of this run, planned on the first call and fixed from then on.
-const WindowPlan& window_plan();
-
-// The picture size of this run (SCREEN_WIDTH x SCREEN_HEIGHT).
-ScreenSize get_optimal_screen_size();
-
 // ---- Window size with the three type sizes that follow from its height.
 struct DisplaySettings {
     int SCREEN_WIDTH = 0;
@@ -151,9 +145,6 @@ struct DisplaySettings {
 
 // Type sizes are height x 0.075 / 0.055 / 0.038, truncated, at least 52 / 38 / 28.
 DisplaySettings display_settings_for(ScreenSize size);
-
-// The settings of this run, computed on the first call and fixed from then on.
-const DisplaySettings& settings();
 
 // ---- Proverb bank: each proverb split into the head shown and the ending to find.
 struct Proverb {

@@ -10,8 +10,10 @@
 
 #include "engine/option_layout.h"
 #include "engine/player_settings.h"
+#include "platform/fitted_display.h"
 #include "platform/platform_utils.h"
 #include "platform/pointer_mapping.h"
+#include "platform/screen_settings.h"
 #include "presentation/keyboard_nav.h"
 #include "presentation/senior_helpers.h"
 #include "presentation/shapes.h"
@@ -198,13 +200,8 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
             if (state == GAME_STATES.MENU && !web_) set_gentle_learning(!gentle_learning);
             break;
         case SDLK_ESCAPE:
-            if (state == GAME_STATES.LICENSE) {
-                state = GAME_STATES.MENU;
-            } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
-                _finish_session("stopped");
-                feedback_timer = 0;
-                feedback_waiting = false;
-                state = GAME_STATES.MENU;
+            if (state == GAME_STATES.LICENSE || state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
+                _return_to_menu();
             }
             break;
         case SDLK_LEFT:
@@ -225,7 +222,7 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
             } else if (state == GAME_STATES.LEVEL_COMPLETE) {
                 _go_next_level();
             } else if (state == GAME_STATES.GAME_COMPLETE) {
-                state = GAME_STATES.MENU;
+                _return_to_menu();
             } else if (answer_waits()) {
                 _continue_after_feedback();
             }
@@ -279,7 +276,7 @@ void ChoiceGame::_pointer_pressed(Point pointer_pos) {
     } else if (state == GAME_STATES.LEVEL_COMPLETE) {
         _go_next_level();
     } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE) {
-        state = GAME_STATES.MENU;
+        _return_to_menu();
     } else if (answer_waits() && !web_ && gentle_next_rect().contains(pointer_pos)) {
         // In the browser the page shows the "다음" button over the canvas.
         _continue_after_feedback();
@@ -498,6 +495,19 @@ void ChoiceGame::_finish_session(std::string_view status) {
     if (!session_active) return;
     session_logger.finish(status);
     session_active = false;
+}
+
+void ChoiceGame::_return_to_menu(bool keep_guide_place) {
+    // Only a game in play has a session open: the guide and a finished game's
+    // summary have none, and their way back writes no row. The log lets its own
+    // failures go.
+    _finish_session("stopped");
+    feedback_timer = 0;
+    feedback_waiting = false;
+    feedback_text.clear();
+    summary_lines.clear();
+    if (!keep_guide_place) license_scroll_offset = 0;
+    state = GAME_STATES.MENU;
 }
 
 // ---------------------------------------------------------------- drawing

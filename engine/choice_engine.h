@@ -30,6 +30,7 @@
 #include "engine/icons.h"
 #include "platform/browser_page.h"
 #include "platform/display.h"
+#include "platform/frame_clock.h"
 #include "platform/platform_utils.h"
 #include "platform/font.h"
 #include "presentation/ui.h"
@@ -168,6 +169,13 @@ public:
     // ---- State machine.
     void start_level(int level_index);
     void _finish_session(std::string_view status);
+    // Back to the menu from any screen, the one way there: a session still open (a
+    // game in play, a level's summary) is finished as "stopped"; the answer's
+    // message, its countdown and the summaries are let go. The
+    // guide opens again where the player left it, unless `keep_guide_place` is false:
+    // the page's own ways back (its "메인으로" and "그만하기", a page shown again from
+    // the browser's cache) start every screen afresh, the guide at its top.
+    void _return_to_menu(bool keep_guide_place = true);
     void _ensure_session_started();
     void _pointer_pressed(Point pointer_pos);
     void _handle_choice(int option_index);

@@ -10,6 +10,7 @@
 #include "engine/banner.h"
 #include "engine/game.h"
 #include "platform/frame_trace.h"
+#include "platform/screen_settings.h"
 #include "platform/system_ending.h"
 
 namespace boramsol {

@@ -1,28 +1,22 @@
 #pragma once
-// The game's window, its event queue and its frame clock, each behind a small
-// interface so that the engine runs the same with SDL's real window or with a
-// surface in memory, scripted events and a clock that never sleeps.
+// The game's window and its event queue, each behind a small interface so that the
+// engine runs the same with SDL's real window or with a surface in memory and
+// scripted events. The frame clock is platform/frame_clock.h; the window that shows
+// a picture scaled down, platform/fitted_display.h.
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "common/color.h"
 #include "common/rect.h"
+#include "common/window_geometry.h"
 #include "platform/sdl_handles.h"
 
 namespace boramsol {
-
-struct PixelSize {
-    int width = 0;
-    int height = 0;
-    friend constexpr bool operator==(const PixelSize&, const PixelSize&) = default;
-};
 
 // Where a frame is drawn and shown.
 class Display {
@@ -62,18 +56,6 @@ struct DisplayRequest {
     // The desktop's work area that the window and its frame are to lie in, once the
     // window manager has told the frame's real size (none: left where it opened).
     std::optional<Rect> work_area;
-};
-
-// Where a window of the given inside size goes so that it lies in the middle of the
-// work area with its frame (left, top, right, bottom borders). When it cannot lie
-// there whole, its inside is kept in the work area first, its top edge last of all.
-Point place_in_work_area(Rect work_area, PixelSize window, int left, int top, int right, int bottom);
-
-// The primary display: its whole size and the part that windows may use (less the
-// task bars and panels that the desktop keeps for itself), in desktop pixels.
-struct DisplayArea {
-    PixelSize desktop;
-    std::optional<Rect> usable;
 };
 
 // The primary display as SDL sees it. Starts SDL's video subsystem when it is not
@@ -125,45 +107,6 @@ private:
     long long presented_ = 0;
 };
 
-// Shows a picture of a fixed size in a window that may be smaller than it (a small
-// laptop screen, a window made smaller by hand). While the window holds the whole
-// picture, surface() is the window's own and nothing differs from a plain window.
-// When it is smaller in either direction, the game draws on a surface of the
-// picture's size, and present() shows it scaled down smoothly as a whole, aspect
-// kept, centred on the background colour; window_to_picture maps presses back.
-class FittedDisplay final : public Display {
-public:
-    // Throws std::invalid_argument for a picture of no size.
-    FittedDisplay(std::unique_ptr<Display> window, PixelSize picture, Color background);
-    SDL_Surface* surface() override;
-    void present() override;
-    void present_unchanged() override;
-    void close() override;
-    PixelSize window_pixels() override;
-    Point window_to_picture(Point window_point) const override;
-
-    // Where the picture lies in a window of the given size when it is shown scaled:
-    // the largest rectangle of the picture's aspect that fits, centred.
-    static Rect fit(PixelSize picture, PixelSize window);
-    // Whether the last surface() handed out the picture's own surface.
-    bool scaled() const { return scaled_; }
-    Display& window() { return *window_; }
-
-private:
-    void _follow(SDL_Surface* target);
-    void _stretch(SDL_Surface* target);
-
-    std::unique_ptr<Display> window_;
-    PixelSize picture_size_;
-    Color background_;
-    SurfacePtr picture_;
-    bool scaled_ = false;
-    Rect shown_;  // where the picture went in the window, while scaled
-    // The window surface the picture was last stretched onto, and its size.
-    SDL_Surface* stretched_onto_ = nullptr;
-    PixelSize stretched_size_;
-};
-
 // Another display with something done after each frame it presents (the frame trace
 // of the desktop program); nothing once it is closed.
 class ObservedDisplay final : public Display {
@@ -195,85 +138,6 @@ public:
 class SdlEventSource final : public EventSource {
 public:
     bool poll(SDL_Event& event) override { return SDL_PollEvent(&event) != 0; }
-};
-
-// Paces the frame loop.
-class FrameClock {
-public:
-    virtual ~FrameClock() = default;
-    // Waits as long as needed so that frames come at most `fps` times a second. A
-    // frame that took longer than its share is not made up for.
-    virtual void tick(int fps) = 0;
-    // The wait after a frame when the game is at rest: nothing counts down and no
-    // input is waiting, so every frame until the next input would look the same and
-    // change nothing. A clock may then wait longer than one frame, until input comes
-    // (never less than tick would). By default it is tick.
-    virtual void rest(int fps) { tick(fps); }
-};
-
-// When the next frame is due, counted in the ticks of some counter. Frames are due on
-// a fixed grid of 1/fps steps, so a wait that ends a little late (timers wake up to a
-// millisecond after the time asked for) is taken off the next one and the rate stays
-// at fps. A frame that ends after its successor was due starts a new grid from its
-// end: the time it lost is not made up for with frames in quick succession.
-class FramePacer {
-public:
-    explicit FramePacer(std::uint64_t ticks_per_second) : ticks_per_second_(ticks_per_second) {}
-    // Called when a frame's work is done, at counter reading `now`; gives the ticks to
-    // wait before the next frame starts (0: start it at once).
-    std::uint64_t wait_after_frame(std::uint64_t now, int fps);
-    // The same wait in whole milliseconds, rounded up so that a frame never starts
-    // before it is due; what the rounding adds comes off the next wait.
-    int wait_ms_after_frame(std::uint64_t now, int fps);
-    // A frame starts at `now` after a wait that was not on the grid (a rest until
-    // input came): the grid starts again from it, so that this frame, too, waits
-    // for its whole share once its work is done.
-    void start_grid_at(std::uint64_t now, int fps);
-
-private:
-    std::uint64_t ticks_per_second_;
-    std::uint64_t due_ = 0;
-    bool started_ = false;
-};
-
-// Sleeps on SDL's millisecond timer until the next frame is due (never busy-waits).
-class SdlFrameClock final : public FrameClock {
-public:
-    SdlFrameClock();
-    void tick(int fps) override;
-
-private:
-    FramePacer pacer_;
-};
-
-// The browser's frame clock. A page cannot sleep without giving the browser its
-// turn, so the wait of each frame is spent there: every tick hands control back to
-// the browser exactly once, for as long as the frame grid asks (0 ms for a frame
-// that ran late, which still lets the page run and paint), then carries on.
-//
-// At rest the one return lasts until input comes: the page would otherwise wake the
-// game 60 times a second for frames that change nothing, which on a phone costs
-// more than everything the game draws.
-class BrowserFrameClock final : public FrameClock {
-public:
-    // The longest rest, in milliseconds: a wake-up that never came costs at most this.
-    static constexpr int LONGEST_REST_MS = 250;
-
-    // `now` reads a counter of `ticks_per_second`; `return_to_browser(ms)` gives the
-    // browser its turn for about ms milliseconds; `rest_in_browser(least, most)` gives
-    // it for at least `least` ms and then until input arrives, `most` ms at the
-    // longest (empty: a rest is an ordinary tick).
-    BrowserFrameClock(std::function<std::uint64_t()> now, std::uint64_t ticks_per_second,
-                      std::function<void(int)> return_to_browser,
-                      std::function<void(int, int)> rest_in_browser = {});
-    void tick(int fps) override;
-    void rest(int fps) override;
-
-private:
-    std::function<std::uint64_t()> now_;
-    std::function<void(int)> return_to_browser_;
-    std::function<void(int, int)> rest_in_browser_;
-    FramePacer pacer_;
 };
 
 // Starts what the game needs of SDL: video, events and timers (throws

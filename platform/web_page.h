@@ -13,6 +13,18 @@ BrowserPage* browser_page();
 // The browser's storage for the practice log folder; nullptr in every other build.
 BrowserStorage* browser_storage();
 
+// What the browser's storage says of the practice log, for the page's menu: the log
+// is not being kept now (no storage, or saves failing), and something that did not
+// read as a log was set aside and the player has not been told yet. Outside the
+// browser build there is no storage: not kept, nothing set aside.
+struct BrowserLogStatus {
+    bool not_kept = false;
+    bool set_aside_untold = false;
+};
+BrowserLogStatus browser_log_status();
+// The player has seen the note about what was set aside: it is not said again.
+void browser_log_status_told();
+
 // Hands control back to the browser so the page can run, for about `ms`
 // milliseconds (0: one turn of its event loop), then carries on. Does nothing
 // outside the browser build.

@@ -8,6 +8,7 @@
 #include "common/utf8.h"
 #include "content/constants.h"
 #include "platform/platform_utils.h"
+#include "platform/screen_settings.h"
 #include "presentation/shapes.h"
 
 namespace boramsol {

@@ -12,6 +12,8 @@
 
 #include "common/utf8.h"
 #include "content/constants.h"
+#include "platform/display.h"
+#include "platform/screen_settings.h"
 
 namespace boramsol {
 namespace {

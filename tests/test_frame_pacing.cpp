@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/frame_clock.h"
 #include "platform/frame_trace.h"
 #include "tests/temp_folder.h"
 

@@ -14,6 +14,7 @@
 #include "content/constants.h"
 #include "content/levels.h"
 #include "platform/display.h"
+#include "platform/fitted_display.h"
 #include "tests/engine_test_support.h"
 #include "tests/surface_test_support.h"
 

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen_settings.h"
 #include "tests/engine_test_support.h"
 #include "web/web_dom_overlay.h"
 

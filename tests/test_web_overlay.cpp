@@ -6,7 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "engine/web_entry.h"
+#include "web/web_entry.h"
 #include "platform/web_page.h"
 #include "tests/engine_test_support.h"
 #include "web/json_text.h"

@@ -104,4 +104,12 @@ std::string json_fraction(double value) {
     return out;
 }
 
+std::string number_text(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
+        return std::to_string(static_cast<long long>(v));
+    }
+    const std::string s = json_fraction(v);
+    return s == "null" ? (std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity")) : s;
+}
+
 }  // namespace boramsol

@@ -18,4 +18,7 @@ void append_json_string(std::string& out, std::string_view text);
 // infinities, which JSON cannot carry, as null.
 std::string json_fraction(double value);
 
+// A number as the page's own number-to-text gives it: 3, 1.5, NaN, Infinity.
+std::string number_text(double value);
+
 }  // namespace boramsol

@@ -4,7 +4,9 @@
 // frame, and sends back button presses as action words. This module holds the
 // channel to the page (BrowserOverlayBridge), the state object (StatePayload) and
 // its JSON text, the dialog records, and the adapter that makes a game draw for
-// the page (apply_web_dom_overlay).
+// the page (apply_web_dom_overlay). Written in four parts: the dialogs and the
+// adapter (web_dom_overlay.cpp), the JSON text (state_json.cpp), the bridge
+// (overlay_bridge.cpp) and what the page's action words do (overlay_actions.cpp).
 
 #include <memory>
 #include <optional>

@@ -51,4 +51,10 @@ void return_to_menu_after_restore(ChoiceGame& game);
 // The browser build: Game under the bundle "kelvory_28", the page of this build.
 void run_web();
 
+// What the page's closing (pagehide) and its restore from the back-forward cache
+// call while the browser build's game runs: set by run_web() and emptied once the
+// game is gone (web/web_exports.cpp hands them to the page).
+std::function<void()>& page_closing_action();
+std::function<void()>& page_restored_action();
+
 }  // namespace boramsol

@@ -1,168 +1,29 @@
-#include "engine/web_entry.h"
-
-#include <SDL.h>
-
-#include <exception>
-#include <iostream>
-
-#include "engine/banner.h"
-#include "engine/game.h"
-#include "platform/web_page.h"
-#include "web/web_dom_overlay.h"
+// Everything the page calls of the browser build's game (the functions it finds on
+// Module as _boramsol_*; cmake/WebSite.cmake lists them for the linker): the page
+// going away or coming back, the practice log's file, its view, the report that the
+// view sends, the note on whether the browser keeps the log, and the merge rule
+// that the storage's JavaScript (platform/web_storage.js) uses.
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "content/language.h"
+#include "platform/web_page.h"
 #include "report/session_report.h"
-#endif
+#include "session/log_merge.h"
+#include "session/shared_session_logger.h"
+#include "web/web_entry.h"
 
-namespace boramsol {
-
-namespace {
-
-#ifdef __EMSCRIPTEN__
-// What the page's closing calls while the game runs (set and cleared by run_web).
-std::function<void()>& page_closing_action() {
-    static std::function<void()> action;
-    return action;
-}
-// What the page's restore from the back-forward cache calls while the game runs.
-std::function<void()>& page_restored_action() {
-    static std::function<void()> action;
-    return action;
-}
-#endif
-
-// Loads the log folder from the storage and, when that worked, saves it after every
-// row. A storage that fails leaves the game as it is, with its log in memory.
-void keep_log_in_storage(ChoiceGame& game, BrowserStorage& storage) {
-    bool kept = false;
-    try {
-        kept = storage.load(game.session_logger.log_dir);
-    } catch (...) {
-    }
-    if (!kept) return;
-    game.session_logger.set_after_rows_written([&storage] {
-        try {
-            storage.save();
-        } catch (...) {
-        }
-    });
-    // The game in play is kept beside the log after every answer, so that a page the
-    // browser ends (a killed browser, a phone that ends a hidden page) still has its row.
-    class StorageJournal final : public SessionJournal {
-    public:
-        explicit StorageJournal(BrowserStorage& s) : _storage(s) {}
-        void write(std::string_view row) override {
-            try {
-                _storage.journal(row);
-            } catch (...) {
-            }
-        }
-        void clear() override {}  // the save of the game's row removes it
-    private:
-        BrowserStorage& _storage;
-    };
-    game.session_logger.set_journal(std::make_shared<StorageJournal>(storage));
-}
-
-}  // namespace
-
-void return_to_menu_after_restore(ChoiceGame& game) {
-    const std::string_view state = game.state;
-    if (state != GAME_STATES.PLAYING && state != GAME_STATES.FEEDBACK && state != GAME_STATES.LEVEL_COMPLETE)
-        return;
-    // Finished already when the page was left; this only matters for a browser
-    // that restores a page without saying first that it went away.
-    game._finish_session("stopped");
-    game.feedback_text.clear();
-    game.feedback_timer = 0;
-    game.summary_lines.clear();
-    game.license_scroll_offset = 0;
-    game.state = GAME_STATES.MENU;
-}
-
-void run_web(const WebEntry& entry) {
-    std::unique_ptr<ChoiceGame> game;
-    std::exception_ptr failure;
-    try {
-        if (entry.out) print_banner(*entry.out, get_platform());
-        game = entry.make_game();
-        if (entry.storage) keep_log_in_storage(*game, *entry.storage);
-        // A page that goes away mid-game gets no further frame: its open session is
-        // finished there and then, like a closed window's, and so saved.
-        if (entry.on_page_closing) {
-            entry.on_page_closing([&game] {
-                if (game) game->_finish_session("stopped");
-            });
-        }
-        if (entry.on_page_restored) {
-            entry.on_page_restored([&game] {
-                if (game) return_to_menu_after_restore(*game);
-            });
-        }
-        if (entry.adapt) entry.adapt(*game);
-        bool keep_running = true;
-        while (keep_running) {
-            // The browser's rate is 60 frames a second whatever FPS says.
-            keep_running = game->run_frame(60);
-            if (entry.yield) entry.yield();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (const auto* hand_over : {&entry.on_page_closing, &entry.on_page_restored}) {
-        if (!*hand_over) continue;
-        try {
-            (*hand_over)({});
-        } catch (...) {
-        }
-    }
-    if (game) game->_finish_session("stopped");
-    game.reset();
-    if (entry.shut_down_display) entry.shut_down_display();
-    if (failure) std::rethrow_exception(failure);
-}
-
-void run_web() {
-    settings();
-    // One return to the browser per frame, and it is the frame clock's wait: SDL
-    // must not give the browser its turn by itself as well, inside the canvas
-    // present (which would let the browser paint the new canvas under the page's
-    // texts of the frame before) or inside a delay.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
-    WebEntry entry;
-    entry.make_game = [] {
-        EngineEnvironment env = EngineEnvironment::standard();
-        env.page = browser_page();
-        env.clock = std::make_unique<BrowserFrameClock>(
-            [] { return SDL_GetPerformanceCounter(); }, SDL_GetPerformanceFrequency(), yield_to_browser,
-            rest_in_browser);
-        return std::make_unique<Game>(std::move(env));
-    };
-    entry.storage = browser_storage();
-#ifdef __EMSCRIPTEN__
-    entry.on_page_closing = [](std::function<void()> finish) { page_closing_action() = std::move(finish); };
-    entry.on_page_restored = [](std::function<void()> action) { page_restored_action() = std::move(action); };
-#endif
-    entry.adapt = [](ChoiceGame& game) { apply_web_dom_overlay(game, "kelvory_28"); };
-    // The clock's wait above is the frame's one return to the browser.
-    entry.yield = {};
-    entry.shut_down_display = [] { SDL_Quit(); };
-    entry.out = &std::cout;
-    run_web(entry);
-}
-
-}  // namespace boramsol
-
-#ifdef __EMSCRIPTEN__
 // What the page's start menu asks of the game for its practice log buttons. They
 // run between frames, while the frame loop sleeps.
 extern "C" {
@@ -329,4 +190,49 @@ EMSCRIPTEN_KEEPALIVE char* boramsol_practice_share_text() {
 }
 
 }  // extern "C"
+
+// The merge rule for the storage's JavaScript: `stored` with the rows of `copy` it
+// lacks, `known` < 0 for a copy of unknown origin. The result is in a buffer the
+// caller frees (its size in *merged_size); null when it cannot be had. Only that
+// JavaScript calls it, so the linker is not told of it: it comes with this file,
+// which the page's functions above bring in.
+extern "C" EMSCRIPTEN_KEEPALIVE char* boramsol_merge_log(const char* stored, std::size_t stored_size,
+                                                         const char* copy, std::size_t copy_size, int known,
+                                                         std::size_t* merged_size) {
+    try {
+        std::optional<std::size_t> from;
+        if (known >= 0) from = static_cast<std::size_t>(known);
+        const std::string merged = boramsol::merge_log(std::string_view(stored, stored_size),
+                                                       std::string_view(copy, copy_size), from);
+        char* buffer = static_cast<char*>(std::malloc(merged.size() + 1));
+        if (!buffer) return nullptr;
+        std::memcpy(buffer, merged.data(), merged.size());
+        if (merged_size) *merged_size = merged.size();
+        return buffer;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// What the page's menu says beside the practice log's buttons: "" while the log is
+// kept, else the texts (one paragraph each, separated by a line feed).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* boramsol_practice_log_status() {
+    static std::string text;
+    try {
+        const boramsol::BrowserLogStatus status = boramsol::browser_log_status();
+        text.clear();
+        if (status.not_kept) text.append(boramsol::LOG_NOT_KEPT_TEXT);
+        if (status.set_aside_untold) {
+            if (!text.empty()) text.push_back('\n');
+            text.append(boramsol::LOG_SET_ASIDE_TEXT);
+        }
+    } catch (...) {
+        text.clear();
+    }
+    return text.c_str();
+}
+
+// The player has seen the menu's note about what was set aside: it is not said again.
+extern "C" EMSCRIPTEN_KEEPALIVE void boramsol_practice_log_status_told() { boramsol::browser_log_status_told(); }
+
 #endif

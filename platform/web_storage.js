@@ -1,0 +1,979 @@
+// The browser build's storage of the practice log: the JavaScript half of
+// platform/web_storage.cpp, linked into the game with --js-library (and minified
+// with the rest of the game's JavaScript). The game calls the functions below.
+//
+// The practice log folder kept in IndexedDB, shared by every tab of the site, in
+// the database that Emscripten's IDBFS used for this folder before (its one record
+// per file is read as it is, so logs kept by earlier builds load as they are, and
+// an earlier build's tab that is still open goes on writing it). What this build
+// stores goes into records of their own after it (see `pass`): a save writes the
+// rows it adds, not the whole file, and the file is assembled from the records at
+// load, byte for byte. The tabs never overwrite one another: every save runs in one
+// IndexedDB transaction, which the browser runs one at a time across all tabs, and
+// the tab then goes on from what is stored, other tabs' rows included.
+//
+// Every save first leaves a copy of the rows not stored yet in localStorage,
+// written at once ("boramsol-log-rows:TAB:PATH" = "SEQ\n" + those rows, one
+// character per byte); the stored tabs record notes the last SEQ taken from each
+// tab, so a copy is taken once, by its own tab or by any other that finds it left
+// behind. Copies only ever hold rows not stored yet: after the site's data is
+// cleared, an open tab stores only what it writes from then on.
+//
+// The game in play is kept beside the log (a journal, written after every answer):
+// the save that stores the game's row removes it in the same transaction, and the
+// journal of a tab that went away (it no longer holds its Web Lock) becomes its row
+// at the next pass of another tab, once. Nothing is written to the database while
+// the page is hidden (a write begun as the page goes into the back-forward cache
+// can stay pending there and hold up every other page); the copy and the journal
+// cover that time. A stored record or copy that does not read as this game's log
+// is kept aside under a name of its own, and the menu says so once.
+//
+// When a save fails (storage full, the database deleted or closed, a newer build),
+// the rows stay with the tab and its copy; the database is opened again after it
+// was closed, and the save is tried again with the next game and when the page is
+// shown; meanwhile the menu says that the log is not being kept. A first pass that
+// does not end within a few seconds is given up and begun again.
+//
+// The state lives on Module.boramsolLogStorage:
+//   state  0 opening the database, 1 reading it into the folder, 2 kept,
+//          3 not kept (no IndexedDB, blocked, failed, given up): memory only
+//   busy   a save is running; again: one more was asked for meanwhile
+//   saves  saves finished so far; passes: every finished read-and-merge
+//   failures  saves failed since the last that worked; unstored: rows not stored
+// A browser without IndexedDB, or one that refuses it, leaves the folder as a
+// plain folder in memory.
+
+mergeInto(LibraryManager.library, {
+  boramsol_storage_begin_load__deps: ['$FS'],
+  boramsol_storage_begin_load: function (folder) {
+    var DB_VERSION = 21;
+    var FILES = 'FILE_DATA';
+    var COPY = 'boramsol-log-copy:';
+    var EARLIER_COPY = 'boramsol-log:';  // an earlier build's copy: the whole file
+    var STORED = 'boramsol-log-stored';  // changed after every save, for the other tabs
+    var FILE_MODE = 33206;               // a regular file, readable and writable
+    var HOUR_MS = 3600 * 1000;
+    var LEFT_BEHIND_MS = 1500;
+    var FIRST_PASS_MS = 3000;            // a first pass that takes longer is begun afresh
+    var FIRST_PASS_TRIES = 3;
+    var ASIDE_COPY = 'boramsol-log-aside:';  // copies that did not read as a log, kept as they were
+    var LOCK = 'boramsol-tab:';          // held by every open tab for as long as it lives
+    var JOURNAL_AGE_MS = 6 * HOUR_MS;    // without Web Locks: a journal this old has no tab
+    var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
+                  folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
+                  unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
+                  journal: null, deadTabs: {}, unknownTabs: {}, listening: false, tries: 0, wanted: false, judging: 0,
+                  away: false, resume: false, live: [], opens: 0, watchdog: null };
+    var ROWS_COPY = 'boramsol-log-rows:';  // this build's copies: the rows not stored yet
+    // Outside the folder's keys ("FOLDER/..."): earlier builds never read them.
+    var JOURNAL = store.folder + '#journal:';
+    var ASIDE = store.folder + '#aside:';
+    var ROWS = store.folder + '#rows:';
+    var META = store.folder + '#tabs';
+    store.view = {};
+    store.generation = '';
+    Module['boramsolLogStorage'] = store;
+    try {
+      var r = new Uint32Array(2);
+      crypto.getRandomValues(r);
+      store.tab = r[0].toString(36) + r[1].toString(36) + Date.now().toString(36);
+    } catch (e) {
+      store.tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
+    }
+    var local = function () {
+      try { return window.localStorage || null; } catch (e) { return null; }
+    };
+    // A file's bytes as a text of one character per byte, as localStorage keeps texts.
+    var byteText = function (bytes) {
+      var text = '';
+      for (var i = 0; i < bytes.length; i += 8192) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      }
+      return text;
+    };
+    var textBytes = function (text) {
+      var out = new Uint8Array(text.length);
+      for (var j = 0; j < text.length; j++) out[j] = text.charCodeAt(j) & 255;
+      return out;
+    };
+    var bytesOf = function (contents) {
+      if (contents instanceof Uint8Array) return contents;
+      try { return new Uint8Array(contents || 0); } catch (e) { return new Uint8Array(0); }
+    };
+    var CR = '\r', LF = '\n';
+    var HEADER_LINE = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
+      'correct_actions,wrong_actions,hints_used,restarts,score';
+    var TIME = '[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}';
+    var ROW = new RegExp('^[a-z0-9_]+,[a-z]+,' + TIME + ',' + TIME + ',-?[0-9]+,[A-Za-z_-]+(,-?[0-9]+){6}' + CR + '?$');
+    // Every line is the header or a row of a log (the last one may lack its line end).
+    var readsAsLog = function (text) {
+      var lines = text.split(String.fromCharCode(10));
+      if (lines[lines.length - 1] === '') lines.pop();
+      return lines.every(function (line) {
+        return ROW.test(line) || (line.charAt(line.length - 1) === CR ? line.slice(0, -1) : line) === HEADER_LINE;
+      });
+    };
+    // The first line of a file, with its line end.
+    var headerOf = function (bytes) {
+      for (var i = 0; i < bytes.length; i++) if (bytes[i] === 10) return bytes.subarray(0, i + 1);
+      return new Uint8Array(0);
+    };
+    var joined = function (a, b) {
+      var out = new Uint8Array(a.length + b.length);
+      out.set(a);
+      out.set(b, a.length);
+      return out;
+    };
+    // The rows of `file` (its bytes now) that the storage does not have yet.
+    var unstoredOf = function (file, bytes) {
+      var known = store.known[file] || 0;
+      return known <= bytes.length ? bytes.subarray(known) : new Uint8Array(0);
+    };
+    // Every transaction is known until it ends, so that a page going away can end them.
+    var track = function (tx) {
+      store.live.push(tx);
+      var gone = function () {
+        var i = store.live.indexOf(tx);
+        if (i >= 0) store.live.splice(i, 1);
+      };
+      tx.addEventListener('complete', gone);
+      tx.addEventListener('abort', gone);
+      return tx;
+    };
+    var transaction = function (mode) {
+      try { return track(store.db.transaction([FILES], mode, { durability: 'strict' })); }
+      catch (e) { return track(store.db.transaction([FILES], mode)); }
+    };
+    // The page's menu says whether the log is kept (boramsol_practice_log_status).
+    var notify = function () {
+      try { window.dispatchEvent(new Event('boramsol-log-status')); } catch (e) {}
+    };
+    var hidden = function () {
+      if (store.away) return true;
+      try { return document.visibilityState === 'hidden'; } catch (e) { return false; }
+    };
+    var inFolder = function (file) {
+      var prefix = store.folder + '/';
+      return file.indexOf(prefix) === 0 && file.length > prefix.length &&
+             file.indexOf('/', prefix.length) < 0;
+    };
+    // The folder's files as the game has them now.
+    var localFiles = function () {
+      var files = {};
+      try {
+        FS.readdir(store.folder).forEach(function (name) {
+          if (name === '.' || name === '..') return;
+          var file = store.folder + '/' + name;
+          if (FS.isFile(FS.stat(file).mode)) files[file] = FS.readFile(file);
+        });
+      } catch (e) {}
+      return files;
+    };
+    // The stored file with the rows of `copy` it lacks (session/log_merge); known < 0:
+    // not known how much of the copy came from the storage. Throws when it cannot.
+    var merge = function (stored, copy, known) {
+      var a = _malloc(stored.length + 1);
+      var b = _malloc(copy.length + 1);
+      var size = _malloc(4);
+      try {
+        if (!a || !b || !size) throw new Error('no memory for the merge');
+        HEAPU8.set(stored, a);
+        HEAPU8.set(copy, b);
+        var at = _boramsol_merge_log(a, stored.length, b, copy.length, known, size);
+        if (!at) throw new Error('the merge failed');
+        var out = HEAPU8.slice(at, at + HEAPU32[size >> 2]);
+        _free(at);
+        return out;
+      } finally {
+        _free(a); _free(b); _free(size);
+      }
+    };
+    // `files`: the folder's files as localFiles() gives them, when the caller has them.
+    // Only the rows not stored yet ("SEQ" and those rows): a copy never brings back
+    // what the storage lost or was told to forget.
+    var writeCopies = function (files) {
+      var ls = local();
+      if (!ls) return;
+      files = files || localFiles();
+      Object.keys(files).forEach(function (file) {
+        var rows = unstoredOf(file, files[file]);
+        try {
+          if (rows.length) ls.setItem(ROWS_COPY + store.tab + ':' + file, store.seq + LF + byteText(rows));
+          else ls.removeItem(ROWS_COPY + store.tab + ':' + file);
+        } catch (e) {}
+      });
+    };
+    var removeCopies = function (taken) {
+      var ls = local();
+      if (!ls) return;
+      taken.forEach(function (entry) {
+        try { if (ls.getItem(entry[0]) === entry[1]) ls.removeItem(entry[0]); } catch (e) {}
+      });
+    };
+    // The copies other tabs left in localStorage: [key, value, tab, file, copy, rows];
+    // rows: a copy of this build (only rows not stored); copy is null for a value that
+    // does not read as a copy.
+    var otherCopies = function () {
+      var found = [];
+      var ls = local();
+      if (!ls) return found;
+      var keys = [];
+      try { for (var k = 0; k < ls.length; k++) keys.push(ls.key(k)); } catch (e) { return found; }
+      keys.forEach(function (key) {
+        if (!key) return;
+        var value = null;
+        try { value = ls.getItem(key); } catch (e) { return; }
+        if (value === null) return;
+        var prefix = key.indexOf(ROWS_COPY) === 0 ? ROWS_COPY : key.indexOf(COPY) === 0 ? COPY : null;
+        if (prefix) {
+          var rest = key.substring(prefix.length);
+          var colon = rest.indexOf(':');
+          if (colon < 1) return;
+          var tab = rest.substring(0, colon);
+          var file = rest.substring(colon + 1);
+          if (tab === store.tab || !inFolder(file)) return;
+          var rows = prefix === ROWS_COPY;
+          var copy = rows ? readRows(value) : readCopy(value);
+          // Taken in only when every line reads as this game's log.
+          if (copy && !readsAsLog(byteText(copy.known > 0 ? copy.bytes.subarray(Math.min(copy.known, copy.bytes.length)) : copy.bytes))) copy = null;
+          found.push([key, value, tab, file, copy, rows]);
+        } else if (key.indexOf(EARLIER_COPY) === 0) {
+          var whole = key.substring(EARLIER_COPY.length);
+          if (!inFolder(whole)) return;
+          var bytes = textBytes(value);
+          found.push([key, value, '', whole, readsAsLog(value) ? { seq: 0, known: -1, bytes: bytes } : null, false]);
+        }
+      });
+      return found;
+    };
+    // An earlier build's copy: "SEQ KNOWN", a line feed, then the whole file.
+    var readCopy = function (value) {
+      var end = value.indexOf(String.fromCharCode(10));
+      var head = end > 0 ? value.substring(0, end).split(' ') : [];
+      var number = function (text) {
+        return /^[0-9]+$/.test(text) ? Number(text) : NaN;
+      };
+      if (head.length !== 2) return null;
+      var seq = number(head[0]), known = number(head[1]);
+      if (!(seq >= 0 && known >= 0)) return null;
+      return { seq: seq, known: known, bytes: textBytes(value.substring(end + 1)) };
+    };
+    // This build's copy: "SEQ", a line feed, then the rows not stored yet.
+    var readRows = function (value) {
+      var end = value.indexOf(String.fromCharCode(10));
+      if (end < 1 || !/^[0-9]+$/.test(value.substring(0, end))) return null;
+      return { seq: Number(value.substring(0, end)), known: 0, bytes: textBytes(value.substring(end + 1)) };
+    };
+    // Renames a copy that does not read as a log (a key of its own, never overwritten).
+    var setCopyAside = function (key, value) {
+      var ls = local();
+      if (!ls) return;
+      try {
+        var target = ASIDE_COPY + key;
+        for (var n = 1; ls.getItem(target) !== null; n++) target = ASIDE_COPY + n + ':' + key;
+        ls.setItem(target, value);
+        ls.removeItem(key);
+        store.setAside++;
+      } catch (e) {}
+    };
+    var newRecord = function () {
+      return { timestamp: new Date(), mode: FILE_MODE, contents: new Uint8Array(0), tabs: {} };
+    };
+    // Forgets the saves of tabs gone for an hour that left no copy behind.
+    var prune = function (tabs, copies) {
+      var now = Date.now();
+      var changed = false;
+      Object.keys(tabs).forEach(function (tab) {
+        var seen = tabs[tab];
+        if (seen && now - seen.at < HOUR_MS) return;
+        if (copies.some(function (c) { return c[2] === tab; })) return;
+        delete tabs[tab];
+        changed = true;
+      });
+      return changed;
+    };
+    var pad = function (n) {
+      var text = String(n);
+      while (text.length < 12) text = '0' + text;
+      return text;
+    };
+    var rowsRange = function (file, after) {
+      var prefix = ROWS + file + ':';
+      return after ? IDBKeyRange.bound(after, prefix + String.fromCharCode(0xffff), true)
+                   : IDBKeyRange.bound(prefix, prefix + String.fromCharCode(0xffff));
+    };
+    var numberOf = function (key) {
+      return key ? Number(key.substring(key.lastIndexOf(':') + 1)) : 0;
+    };
+    var stampOf = function (value) {
+      return value && value.timestamp instanceof Date ? value.timestamp.getTime() : -1;
+    };
+    // A stored file as an earlier build kept it (the whole file in one record), read
+    // as it is, or null for a record this game cannot read.
+    var readBase = function (value) {
+      if (!value || typeof value !== 'object' || typeof value.mode !== 'number' || !FS.isFile(value.mode)) return null;
+      var c = value.contents;
+      if (!(c instanceof Uint8Array || c instanceof ArrayBuffer || Array.isArray(c))) return null;
+      value.contents = bytesOf(c);
+      if (!value.tabs || typeof value.tabs !== 'object') value.tabs = {};
+      return value;
+    };
+    var newGeneration = function () {
+      return Date.now().toString(36) + Math.random().toString(36).slice(2);
+    };
+
+    // The log is kept as the file an earlier build stored, whole, in its one record
+    // (the base, read as it is and rewritten only for an earlier build's copies), and
+    // after it the rows stored since, each save's rows in a record of their own
+    // ("FOLDER#rows:FILE:NUMBER", in the order they were stored): a save writes only
+    // what it adds. The file is the base followed by those records, byte for byte.
+    // "FOLDER#tabs" notes which saves of each tab are in (a tab's copy is taken once)
+    // and a generation that changes when the storage starts afresh; the games in play
+    // are "FOLDER#journal:TAB". None of these keys is in the range an earlier build
+    // reads, so a tab of an earlier build that is still open goes on as before.
+    //
+    // One pass: in one transaction, every stored file of the folder gets the rows this
+    // tab wrote since it last read it, those of copies other tabs left behind and the
+    // games in play of tabs that went away (their journals); then the tab goes on from
+    // what is stored. done(true) after the transaction is complete, done(false) when
+    // it failed. `files`: the folder's files as localFiles() gives them, when the
+    // caller read them just now.
+    var pass = function (done, files) {
+      var seq = store.seq;
+      var mine = files || localFiles();
+      var finished = false;
+      var end = function (ok) {
+        if (finished) return;
+        finished = true;
+        done(ok);
+      };
+      var copies = otherCopies();
+      var taken = [];
+      // Per file: { whole: read from the start, base: its record or null, parts:
+      // [[key, bytes]] read (all when whole, else those after the tab's last),
+      // added: [[key, bytes]] this pass stores, next: the next record's number }.
+      var state = {};
+      var meta = null;
+      var journals = [];
+      var stamps = {};
+      var metaChanged = false;
+      var baseChanged = {};
+      try {
+        var tx = transaction('readwrite');
+        var files = tx.objectStore(FILES);
+        var waiting = 0;
+        var step = function () { if (--waiting === 0) write(); };
+        var ask = function (request, then) {
+          waiting++;
+          request.onsuccess = function () { then(request.result); step(); };
+        };
+        var fileState = function (file) {
+          return state[file] || (state[file] = { whole: false, base: null, parts: [], added: [], next: 1 });
+        };
+        // First: the generation and the tabs, the bases' stamps and the journals.
+        waiting = 1;
+        ask(files.get(META), function (value) {
+          meta = value && typeof value === 'object' && typeof value.generation === 'string' && value.tabs &&
+                 typeof value.tabs === 'object' ? value : null;
+        });
+        // The stamps of the stored whole files, without their bytes (a file changed
+        // by an earlier build's tab is read again).
+        waiting++;
+        var stampCursor = files.index('timestamp').openKeyCursor();
+        stampCursor.onsuccess = function () {
+          var at = stampCursor.result;
+          if (!at) { step(); return; }
+          if (typeof at.primaryKey === 'string' && inFolder(at.primaryKey) && at.key instanceof Date) {
+            stamps[at.primaryKey] = at.key.getTime();
+          }
+          at.continue();
+        };
+        ask(files.getAll(IDBKeyRange.bound(JOURNAL, JOURNAL + String.fromCharCode(0xffff))), function (values) {
+          journals = values || [];
+        });
+        // Every stored whole file, by its key alone (one without a stamp included).
+        ask(files.getAllKeys(IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff))),
+            function (keys) {
+          (keys || []).forEach(function (key) {
+            if (typeof key === 'string' && inFolder(key) && stamps[key] === undefined) stamps[key] = -1;
+          });
+        });
+        var firstRead = function () {
+          if (!meta) {
+            meta = { generation: newGeneration(), tabs: {} };
+            metaChanged = true;
+          }
+          var fresh = meta.generation !== store.generation;
+          var names = {};
+          Object.keys(stamps).forEach(function (f) { names[f] = true; });
+          if (!meta.files || typeof meta.files !== 'object') meta.files = {};
+          Object.keys(meta.files).forEach(function (f) { if (inFolder(f)) names[f] = true; });
+          Object.keys(mine).forEach(function (f) { names[f] = true; });
+          Object.keys(store.view).forEach(function (f) { names[f] = true; });
+          copies.forEach(function (c) { if (c[4]) names[c[3]] = true; });
+          journals.forEach(function (j) { if (j && typeof j.file === 'string' && inFolder(j.file)) names[j.file] = true; });
+          Object.keys(names).forEach(function (file) {
+            var st = fileState(file);
+            var view = store.view[file];
+            // An earlier build's copy is taken into the base: the whole file is read.
+            var earlier = copies.some(function (c) { return c[3] === file && c[4] && !c[5]; });
+            var stamp = stamps[file] === undefined ? -1 : stamps[file];
+            st.whole = fresh || !view || earlier || stamp !== view.stamp;
+            var parts = function (after) {
+              ask(files.getAllKeys(rowsRange(file, after)), function (keys) { st.keys = keys || []; });
+              ask(files.getAll(rowsRange(file, after)), function (values) { st.values = values || []; });
+            };
+            if (!st.whole) { parts(view.last); return; }
+            ask(files.get(file), function (value) {
+              var base = readBase(value);
+              if (value !== undefined && !base) {
+                // Not a file this game can read: kept under a name of its own, as it was.
+                files.put(value, ASIDE + file + ':' + Date.now());
+                files.delete(file);
+                store.setAside++;
+              }
+              st.base = base;
+            });
+            parts(null);
+          });
+        };
+        var phase = 0;
+        var write = function () {
+          if (phase === 0) { phase = 1; waiting = 1; firstRead(); step(); return; }
+          if (phase !== 1) return;
+          phase = 2;
+          var tabs = meta.tabs;
+          Object.keys(state).forEach(function (file) {
+            var st = state[file];
+            st.parts = [];
+            (st.keys || []).forEach(function (key, i) {
+              var v = st.values[i];
+              st.parts.push([key, v && v.rows ? bytesOf(v.rows) : new Uint8Array(0)]);
+            });
+            var lastKey = st.parts.length ? st.parts[st.parts.length - 1][0] : (st.whole ? '' : store.view[file].last);
+            st.next = numberOf(lastKey) + 1;
+          });
+          var lengthOf = function (file) {
+            var st = state[file];
+            var n = st.whole ? (st.base ? st.base.contents.length : 0) : (store.known[file] || 0);
+            st.parts.forEach(function (p) { n += p[1].length; });
+            st.added.forEach(function (p) { n += p[1].length; });
+            return n;
+          };
+          var add = function (file, rows) {
+            var st = state[file];
+            var header = textBytes(HEADER_LINE + CR + LF);
+            var startsWithHeader = byteText(headerOf(rows)) === byteText(header);
+            if (!lengthOf(file)) {
+              if (!startsWithHeader) rows = joined(header, rows);
+            } else if (startsWithHeader) {
+              // A file the game began while the storage was not there yet: one header.
+              rows = rows.subarray(header.length);
+              if (!rows.length) return;
+            }
+            var key = ROWS + file + ':' + pad(st.next++);
+            st.added.push([key, rows]);
+            if (!meta.files[file]) { meta.files[file] = true; metaChanged = true; }
+            files.put({ rows: rows, tab: store.tab, at: Date.now() }, key);
+          };
+          // Copies other tabs left behind (written before this tab's latest rows, as a rule).
+          copies.forEach(function (c) {
+            var tab = c[2], file = c[3], copy = c[4];
+            if (!copy) { setCopyAside(c[0], c[1]); return; }
+            taken.push([c[0], c[1]]);
+            if (!c[5]) {
+              // An earlier build's: the rows of it that the file lacks (the file read
+              // whole for it). Into the base when there is one, as that build does it
+              // (an earlier build's tab still open then sees that its copy was taken),
+              // else into a record of their own.
+              var st = state[file];
+              var base = st.base;
+              var seen = tab ? Math.max(base && base.tabs[tab] ? base.tabs[tab].seq : -1, tabs[tab] ? tabs[tab].seq : -1) : -1;
+              if (tab && seen >= copy.seq) return;
+              var pieces = [base ? base.contents : new Uint8Array(0)];
+              st.parts.forEach(function (p) { pieces.push(p[1]); });
+              st.added.forEach(function (p) { pieces.push(p[1]); });
+              var whole = pieces.reduce(function (a, b) { return joined(a, b); }, new Uint8Array(0));
+              var rows = merge(whole, copy.bytes, copy.known).subarray(whole.length);
+              if (base && base.contents.length) {
+                if (rows.length) base.contents = joined(base.contents, rows);
+                if (tab) base.tabs[tab] = { seq: copy.seq, at: Date.now() };
+                base.timestamp = new Date();
+                baseChanged[file] = true;
+              } else {
+                if (rows.length) add(file, rows);
+                if (tab) { tabs[tab] = { seq: copy.seq, at: Date.now() }; metaChanged = true; }
+              }
+              return;
+            }
+            var seenRows = tabs[tab];
+            if (seenRows && seenRows.seq >= copy.seq) return;
+            if (copy.bytes.length) add(file, copy.bytes);
+            tabs[tab] = { seq: copy.seq, at: Date.now() };
+            metaChanged = true;
+          });
+          // This tab's rows.
+          var seenMine = tabs[store.tab];
+          if (!(seenMine && seenMine.seq >= seq)) {  // else another tab took this save's copy already
+            Object.keys(mine).forEach(function (file) {
+              var rows = unstoredOf(file, mine[file]);
+              if (rows.length) add(file, rows);
+            });
+            if (seq > 0) { tabs[store.tab] = { seq: seq, at: Date.now() }; metaChanged = true; }
+          }
+          // Games in play: this tab's is done once its row is stored (a save after
+          // it); another tab's is taken in when that tab has gone, as its row.
+          journals.forEach(function (j) {
+            if (!j || typeof j.tab !== 'string') return;
+            var key = JOURNAL + j.tab;
+            if (typeof j.row !== 'string' || typeof j.file !== 'string' || typeof j.seq !== 'number') {
+              files.delete(key);
+              return;
+            }
+            if (j.tab === store.tab) {
+              if (j.seq < seq) files.delete(key);
+              return;
+            }
+            if (!store.deadTabs[j.tab]) { store.unknownTabs[j.tab] = j.at || 0; return; }
+            files.delete(key);
+            if (!inFolder(j.file) || !state[j.file] || !ROW.test(j.row.slice(-2) === CR + LF ? j.row.slice(0, -2) : j.row)) return;
+            var seen = tabs[j.tab];
+            if (seen && seen.seq > j.seq) return;  // its row came in with a later save or copy
+            add(j.file, textBytes(j.row));
+            tabs[j.tab] = { seq: j.seq + 1, at: Date.now() };
+            metaChanged = true;
+            store.journalsTaken++;
+          });
+          if (prune(tabs, copies)) metaChanged = true;
+          Object.keys(baseChanged).forEach(function (file) { files.put(state[file].base, file); });
+          if (metaChanged) files.put(meta, META);
+        };
+        tx.oncomplete = function () {
+          // The game whose row this pass stored is over: its journal went with it.
+          if (store.journal && store.journal.seq < seq) store.journal = null;
+          var changed = Object.keys(baseChanged).length > 0;
+          try {
+            Object.keys(state).forEach(function (file) { if (state[file].added.length) changed = true; });
+            adopt(mine, state, seq);
+            store.generation = meta.generation;
+            removeCopies(taken);
+            if (changed) {
+              var ls = local();
+              if (ls) ls.setItem(STORED, store.tab + ' ' + seq + ' ' + Date.now());
+            }
+          } catch (e) {}
+          store.passes++;
+          end(true);
+        };
+        tx.onabort = function () { end(false); };
+        tx.onerror = function () { end(false); };
+        step();
+      } catch (e) {
+        end(false);
+      }
+    };
+    // The tab goes on from what is stored: the file as the tab had it from the storage,
+    // the rows stored since (other tabs' and its own, in their order), then the rows
+    // the game wrote while the transaction ran (saved by the next save).
+    var adopt = function (mine, state, seq) {
+      var more = store.seq !== seq;
+      Object.keys(state).forEach(function (file) {
+        var st = state[file];
+        var before = mine[file];
+        var now = null;
+        try { now = FS.readFile(file); } catch (e) { now = null; }
+        var tail = before && now && now.length > before.length ? now.subarray(before.length) : new Uint8Array(0);
+        if (!before && now) tail = now;
+        if (tail.length) more = true;
+        var own = before ? unstoredOf(file, before) : new Uint8Array(0);
+        var last = st.added.length ? st.added[st.added.length - 1][0]
+                                   : st.parts.length ? st.parts[st.parts.length - 1][0]
+                                   : (!st.whole && store.view[file] ? store.view[file].last : '');
+        var storedLength;
+        var onlyMine = !st.whole && !st.parts.length && st.added.length === 1 && own.length &&
+                       st.added[0][1] === own && before && now;
+        if (onlyMine) {
+          // Nothing but this tab's own rows came in: the file is as it was.
+          storedLength = (store.known[file] || 0) + own.length;
+        } else {
+          var pieces = [];
+          if (st.whole) {
+            if (st.base) pieces.push(st.base.contents);
+          } else if (before) {
+            pieces.push(before.subarray(0, Math.min(store.known[file] || 0, before.length)));
+          }
+          st.parts.forEach(function (p) { pieces.push(p[1]); });
+          st.added.forEach(function (p) { pieces.push(p[1]); });
+          storedLength = 0;
+          pieces.forEach(function (p) { storedLength += p.length; });
+          if (!storedLength && !tail.length && !before) return;
+          var out = new Uint8Array(storedLength + tail.length);
+          var at = 0;
+          pieces.forEach(function (p) { out.set(p, at); at += p.length; });
+          out.set(tail, at);
+          FS.writeFile(file, out);
+        }
+        store.known[file] = storedLength;
+        var stamp = st.whole ? (st.base ? stampOf(st.base) : -1) : store.view[file].stamp;
+        store.view[file] = { stamp: stamp, last: last };
+      });
+      if (more) {
+        writeCopies();
+      } else {
+        var ls = local();
+        if (ls) {
+          Object.keys(mine).forEach(function (file) {
+            try { ls.removeItem(ROWS_COPY + store.tab + ':' + file); } catch (e) {}
+          });
+        }
+      }
+    };
+
+    // After a pass: the tabs it met whose journals it could not judge yet are asked
+    // after (Web Locks: a tab that lives holds its lock), and a pass follows for those gone.
+    var judgeTabs = function () {
+      var tabs = Object.keys(store.unknownTabs);
+      if (!tabs.length) return;
+      var ages = store.unknownTabs;
+      store.unknownTabs = {};
+      store.judging++;
+      var settle = function (held) {
+        store.judging--;
+        var more = false;
+        tabs.forEach(function (tab) {
+          var gone = held ? held.indexOf(LOCK + tab) < 0 : Date.now() - (ages[tab] || 0) > JOURNAL_AGE_MS;
+          if (gone && !store.deadTabs[tab]) { store.deadTabs[tab] = true; more = true; }
+        });
+        if (more) store.refresh();
+      };
+      try {
+        navigator.locks.query().then(function (state) {
+          settle((state.held || []).map(function (l) { return l.name; }));
+        }, function () { settle(null); });
+      } catch (e) { settle(null); }
+    };
+
+    // Whether the folder holds rows the storage does not have yet.
+    var anyUnstored = function () {
+      try {
+        return FS.readdir(store.folder).some(function (name) {
+          var file = store.folder + '/' + name;
+          if (name === '.' || name === '..' || !FS.isFile(FS.stat(file).mode)) return false;
+          return FS.stat(file).size > (store.known[file] || 0);
+        });
+      } catch (e) { return false; }
+    };
+    // saving: a save asked for by the game (counted in `saves` once it is done).
+    var run = function (files, saving) {
+      store.busy = true;
+      store.again = false;
+      var wanted = store.wanted;
+      var db = store.db;
+      store.wanted = false;
+      pass(function (ok) {
+        // A pass on a connection that is gone (the page went away, the database was
+        // closed under it): the pass of the connection opened since takes in its rows.
+        if (store.db !== db) {
+          if (saving || wanted) store.wanted = true;
+          if (store.state === 0 || store.state === 3) store.busy = false;
+          return;
+        }
+        store.busy = false;
+        if (ok) {
+          if (saving || wanted) store.saves++;
+          store.failures = 0;
+        } else {
+          store.failures++;
+          if (saving || wanted) store.wanted = true;
+          lost();
+        }
+        store.unstored = anyUnstored();
+        notify();
+        judgeTabs();
+        if (store.again && store.state === 2) run(null, false);
+      }, files);
+    };
+    // A save, a journal or a pass that failed: the rows stay with the tab (and its
+    // copy); a connection that was closed (the database deleted, a newer build, the
+    // browser) is opened again.
+    var lost = function () {
+      var closed = !store.db;
+      if (!closed) {
+        try { store.db.transaction([FILES], 'readonly'); } catch (e) { closed = true; }
+      }
+      if (closed) { store.fail(); reopen(); }
+    };
+    var retry = function () {
+      if (store.state === 2 && (store.unstored || store.failures)) store.save(true);
+      else if (store.state === 3 && store.listening) reopen();
+    };
+    store.save = function (again) {
+      if (!again) store.seq++;
+      // The copy first, written at once; the database when the page is in view (a
+      // write begun while the page goes away may stay pending in a page the browser
+      // keeps for going back, and hold up every other page's writes).
+      var files = localFiles();
+      writeCopies(files);
+      store.unstored = true;
+      if (store.state !== 2) { if (store.state === 3 && store.listening) reopen(); return; }
+      if (hidden()) { store.wanted = true; return; }
+      if (store.busy) { store.again = true; store.wanted = true; return; }
+      run(files, true);
+    };
+    // The game in play, after every answer (and its finished row until that is stored).
+    store.writeJournal = function (row) {
+      var file = store.folder + '/' + row.substring(0, row.indexOf(',')) + '_sessions.csv';
+      store.journal = { journal: 1, tab: store.tab, file: file, row: row, seq: store.seq, at: Date.now() };
+      if (store.state !== 2 || hidden()) return;
+      var db = store.db;
+      try {
+        var tx = transaction('readwrite');
+        tx.objectStore(FILES).put(store.journal, JOURNAL + store.tab);
+        tx.onabort = function () { if (store.db === db) { store.failures++; lost(); } };
+      } catch (e) { store.failures++; lost(); }
+    };
+    // Takes in what the other tabs saved meanwhile (they say so in localStorage; a
+    // page back from the browser's back-forward cache, or shown again, asks too).
+    store.refresh = function () {
+      if (store.state !== 2) return;
+      if (store.busy) { store.again = true; return; }
+      run(null, false);
+    };
+    store.fail = function () {
+      if (store.db) {
+        try { store.db.close(); } catch (e) {}
+        store.db = null;
+      }
+      store.state = 3;
+      notify();
+    };
+
+    var listen = function () {
+      if (store.listening) return;
+      store.listening = true;
+      window.addEventListener('storage', function (event) {
+        if (event.key === STORED) { store.refresh(); return; }
+        // Another tab's copy: its own save normally takes it in at once and removes
+        // it; one still there a moment later was left by a tab that went away.
+        var key = event.key;
+        if (!key || (key.indexOf(ROWS_COPY) !== 0 && key.indexOf(COPY) !== 0) || event.newValue === null) return;
+        setTimeout(function () {
+          var ls = local();
+          try { if (ls && ls.getItem(key) !== null) store.refresh(); } catch (e) {}
+        }, LEFT_BEHIND_MS);
+      });
+      window.addEventListener('pageshow', function (event) {
+        if (event.persisted) { retry(); store.refresh(); }
+      });
+      document.addEventListener('visibilitychange', function () {
+        if (document.visibilityState !== 'visible') return;
+        retry();
+        // A game still in play (its row not written yet) has its journal written now.
+        if (store.journal && store.journal.seq === store.seq && store.state === 2) store.writeJournal(store.journal.row);
+        store.refresh();
+      });
+    };
+
+    // Opens the database and makes a first pass; a first pass that does not end
+    // within a few seconds (a write held up elsewhere) is given up and begun again.
+    var open = function () {
+      var idb = null;
+      try { idb = (typeof window !== 'undefined') ? window.indexedDB : null; } catch (e) { idb = null; }
+      if (!idb || typeof idb.open !== 'function') { store.state = 3; return; }
+      store.state = 0;
+      var opening = ++store.opens;
+      var request = idb.open(store.folder, DB_VERSION);
+      request.onupgradeneeded = function () {
+        try {
+          var db = request.result;
+          var files = db.objectStoreNames.contains(FILES)
+            ? request.transaction.objectStore(FILES) : db.createObjectStore(FILES);
+          if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', { unique: false });
+        } catch (e) {}
+      };
+      request.onsuccess = function () {
+        if (store.state !== 0 || store.opens !== opening) {  // given up while the database was opening
+          try { request.result.close(); } catch (e) {}
+          return;
+        }
+        var db = request.result;
+        store.db = db;
+        // A newer build or another tab that deletes the database: let it, then open again.
+        db.onversionchange = function () {
+          if (store.db === db) { store.fail(); setTimeout(reopen, 50); } else { try { db.close(); } catch (e) {} }
+        };
+        db.onclose = function () { if (store.db === db) { store.fail(); reopen(); } };
+        store.state = 1;
+        var attempt = ++store.tries;
+        clearTimeout(store.watchdog);
+        var watchdog = store.watchdog = setTimeout(function () {
+          if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
+          store.fail();
+          store.busy = false;
+          // Begun again at once a few times, then every few seconds for as long as the
+          // game runs on without it (the rows wait in the copies meanwhile).
+          if (attempt < FIRST_PASS_TRIES) open();
+          else if (store.late && attempt < 40) setTimeout(function () { if (store.state === 3) open(); }, FIRST_PASS_MS);
+          else store.tries = 0;
+        }, FIRST_PASS_MS);
+        store.busy = true;
+        store.again = false;
+        pass(function (ok) {
+          clearTimeout(watchdog);
+          store.busy = false;
+          if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
+          if (!ok) { readOnly(db); return; }
+          store.tries = 0;
+          store.state = 2;
+          notify();
+          listen();
+          judgeTabs();
+          // What the tab wrote while the database was away goes in now.
+          if (store.unstored || store.again || store.wanted) run(null, false);
+          if (store.journal) store.writeJournal(store.journal.row);
+        });
+      };
+      request.onerror = function () { if (store.state === 0) store.fail(); };
+      request.onblocked = function () {};
+    };
+    // A first pass that could not write (the storage full, say): the tab still shows
+    // what is stored and what the copies hold, and the storage is tried again with
+    // every save, while the menu says that the log is not being kept.
+    var readOnly = function (db) {
+      try {
+        var tx = track(db.transaction([FILES], 'readonly'));
+        var files = tx.objectStore(FILES);
+        var records = {};
+        var folderRange = IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff));
+        var rowsRange = IDBKeyRange.bound(ROWS, ROWS + String.fromCharCode(0xffff));
+        var baseKeys = [], bases = [], partKeys = [], parts = [];
+        files.getAllKeys(folderRange).onsuccess = function (e) { baseKeys = e.target.result || []; };
+        files.getAll(folderRange).onsuccess = function (e) { bases = e.target.result || []; };
+        files.getAllKeys(rowsRange).onsuccess = function (e) { partKeys = e.target.result || []; };
+        files.getAll(rowsRange).onsuccess = function (e) { parts = e.target.result || []; };
+        tx.oncomplete = function () {
+          if (store.db !== db) return;
+          try {
+            baseKeys.forEach(function (key, i) {
+              var base = inFolder(key) ? readBase(bases[i]) : null;
+              if (base) records[key] = base.contents;
+            });
+            partKeys.forEach(function (key, i) {
+              var file = key.substring(ROWS.length, key.lastIndexOf(':'));
+              if (!inFolder(file) || !parts[i] || !parts[i].rows) return;
+              records[file] = joined(records[file] || new Uint8Array(0), bytesOf(parts[i].rows));
+            });
+            otherCopies().forEach(function (c) {
+              var copy = c[4];
+              if (!copy) return;
+              records[c[3]] = c[5] ? joined(records[c[3]] || new Uint8Array(0), copy.bytes)
+                                   : merge(records[c[3]] || new Uint8Array(0), copy.bytes, copy.known);
+            });
+            Object.keys(records).forEach(function (file) {
+              var now = null;
+              try { now = FS.readFile(file); } catch (e) { now = null; }
+              var tail = now ? unstoredOf(file, now) : new Uint8Array(0);
+              FS.writeFile(file, joined(records[file], tail));
+              // Counted as stored: the copies keep their rows until a pass takes them in.
+              store.known[file] = records[file].length;
+            });
+          } catch (e) {}
+          store.tries = 0;
+          store.failures = Math.max(store.failures, 1);
+          store.state = 2;
+          notify();
+          listen();
+        };
+        tx.onabort = function () { if (store.db === db) store.fail(); };
+      } catch (e) { store.fail(); }
+    };
+    var reopen = function () {
+      if (store.state === 0 || store.state === 1 || store.away) return;
+      if (store.reopens > 50) return;  // a browser that keeps closing it: the copies keep the rows
+      store.reopens++;
+      try { open(); } catch (e) { store.fail(); }
+    };
+
+    // Leaving the page: no transaction is begun from here on, and those still running
+    // are ended (the rows are in the copies, the game in play in its journal). A write
+    // left pending in a page the browser keeps for going back would hold up every other
+    // page's writes to the database for as long as it is kept; so such a page holds no
+    // connection either, and opens the database again when it is shown. Registered
+    // for the capture phase, so that it runs before the page's own handler saves.
+    window.addEventListener('pagehide', function (event) {
+      store.away = true;
+      var live = store.live;
+      store.live = [];
+      live.forEach(function (tx) { try { tx.abort(); } catch (e) {} });
+      if (!event.persisted) return;
+      clearTimeout(store.watchdog);
+      var db = store.db;
+      store.db = null;
+      if (db) { try { db.close(); } catch (e) {} }
+      if (store.state !== 3 || store.listening) {
+        if (store.busy) store.wanted = true;
+        store.busy = false;
+        store.again = false;
+        store.state = 3;
+        store.resume = true;
+      }
+    }, true);
+    window.addEventListener('pageshow', function (event) {
+      store.away = false;
+      if (!event.persisted || !store.resume) return;
+      store.resume = false;
+      store.tries = 0;
+      store.unstored = true;
+      if (store.state === 3) { try { open(); } catch (e) { store.fail(); } }
+    }, true);
+
+    // This tab's lock, held for as long as it lives.
+    try {
+      if (navigator.locks && navigator.locks.request) {
+        navigator.locks.request(LOCK + store.tab, function () { return new Promise(function () {}); });
+      }
+    } catch (e) {}
+    try { open(); } catch (e) { store.fail(); }
+  },
+
+  boramsol_storage_state: function () {
+    var store = Module['boramsolLogStorage'];
+    return store ? store.state : 3;
+  },
+
+  // Gives up a database that does not open; once it has opened, reading it is let finish.
+  boramsol_storage_give_up: function () {
+    var store = Module['boramsolLogStorage'];
+    if (!store) return 3;
+    // A database that has never answered is given up; one that opened and is slow to
+    // be read (the browser mending it after a crash, another page's write in the way)
+    // goes on in the background: the game starts, its rows wait in the copies.
+    if (store.state === 0 && !store.tries) { store.fail(); return 3; }
+    if (store.state === 0 || store.state === 1) { store.late = true; return 2; }
+    return store.state;
+  },
+
+  boramsol_storage_save: function () {
+    var store = Module['boramsolLogStorage'];
+    if (store && store.save) store.save(false);
+  },
+
+  // 0 the log is kept; bit 1: it is not being kept now; bit 2: something it could
+  // not read was set aside and the player has not been told yet.
+  boramsol_storage_status: function () {
+    var store = Module['boramsolLogStorage'];
+    if (!store) return 1;
+    var notKept = store.state === 3 || store.failures > 0 || (store.state !== 2 && (store.listening || store.late));
+    return (notKept ? 1 : 0) | (store.setAside > (store.setAsideTold || 0) ? 2 : 0);
+  },
+
+  boramsol_storage_status_told: function () {
+    var store = Module['boramsolLogStorage'];
+    if (store) store.setAsideTold = store.setAside;
+  },
+
+  boramsol_storage_journal: function (row, size) {
+    var store = Module['boramsolLogStorage'];
+    if (store && store.writeJournal) store.writeJournal(UTF8ToString(row, size));
+  },
+});
