@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "content/constants.h"
 #include "report/session_report.h"
+#include "report/style.h"
 #include "session/local_time.h"
 #include "session/shared_session_logger.h"
 #include "temp_folder.h"
@@ -604,4 +607,65 @@ TEST(ReportFiles, NewestFirstKeepsRowsOfTheSameTimesInTheFilesOrder) {
         boramsol::sort_newest_first(rows);
         EXPECT_EQ(rows, expected);
     }
+}
+
+TEST(ReportStyle, ColoursAreWrittenShortWhereTheyCanBeAndNamesFilledFromThePalette) {
+    struct Shade {
+        boramsol::Color color;
+        const char* written;
+    };
+    for (const Shade& s : std::vector<Shade>{{{255, 255, 255}, "#fff"},
+                                             {{0, 0, 0}, "#000"},
+                                             {{0x11, 0x22, 0x33}, "#123"},
+                                             {{0x11, 0x22, 0x34}, "#112234"},
+                                             {{252, 248, 240}, "#fcf8f0"}})
+        EXPECT_EQ(boramsol::css_color(s.color), s.written);
+
+    struct Fill {
+        const char* text;
+        std::string filled;
+    };
+    const std::string white = boramsol::css_color(boramsol::COLORS.WHITE);
+    const std::string black = boramsol::css_color(boramsol::COLORS.BLACK);
+    for (const Fill& f : std::vector<Fill>{
+             {"", ""},
+             {"a { color: {{BLACK}}; background: {{WHITE}} }", "a { color: " + black + "; background: " + white + " }"},
+             {"{{BLACK}}{{WHITE}}", black + white},
+             {"{{TABLE_HEADING}}", boramsol::css_color(boramsol::TABLE_HEADING)},
+             {"a name the palette lacks {{NO_SUCH}} stays", "a name the palette lacks {{NO_SUCH}} stays"},
+             {"left open {{WHITE", "left open {{WHITE"},
+         }) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(boramsol::fill_palette(f.text), f.filled);
+    }
+}
+
+TEST(ReportStyle, ThePageAndItsChartAreDrawnInTheGamesPaletteOnly) {
+    std::set<std::string> palette{boramsol::css_color(boramsol::SUCCESS_TEXT),
+                                  boramsol::css_color(boramsol::TABLE_HEADING)};
+    for (const auto& [name, color] : boramsol::COLOR_TABLE) palette.insert(boramsol::css_color(color));
+    const auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+
+    const auto report = boramsol::merge_session_logs({week_of_practice()});
+    const std::string page = boramsol::render_report_html(report, at(2024, 5, 9, 12));
+    const std::string view = boramsol::render_practice_view_html(report);
+    for (const std::string* html : {&page, &view}) {
+        EXPECT_EQ(html->find("{{"), std::string::npos) << "a colour left unfilled";
+        std::size_t colours = 0;
+        for (std::size_t at = html->find('#'); at != std::string::npos; at = html->find('#', at + 1)) {
+            std::size_t digits = 0;
+            while (at + 1 + digits < html->size() && is_hex((*html)[at + 1 + digits])) ++digits;
+            if (digits != 3 && digits != 6) continue;  // "&#39;" and the like
+            const std::string colour = html->substr(at, 1 + digits);
+            EXPECT_TRUE(palette.count(colour)) << colour << " is not one of the game's colours";
+            ++colours;
+        }
+        EXPECT_GT(colours, 0u);
+    }
+    // The chart's points: a finished game filled green, a stopped one hollow.
+    EXPECT_NE(view.find("fill=\"" + boramsol::css_color(boramsol::COLORS.SUCCESS) + "\""), std::string::npos);
+    EXPECT_NE(view.find("fill=\"" + boramsol::css_color(boramsol::COLORS.WHITE) + "\" stroke=\"" +
+                        boramsol::css_color(boramsol::COLORS.DARK_GRAY) + "\""),
+              std::string::npos);
+    EXPECT_NE(page.find("background: " + boramsol::css_color(boramsol::COLORS.BACKGROUND) + ";"), std::string::npos);
 }
