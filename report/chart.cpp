@@ -24,18 +24,10 @@ std::string fixed1(double v) {
 // The chart's colours, from the palette: the rules and the line through the finished
 // games, a finished game's point (filled) and a stopped one's (hollow).
 struct ChartInk {
-    std::string rule = css_color(COLORS.PANEL_BORDER);
-    std::string line = css_color(COLORS.ACCENT);
-    std::string done_fill = css_color(COLORS.SUCCESS);
-    std::string done_edge = css_color(COLORS.BLACK);
-    std::string stopped_fill = css_color(COLORS.WHITE);
-    std::string stopped_edge = css_color(COLORS.DARK_GRAY);
+    CssColor rule, line, done_fill, done_edge, stopped_fill, stopped_edge;
 };
-
-const ChartInk& chart_ink() {
-    static const ChartInk ink;
-    return ink;
-}
+constexpr ChartInk INK{css_color(COLORS.PANEL_BORDER), css_color(COLORS.ACCENT), css_color(COLORS.SUCCESS),
+                       css_color(COLORS.BLACK),        css_color(COLORS.WHITE),  css_color(COLORS.DARK_GRAY)};
 
 // The chart's size and type, in the picture's own units.
 struct ChartFrame {
@@ -51,7 +43,6 @@ constexpr ChartFrame NARROW_CHART{"chart chart-narrow", 400, 300, 62, 16, 18, 52
 // `tips` holds each drawn game's escaped tooltip, made once for both pictures.
 void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRecord*>& ordered,
                       const std::vector<std::string>& tips, const ChartFrame& f) {
-    const ChartInk& ink = chart_ink();
     const double plot_w = f.width - f.left - f.right, plot_h = f.height - f.top - f.bottom;
     long long first = 0, last = 0;
     if (!ordered.empty()) {
@@ -71,7 +62,7 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
     for (int p = 0; p <= 100; p += 25) {
         const std::string y = fixed1(y_of(p));
         out << "<line x1=\"" << f.left << "\" y1=\"" << y << "\" x2=\"" << f.width - f.right
-            << "\" y2=\"" << y << "\" stroke=\"" << ink.rule << "\" stroke-width=\"" << (p == 0 ? 2 : 1) << "\""
+            << "\" y2=\"" << y << "\" stroke=\"" << INK.rule.view() << "\" stroke-width=\"" << (p == 0 ? 2 : 1) << "\""
             << (p == 0 ? "" : " stroke-dasharray=\"4 6\"") << "/>\n"
             << "<text x=\"" << f.left - 10 << "\" y=\"" << fixed1(y_of(p) + f.font_size / 3.0)
             << "\" text-anchor=\"end\">" << p << "%</text>\n";
@@ -106,18 +97,18 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
     }
     if (!line.empty())
         out << "<polyline points=\"" << line
-            << "\" fill=\"none\" stroke=\"" << ink.line << "\" stroke-width=\"3\"/>\n";
+            << "\" fill=\"none\" stroke=\"" << INK.line.view() << "\" stroke-width=\"3\"/>\n";
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         const SessionRecord* r = ordered[i];
         const std::string x = fixed1(x_of(r->started_at));
         const std::string y = fixed1(y_of(score_percent(*r)));
         if (r->completed) {
             out << "<circle class=\"pt-done\" cx=\"" << x << "\" cy=\"" << y
-                << "\" r=\"9\" fill=\"" << ink.done_fill << "\" stroke=\"" << ink.done_edge
+                << "\" r=\"9\" fill=\"" << INK.done_fill.view() << "\" stroke=\"" << INK.done_edge.view()
                 << "\" stroke-width=\"1.5\">";
         } else {
             out << "<circle class=\"pt-stopped\" cx=\"" << x << "\" cy=\"" << y
-                << "\" r=\"8\" fill=\"" << ink.stopped_fill << "\" stroke=\"" << ink.stopped_edge
+                << "\" r=\"8\" fill=\"" << INK.stopped_fill.view() << "\" stroke=\"" << INK.stopped_edge.view()
                 << "\" stroke-width=\"3\">";
         }
         out << "<title>" << tips[i] << "</title></circle>\n";
@@ -166,12 +157,11 @@ std::string render_score_chart(const std::vector<SessionRecord>& rows) {
     }
     render_chart_svg(out, ordered, tips, WIDE_CHART);
     render_chart_svg(out, ordered, tips, NARROW_CHART);
-    const ChartInk& ink = chart_ink();
     out << "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\">"
-           "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"" << ink.done_fill << "\" stroke=\"" << ink.done_edge
+           "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"" << INK.done_fill.view() << "\" stroke=\"" << INK.done_edge.view()
         << "\"/></svg> 끝까지 마친 게임</span>"
            "<span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><circle cx=\"12\" cy=\"12\" "
-           "r=\"8\" fill=\"" << ink.stopped_fill << "\" stroke=\"" << ink.stopped_edge << "\" stroke-width=\"3\"/></svg> 중간까지 한 게임</span>"
+           "r=\"8\" fill=\"" << INK.stopped_fill.view() << "\" stroke=\"" << INK.stopped_edge.view() << "\" stroke-width=\"3\"/></svg> 중간까지 한 게임</span>"
            "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n";
     if (ordered.empty()) {
         out << "<p class=\"chart-note\">아직 답을 고른 게임이 없어 그림에 점이 없습니다.</p>\n";

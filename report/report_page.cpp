@@ -132,7 +132,7 @@ std::string render_report_html(const SessionReport& report, const LocalDateTime&
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        << "<title>보람솔 연습 기록</title>\n<style>\n" << report_style() << "</style>\n</head>\n"
+        << "<title>보람솔 연습 기록</title>\n<style>" << report_style() << "</style>\n</head>\n"
         << "<body>\n<main>\n<h1>보람솔 연습 기록</h1>\n<p class=\"made\">"
         << html_escape(date_time_text(today)) << "에 만든 보고서</p>\n";
     if (report.rows.empty()) {

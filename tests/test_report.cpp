@@ -619,31 +619,40 @@ TEST(ReportStyle, ColoursAreWrittenShortWhereTheyCanBeAndNamesFilledFromThePalet
                                              {{0x11, 0x22, 0x33}, "#123"},
                                              {{0x11, 0x22, 0x34}, "#112234"},
                                              {{252, 248, 240}, "#fcf8f0"}})
-        EXPECT_EQ(boramsol::css_color(s.color), s.written);
+        EXPECT_EQ(boramsol::css_color(s.color).view(), s.written);
 
+    const auto filled = [](std::string_view text) {
+        std::string out(boramsol::fill_palette(text), '?');
+        boramsol::fill_palette(text, out.data());
+        return out;
+    };
+    const std::string white(boramsol::css_color(boramsol::COLORS.WHITE).view());
+    const std::string black(boramsol::css_color(boramsol::COLORS.BLACK).view());
     struct Fill {
         const char* text;
         std::string filled;
     };
-    const std::string white = boramsol::css_color(boramsol::COLORS.WHITE);
-    const std::string black = boramsol::css_color(boramsol::COLORS.BLACK);
     for (const Fill& f : std::vector<Fill>{
              {"", ""},
+             {"no colour", "no colour"},
              {"a { color: {{BLACK}}; background: {{WHITE}} }", "a { color: " + black + "; background: " + white + " }"},
              {"{{BLACK}}{{WHITE}}", black + white},
-             {"{{TABLE_HEADING}}", boramsol::css_color(boramsol::TABLE_HEADING)},
-             {"a name the palette lacks {{NO_SUCH}} stays", "a name the palette lacks {{NO_SUCH}} stays"},
-             {"left open {{WHITE", "left open {{WHITE"},
+             {"{{TABLE_HEADING}}", std::string(boramsol::css_color(boramsol::TABLE_HEADING).view())},
          }) {
         SCOPED_TRACE(f.text);
-        EXPECT_EQ(boramsol::fill_palette(f.text), f.filled);
+        EXPECT_EQ(filled(f.text), f.filled);
+    }
+    // A name the palette lacks, or one left open, is no colour: in the style sheet it stops the build.
+    for (const char* wrong : {"{{NO_SUCH}}", "{{white}}", "left open {{WHITE", "{{}}"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_ANY_THROW(boramsol::fill_palette(wrong));
     }
 }
 
 TEST(ReportStyle, ThePageAndItsChartAreDrawnInTheGamesPaletteOnly) {
-    std::set<std::string> palette{boramsol::css_color(boramsol::SUCCESS_TEXT),
-                                  boramsol::css_color(boramsol::TABLE_HEADING)};
-    for (const auto& [name, color] : boramsol::COLOR_TABLE) palette.insert(boramsol::css_color(color));
+    const auto hex = [](const boramsol::Color& c) { return std::string(boramsol::css_color(c).view()); };
+    std::set<std::string> palette{hex(boramsol::SUCCESS_TEXT), hex(boramsol::TABLE_HEADING)};
+    for (const auto& [name, color] : boramsol::COLOR_TABLE) palette.insert(hex(color));
     const auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
 
     const auto report = boramsol::merge_session_logs({week_of_practice()});
@@ -663,9 +672,8 @@ TEST(ReportStyle, ThePageAndItsChartAreDrawnInTheGamesPaletteOnly) {
         EXPECT_GT(colours, 0u);
     }
     // The chart's points: a finished game filled green, a stopped one hollow.
-    EXPECT_NE(view.find("fill=\"" + boramsol::css_color(boramsol::COLORS.SUCCESS) + "\""), std::string::npos);
-    EXPECT_NE(view.find("fill=\"" + boramsol::css_color(boramsol::COLORS.WHITE) + "\" stroke=\"" +
-                        boramsol::css_color(boramsol::COLORS.DARK_GRAY) + "\""),
+    EXPECT_NE(view.find("fill=\"" + hex(boramsol::COLORS.SUCCESS) + "\""), std::string::npos);
+    EXPECT_NE(view.find("fill=\"" + hex(boramsol::COLORS.WHITE) + "\" stroke=\"" + hex(boramsol::COLORS.DARK_GRAY) + "\""),
               std::string::npos);
-    EXPECT_NE(page.find("background: " + boramsol::css_color(boramsol::COLORS.BACKGROUND) + ";"), std::string::npos);
+    EXPECT_NE(page.find("background: " + hex(boramsol::COLORS.BACKGROUND) + ";"), std::string::npos);
 }

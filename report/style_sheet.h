@@ -1,3 +1,12 @@
+#pragma once
+// The report page's style sheet. Every {{NAME}} in it is the palette's colour of that
+// name (content/constants.h), filled in when the program is built (report/style.h).
+
+#include <string_view>
+
+namespace boramsol {
+
+inline constexpr std::string_view REPORT_STYLE_SHEET = R"css(
 :root { color-scheme: light; }
 * { box-sizing: border-box; }
 body { margin: 0; background: {{BACKGROUND}}; color: {{BLACK}}; font-size: 20px; line-height: 1.5;
@@ -54,3 +63,6 @@ code { font-size: 18px; word-break: break-all; }
   svg.chart-wide { display: block; }
   svg.chart-narrow { display: none; }
 }
+)css";
+
+}  // namespace boramsol
