@@ -329,7 +329,9 @@ TEST(ReportPage, StoppedGamesAreWordedAndColouredNeutrally) {
     const std::string page = boramsol::render_report_html(report, at(2024, 5, 9, 12));
     const std::string view = boramsol::render_practice_view_html(report);
     for (const std::string* html : {&page, &view}) {
-        for (const char* failure_look : {"그만둠", "그만둔", "class=\"bad\"", "#a94a39", "#c8604e"})
+        const std::string error_red(boramsol::css_color(boramsol::COLORS.ERROR).view());
+        for (const std::string& failure_look : {std::string("그만둠"), std::string("그만둔"),
+                                                std::string("class=\"bad\""), std::string("#a94a39"), error_red})
             EXPECT_EQ(count(*html, failure_look), 0u) << failure_look;
         EXPECT_NE(html->find("중간까지 함"), std::string::npos);
     }
