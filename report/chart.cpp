@@ -21,13 +21,8 @@ std::string fixed1(double v) {
     return buf;
 }
 
-// The chart's colours, from the palette: the rules and the line through the finished
-// games, a finished game's point (filled) and a stopped one's (hollow).
-struct ChartInk {
-    CssColor rule, line, done_fill, done_edge, stopped_fill, stopped_edge;
-};
-constexpr ChartInk INK{css_color(COLORS.PANEL_BORDER), css_color(COLORS.ACCENT), css_color(COLORS.SUCCESS),
-                       css_color(COLORS.BLACK),        css_color(COLORS.WHITE),  css_color(COLORS.DARK_GRAY)};
+// The chart's colours are the palette's, named in its markup ({{SUCCESS}}) and filled
+// in when the program is built.
 
 // The chart's size and type, in the picture's own units.
 struct ChartFrame {
@@ -62,7 +57,7 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
     for (int p = 0; p <= 100; p += 25) {
         const std::string y = fixed1(y_of(p));
         out << "<line x1=\"" << f.left << "\" y1=\"" << y << "\" x2=\"" << f.width - f.right
-            << "\" y2=\"" << y << "\" stroke=\"" << INK.rule.view() << "\" stroke-width=\"" << (p == 0 ? 2 : 1) << "\""
+            << "\" y2=\"" << y << in_palette<"\" stroke=\"{{PANEL_BORDER}}\" stroke-width=\"">() << (p == 0 ? 2 : 1) << "\""
             << (p == 0 ? "" : " stroke-dasharray=\"4 6\"") << "/>\n"
             << "<text x=\"" << f.left - 10 << "\" y=\"" << fixed1(y_of(p) + f.font_size / 3.0)
             << "\" text-anchor=\"end\">" << p << "%</text>\n";
@@ -97,19 +92,17 @@ void render_chart_svg(std::ostringstream& out, const std::vector<const SessionRe
     }
     if (!line.empty())
         out << "<polyline points=\"" << line
-            << "\" fill=\"none\" stroke=\"" << INK.line.view() << "\" stroke-width=\"3\"/>\n";
+            << in_palette<"\" fill=\"none\" stroke=\"{{ACCENT}}\" stroke-width=\"3\"/>\n">();
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         const SessionRecord* r = ordered[i];
         const std::string x = fixed1(x_of(r->started_at));
         const std::string y = fixed1(y_of(score_percent(*r)));
         if (r->completed) {
             out << "<circle class=\"pt-done\" cx=\"" << x << "\" cy=\"" << y
-                << "\" r=\"9\" fill=\"" << INK.done_fill.view() << "\" stroke=\"" << INK.done_edge.view()
-                << "\" stroke-width=\"1.5\">";
+                << in_palette<"\" r=\"9\" fill=\"{{SUCCESS}}\" stroke=\"{{BLACK}}\" stroke-width=\"1.5\">">();
         } else {
             out << "<circle class=\"pt-stopped\" cx=\"" << x << "\" cy=\"" << y
-                << "\" r=\"8\" fill=\"" << INK.stopped_fill.view() << "\" stroke=\"" << INK.stopped_edge.view()
-                << "\" stroke-width=\"3\">";
+                << in_palette<"\" r=\"8\" fill=\"{{WHITE}}\" stroke=\"{{DARK_GRAY}}\" stroke-width=\"3\">">();
         }
         out << "<title>" << tips[i] << "</title></circle>\n";
     }
@@ -157,12 +150,12 @@ std::string render_score_chart(const std::vector<SessionRecord>& rows) {
     }
     render_chart_svg(out, ordered, tips, WIDE_CHART);
     render_chart_svg(out, ordered, tips, NARROW_CHART);
-    out << "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\">"
-           "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"" << INK.done_fill.view() << "\" stroke=\"" << INK.done_edge.view()
-        << "\"/></svg> 끝까지 마친 게임</span>"
-           "<span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><circle cx=\"12\" cy=\"12\" "
-           "r=\"8\" fill=\"" << INK.stopped_fill.view() << "\" stroke=\"" << INK.stopped_edge.view() << "\" stroke-width=\"3\"/></svg> 중간까지 한 게임</span>"
-           "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n";
+    out << in_palette<
+        "<p class=\"legend\"><span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\">"
+        "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"{{SUCCESS}}\" stroke=\"{{BLACK}}\"/></svg> 끝까지 마친 게임</span>"
+        "<span><svg class=\"mark\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><circle cx=\"12\" cy=\"12\" "
+        "r=\"8\" fill=\"{{WHITE}}\" stroke=\"{{DARK_GRAY}}\" stroke-width=\"3\"/></svg> 중간까지 한 게임</span>"
+        "<span>세로: 맞힌 수 ÷ (맞힌 수 + 틀린 수)</span></p>\n">();
     if (ordered.empty()) {
         out << "<p class=\"chart-note\">아직 답을 고른 게임이 없어 그림에 점이 없습니다.</p>\n";
     }

@@ -71,6 +71,30 @@ constexpr std::size_t fill_palette(std::string_view text, char* out = nullptr) {
     return size;
 }
 
+// A piece of markup or style with {{NAME}} in it, as a template argument:
+// in_palette<"<circle fill=\"{{SUCCESS}}\"/>">() is that text in the palette's colours,
+// made when the program is built.
+template <std::size_t N>
+struct PaletteText {
+    char raw[N]{};
+    constexpr PaletteText(const char (&text)[N]) {
+        for (std::size_t i = 0; i < N; ++i) raw[i] = text[i];
+    }
+    constexpr std::string_view source() const { return {raw, N - 1}; }
+};
+
+template <PaletteText T>
+inline constexpr auto PALETTE_FILLED = [] {
+    std::array<char, fill_palette(T.source())> text{};
+    fill_palette(T.source(), text.data());
+    return text;
+}();
+
+template <PaletteText T>
+constexpr std::string_view in_palette() {
+    return {PALETTE_FILLED<T>.data(), PALETTE_FILLED<T>.size()};
+}
+
 // The report page's style sheet (report/style_sheet.h) in the palette's colours.
 std::string_view report_style();
 

@@ -2,11 +2,11 @@
 // The report page's style sheet. Every {{NAME}} in it is the palette's colour of that
 // name (content/constants.h), filled in when the program is built (report/style.h).
 
-#include <string_view>
+#include "report/style.h"
 
 namespace boramsol {
 
-inline constexpr std::string_view REPORT_STYLE_SHEET = R"css(
+inline constexpr PaletteText REPORT_STYLE_SHEET = R"css(
 :root { color-scheme: light; }
 * { box-sizing: border-box; }
 body { margin: 0; background: {{BACKGROUND}}; color: {{BLACK}}; font-size: 20px; line-height: 1.5;
