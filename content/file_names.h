@@ -11,8 +11,9 @@
 namespace boramsol {
 
 // The folder that holds the practice log, beside the program or in the player's own
-// data folder.
-inline constexpr std::string_view SESSION_LOG_FOLDER = "session_logs";
+// data folder. An array of characters, so that paths are made from it as from a
+// written-out name.
+inline constexpr char SESSION_LOG_FOLDER[] = "session_logs";
 
 // Boramsol's key in the log: the first field of each of its rows and the start of its
 // log file's name.
@@ -23,8 +24,10 @@ inline constexpr std::string_view SESSION_LOG_FILE_SUFFIX = "_sessions.csv";
 
 // The log file of the game with the key `game_key`.
 inline std::string session_log_file_name(std::string_view game_key) {
-    std::string name(game_key);
-    name += SESSION_LOG_FILE_SUFFIX;
+    std::string name;
+    name.reserve(game_key.size() + SESSION_LOG_FILE_SUFFIX.size());
+    name.append(game_key.data(), game_key.size());
+    name.append(SESSION_LOG_FILE_SUFFIX.data(), SESSION_LOG_FILE_SUFFIX.size());
     return name;
 }
 

@@ -4,6 +4,6 @@
 
 namespace boramsol {
 
-std::string_view report_style() { return in_palette<REPORT_STYLE_SHEET>(); }
+const char* report_style() { return in_palette<REPORT_STYLE_SHEET>(); }
 
 }  // namespace boramsol

@@ -83,19 +83,20 @@ struct PaletteText {
     constexpr std::string_view source() const { return {raw, N - 1}; }
 };
 
+// The filled text ends in a NUL, so that it is written out like a string literal.
 template <PaletteText T>
 inline constexpr auto PALETTE_FILLED = [] {
-    std::array<char, fill_palette(T.source())> text{};
+    std::array<char, fill_palette(T.source()) + 1> text{};
     fill_palette(T.source(), text.data());
     return text;
 }();
 
 template <PaletteText T>
-constexpr std::string_view in_palette() {
-    return {PALETTE_FILLED<T>.data(), PALETTE_FILLED<T>.size()};
+constexpr const char* in_palette() {
+    return PALETTE_FILLED<T>.data();
 }
 
 // The report page's style sheet (report/style_sheet.h) in the palette's colours.
-std::string_view report_style();
+const char* report_style();
 
 }  // namespace boramsol
