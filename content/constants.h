@@ -73,6 +73,12 @@ inline constexpr std::array<std::pair<std::string_view, Color>, 12> COLOR_TABLE{
     {"SOFT_BLUE", COLORS.SOFT_BLUE},
 }};
 
+// Two colours of the caregivers' report that the game's screens do without: the green
+// of words on white (SUCCESS is too light to read as text there) and the tint of the
+// heading row of its table.
+inline constexpr Color SUCCESS_TEXT{79, 115, 53};
+inline constexpr Color TABLE_HEADING{243, 232, 212};
+
 // ---- Game state identifiers. They stay inside the program.
 struct GameStates {
     std::string_view MENU;

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "content/file_names.h"
 #include "engine/choice_engine.h"
 
 namespace boramsol {
@@ -11,7 +12,7 @@ namespace boramsol {
 class Game : public ChoiceGame {
 public:
     static constexpr std::string_view CAPTION = "보람솔";
-    static constexpr std::string_view SESSION_NAME = "kelvory_28_boramsol";
+    static constexpr std::string_view SESSION_NAME = GAME_SESSION_KEY;
     static constexpr int OPTION_COLUMNS = 1;
     static constexpr TitleSettings SETTINGS{CAPTION, SESSION_NAME, OPTION_COLUMNS};
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "content/file_names.h"
+
 #ifdef _WIN32
 #ifndef NOGDI
 #define NOGDI  // wingdi.h's ERROR macro would clash with the palette's ERROR
@@ -195,9 +197,9 @@ bool is_installed_program(const std::filesystem::path& resource_folder) {
 
 LogFolders choose_log_folders(const std::filesystem::path& resource_folder,
                               const std::optional<std::filesystem::path>& user_data) {
-    const std::filesystem::path beside = get_resource_path(resource_folder, "session_logs");
+    const std::filesystem::path beside = get_resource_path(resource_folder, SESSION_LOG_FOLDER);
     std::optional<std::filesystem::path> own;
-    if (user_data) own = *user_data / "session_logs";
+    if (user_data) own = *user_data / SESSION_LOG_FOLDER;
     if (own && is_installed_program(resource_folder)) return {*own, beside};
     return {beside, own};
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "content/file_names.h"
 #include "platform/platform_utils.h"
 #include "session/csv.h"
 #include "session/durable_append.h"
@@ -49,14 +50,14 @@ SessionLogOptions SessionLogger::default_options() {
             options.log_dir = folders.primary;
             options.fallback_dir = [fallback = folders.fallback] { return fallback; };
         } else {
-            options.log_dir = get_resource_path("session_logs");
+            options.log_dir = get_resource_path(SESSION_LOG_FOLDER);
         }
     } catch (...) {
-        options.log_dir = "session_logs";
+        options.log_dir = SESSION_LOG_FOLDER;
     }
     if (!options.fallback_dir) {
         options.fallback_dir = []() -> std::optional<fs::path> {
-            if (std::optional<fs::path> data = user_data_folder()) return *data / "session_logs";
+            if (std::optional<fs::path> data = user_data_folder()) return *data / SESSION_LOG_FOLDER;
             return std::nullopt;
         };
     }
@@ -218,7 +219,7 @@ void SessionLogger::set_journal(std::shared_ptr<SessionJournal> journal) {
 void SessionLogger::_write_journal() const {
     if (!_journal || !active || !started_at) return;
     try {
-        _journal->write(_build_row("stopped", _now()));
+        _journal->write(_build_row(SESSION_STOPPED, _now()));
     } catch (...) {
     }
 }
@@ -235,14 +236,14 @@ std::size_t SessionLogger::pending_rows() const { return _pending.size(); }
 
 fs::path SessionLogger::log_file() const {
     try {
-        return log_dir / (game_key + "_sessions.csv");
+        return log_dir / session_log_file_name(game_key);
     } catch (...) {
         return {};
     }
 }
 
 std::string SessionLogger::csv_header_line() {
-    return boramsol::csv_line(std::vector<std::string>(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
+    return session_log_header_line();
 }
 
 

@@ -19,19 +19,10 @@
 #include <vector>
 
 #include "session/local_time.h"
+#include "session/log_format.h"
 #include "session/session_journal.h"
 
 namespace boramsol {
-
-// The counters every session starts with, in the order they are written.
-inline constexpr std::array<std::string_view, 6> SESSION_COUNTERS = {
-    "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
-
-// The columns of the log file, in order; the header line is these names.
-inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
-    "game",     "status",         "started_at",      "ended_at",      "duration_seconds",
-    "language", "levels_cleared", "correct_actions", "wrong_actions", "hints_used",
-    "restarts", "score"};
 
 // A small table that keeps its keys in the order they were first set.
 template <typename Value>

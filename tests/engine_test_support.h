@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/constants.h"
+#include "content/file_names.h"
 #include "content/levels.h"
 #include "engine/choice_engine.h"
 #include "engine/game.h"
@@ -184,7 +185,7 @@ public:
 
     // The rows of the session log (header excluded).
     std::vector<std::string> rows() const {
-        const fs::path file = folder.path() / "session_logs" / (session_name + "_sessions.csv");
+        const fs::path file = folder.path() / "session_logs" / boramsol::session_log_file_name(session_name);
         if (!fs::exists(file)) return {};
         auto lines = session_test::crlf_lines(session_test::read_file(file));
         EXPECT_TRUE(lines.has_value());

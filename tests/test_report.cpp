@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "content/constants.h"
 #include "report/session_report.h"
+#include "report/style.h"
 #include "session/local_time.h"
 #include "session/shared_session_logger.h"
 #include "temp_folder.h"
@@ -326,7 +329,9 @@ TEST(ReportPage, StoppedGamesAreWordedAndColouredNeutrally) {
     const std::string page = boramsol::render_report_html(report, at(2024, 5, 9, 12));
     const std::string view = boramsol::render_practice_view_html(report);
     for (const std::string* html : {&page, &view}) {
-        for (const char* failure_look : {"그만둠", "그만둔", "class=\"bad\"", "#a94a39", "#c8604e"})
+        const std::string error_red(boramsol::css_color(boramsol::COLORS.ERROR).view());
+        for (const std::string& failure_look : {std::string("그만둠"), std::string("그만둔"),
+                                                std::string("class=\"bad\""), std::string("#a94a39"), error_red})
             EXPECT_EQ(count(*html, failure_look), 0u) << failure_look;
         EXPECT_NE(html->find("중간까지 함"), std::string::npos);
     }
@@ -604,4 +609,73 @@ TEST(ReportFiles, NewestFirstKeepsRowsOfTheSameTimesInTheFilesOrder) {
         boramsol::sort_newest_first(rows);
         EXPECT_EQ(rows, expected);
     }
+}
+
+TEST(ReportStyle, ColoursAreWrittenShortWhereTheyCanBeAndNamesFilledFromThePalette) {
+    struct Shade {
+        boramsol::Color color;
+        const char* written;
+    };
+    for (const Shade& s : std::vector<Shade>{{{255, 255, 255}, "#fff"},
+                                             {{0, 0, 0}, "#000"},
+                                             {{0x11, 0x22, 0x33}, "#123"},
+                                             {{0x11, 0x22, 0x34}, "#112234"},
+                                             {{252, 248, 240}, "#fcf8f0"}})
+        EXPECT_EQ(boramsol::css_color(s.color).view(), s.written);
+
+    const auto filled = [](std::string_view text) {
+        std::string out(boramsol::fill_palette(text), '?');
+        boramsol::fill_palette(text, out.data());
+        return out;
+    };
+    const std::string white(boramsol::css_color(boramsol::COLORS.WHITE).view());
+    const std::string black(boramsol::css_color(boramsol::COLORS.BLACK).view());
+    struct Fill {
+        const char* text;
+        std::string filled;
+    };
+    for (const Fill& f : std::vector<Fill>{
+             {"", ""},
+             {"no colour", "no colour"},
+             {"a { color: {{BLACK}}; background: {{WHITE}} }", "a { color: " + black + "; background: " + white + " }"},
+             {"{{BLACK}}{{WHITE}}", black + white},
+             {"{{TABLE_HEADING}}", std::string(boramsol::css_color(boramsol::TABLE_HEADING).view())},
+         }) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(filled(f.text), f.filled);
+    }
+    // A name the palette lacks, or one left open, is no colour: in the style sheet it stops the build.
+    for (const char* wrong : {"{{NO_SUCH}}", "{{white}}", "left open {{WHITE", "{{}}"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_ANY_THROW(boramsol::fill_palette(wrong));
+    }
+}
+
+TEST(ReportStyle, ThePageAndItsChartAreDrawnInTheGamesPaletteOnly) {
+    const auto hex = [](const boramsol::Color& c) { return std::string(boramsol::css_color(c).view()); };
+    std::set<std::string> palette{hex(boramsol::SUCCESS_TEXT), hex(boramsol::TABLE_HEADING)};
+    for (const auto& [name, color] : boramsol::COLOR_TABLE) palette.insert(hex(color));
+    const auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+
+    const auto report = boramsol::merge_session_logs({week_of_practice()});
+    const std::string page = boramsol::render_report_html(report, at(2024, 5, 9, 12));
+    const std::string view = boramsol::render_practice_view_html(report);
+    for (const std::string* html : {&page, &view}) {
+        EXPECT_EQ(html->find("{{"), std::string::npos) << "a colour left unfilled";
+        std::size_t colours = 0;
+        for (std::size_t at = html->find('#'); at != std::string::npos; at = html->find('#', at + 1)) {
+            std::size_t digits = 0;
+            while (at + 1 + digits < html->size() && is_hex((*html)[at + 1 + digits])) ++digits;
+            if (digits != 3 && digits != 6) continue;  // "&#39;" and the like
+            const std::string colour = html->substr(at, 1 + digits);
+            EXPECT_TRUE(palette.count(colour)) << colour << " is not one of the game's colours";
+            ++colours;
+        }
+        EXPECT_GT(colours, 0u);
+    }
+    // The chart's points: a finished game filled green, a stopped one hollow.
+    EXPECT_NE(view.find("fill=\"" + hex(boramsol::COLORS.SUCCESS) + "\""), std::string::npos);
+    EXPECT_NE(view.find("fill=\"" + hex(boramsol::COLORS.WHITE) + "\" stroke=\"" + hex(boramsol::COLORS.DARK_GRAY) + "\""),
+              std::string::npos);
+    EXPECT_NE(page.find("background: " + hex(boramsol::COLORS.BACKGROUND) + ";"), std::string::npos);
 }

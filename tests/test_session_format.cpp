@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/csv.h"
@@ -95,4 +96,50 @@ TEST(SessionLocalTime, LocalClockGivesACalendarDateAndTime) {
     EXPECT_LE(t.second, 60);
     EXPECT_GE(t.microsecond, 0);
     EXPECT_LE(t.microsecond, 999999);
+}
+
+TEST(SessionLocalTime, DayNumbersGoBackToTheirDatesAndWeekdays) {
+    for (long long day = -800000; day <= 800000; day += 997) {
+        const LocalDateTime t = boramsol::civil_from_days(day);
+        ASSERT_EQ(boramsol::days_from_civil(t.year, t.month, t.day), day) << day;
+        ASSERT_TRUE(t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= boramsol::days_in_month(t.year, t.month))
+            << day;
+    }
+    EXPECT_EQ(boramsol::civil_from_days(0), (LocalDateTime{1970, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(boramsol::civil_from_days(11016), (LocalDateTime{2000, 2, 29, 0, 0, 0, 0}));
+    EXPECT_EQ(boramsol::civil_from_days(-1), (LocalDateTime{1969, 12, 31, 0, 0, 0, 0}));
+    // 0 = Monday: 1970-01-01 was a Thursday, 2024-05-06 a Monday, 1969-12-28 a Sunday.
+    EXPECT_EQ(boramsol::weekday_of_day(0), 3);
+    EXPECT_EQ(boramsol::weekday_of_day(boramsol::days_from_civil(2024, 5, 6)), 0);
+    EXPECT_EQ(boramsol::weekday_of_day(-4), 6);
+    // Seconds before 1970 fall in the days before it.
+    for (const auto& [seconds, day] : std::vector<std::pair<long long, long long>>{
+             {0, 0}, {86399, 0}, {86400, 1}, {-1, -1}, {-86400, -1}, {-86401, -2}})
+        EXPECT_EQ(boramsol::day_of_second(seconds), day) << seconds;
+}
+
+TEST(SessionLocalTime, TimestampsReadBackOnlyAsTheLogWritesThem) {
+    struct Case {
+        const char* text;
+        bool reads;
+    };
+    const std::vector<Case> cases = {
+        {"2024-05-01T10:03:20", true},  {"2024-02-29T23:59:59", true},  {"2000-02-29T00:00:00", true},
+        {"0000-01-01T00:00:00", true},  {"2023-02-29T10:00:00", false}, {"2100-02-29T10:00:00", false},
+        {"2024-04-31T10:00:00", false}, {"2024-13-01T10:00:00", false}, {"2024-00-10T10:00:00", false},
+        {"2024-05-01T24:00:00", false}, {"2024-05-01T10:60:00", false}, {"2024-05-01T10:00:60", false},
+        {"2024-05-01 10:00:00", false}, {"2024-05-01T10:00", false},    {"2024-05-01T10:00:00Z", false},
+        {"+024-05-01T10:00:00", false}, {"2024-5-01T10:00:000", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LocalDateTime t{1999, 9, 9, 9, 9, 9, 9};
+        ASSERT_EQ(boramsol::parse_local_time(c.text, t), c.reads);
+        if (c.reads) {
+            EXPECT_EQ(boramsol::to_iso_string(t), c.text);
+            EXPECT_EQ(t.microsecond, 0);
+        } else {
+            EXPECT_EQ(t, (LocalDateTime{1999, 9, 9, 9, 9, 9, 9})) << "a failed reading changes nothing";
+        }
+    }
 }

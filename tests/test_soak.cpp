@@ -212,7 +212,7 @@ public:
         o.levels = [this] { return std::make_unique<RecordingLevels>(level_rng_, log_); };
         h_ = std::make_unique<Harness<>>(o);
         if (web) overlay_ = apply_web_dom_overlay(*h_->game, "kelvory_28");
-        log_file_ = h_->folder.path() / "session_logs" / (h_->session_name + "_sessions.csv");
+        log_file_ = h_->folder.path() / "session_logs" / session_log_file_name(h_->session_name);
         width_ = o.width;
         height_ = o.height;
     }
