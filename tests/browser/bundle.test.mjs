@@ -1,113 +1,90 @@
-// The site's scripts and style sheets as the build minifies them: smaller, with
-// every name the page and the game share kept, and doing what their sources do.
-//   Run: node --test tests/browser/minify.test.mjs (the last test needs the built site)
-import { describe, test } from 'node:test';
+// The site's page script and style sheets as the build bundles them with esbuild
+// (cmake/bundle_site.mjs): one script and one sheet made of every module and sheet
+// of the page, minified, with the names the page and the game share kept, nothing
+// that needs eval, and the worker's code after its list.
+//   Run: node --test tests/browser/bundle.test.mjs (needs the built site and
+//   web/node_modules, which the site build installs)
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import vm from 'node:vm';
-import {
-  findEmscripten, loadTools, minifyScript, minifyStyle, sameProgram,
-} from '../../cmake/minify_site.mjs';
-import { REPO, siteFolder } from './harness.mjs';
+import { ENTRIES, PAGE, WORKER_SOURCE, bundleSite, removeOthers } from '../../cmake/bundle_site.mjs';
+import { siteFolder } from './harness.mjs';
 
-const tools = loadTools(findEmscripten());
-const parse = (text) => tools.acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script' });
+const site = siteFolder();
+const made = await bundleSite();
+const read = (file) => fs.readFileSync(file, 'utf8');
 
-describe('style sheets', () => {
-  test('lose comments, indentation and blank lines, and nothing else', () => {
-    const cases = [
-      // [source, minified]
-      ['/* a */\n.a {\n  color: red; /* why */\n\n  margin: 0 auto;\n}\n', '.a {\ncolor: red;\nmargin: 0 auto;\n}\n'],
-      ['.a   .b,\t.c > .d { width: calc(100% - 2 * 8px); }', '.a .b, .c > .d { width: calc(100% - 2 * 8px); }\n'],
-      // Strings as they are, comment marks and runs of spaces included.
-      [`.a::before { content: "/* not  a comment */"; font-family: 'A  B', "C\\"  D"; }`,
-        `.a::before { content: "/* not  a comment */"; font-family: 'A  B', "C\\"  D"; }\n`],
-      [".a { background: url('x  y.png') }", ".a { background: url('x  y.png') }\n"],
-      // A comment that parts two tokens stays (empty); one beside a space goes.
-      ['.a/* x */.b { margin: 0/**/auto; padding: 0 /* x */ 1px }', '.a/**/.b { margin: 0/**/auto; padding: 0 1px }\n'],
-      // An escape keeps the space it ends with, and an escaped space stays one.
-      ['.a\\20  .b, .c\\  .d {}', '.a\\20  .b, .c\\  .d {}\n'],
-      ['', ''],
-      ['/* only a comment */\n', ''],
-    ];
-    for (const [source, minified] of cases) assert.equal(minifyStyle(source), minified, source);
-  });
-
-  test('an unclosed comment or string is an error, not a guess', () => {
-    assert.throws(() => minifyStyle('.a { color: red; } /* open'), /comment .* not closed/);
-    assert.throws(() => minifyStyle('.a { content: "open\n}'), /string .* not closed/);
-  });
+test('the built site holds the bundles of the sources as they are now, the worker\'s code after its list', () => {
+  for (const { name } of ENTRIES) assert.equal(read(path.join(site, name)), made[name], name);
+  assert.ok(read(path.join(site, 'sw.js')).endsWith(`\n};\n\n${made.worker}`), 'sw.js is the list, then the code');
 });
 
-describe('scripts', () => {
-  const source = `
-    var Shared = (function () {
-      'use strict';
-      var counterOfCalls = 0;
-      function describeThing(longParameterName, { width, height = 2 } = {}) {
-        counterOfCalls += 1;
-        const label = \`\${longParameterName}: \${width} x \${height}\`;
-        return { label, "quoted key": counterOfCalls, nested: { label } };
-      }
-      window.__pageHook = { describe: describeThing, calls: () => counterOfCalls };
-      try { undefinedGlobal; } catch { counterOfCalls -= 0; }
-      return { describeThing: describeThing };
-    })();
-    function topLevelHelper(x) { return Shared.describeThing('t', { width: x }).label; }
-  `;
-
-  test('keep top-level names, properties, globals and texts, shorten the rest, and run the same', () => {
-    const out = minifyScript(source, tools);
-    assert.ok(out.length < source.length * 0.7, out);
-    for (const kept of ['var Shared=', 'function topLevelHelper(', 'window.__pageHook', 'describeThing:',
-      '"quoted key"', 'undefinedGlobal', '"use strict"', 'nested:', 'label']) {
-      assert.ok(out.includes(kept), `${kept} in ${out}`);
+test('every script and style sheet of the page is in a bundle, and each bundle is minified', () => {
+  const sources = [];
+  const walk = (dir) => {
+    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+      const full = path.join(dir, entry.name);
+      if (entry.isDirectory()) walk(full);
+      else if (/\.(js|css)$/.test(entry.name)) sources.push(full);
     }
-    for (const local of ['counterOfCalls', 'longParameterName']) assert.ok(!out.includes(local), `${local} in ${out}`);
-    const run = (code) => {
-      const context = { window: {} };
-      vm.runInNewContext(`${code}\n;globalThis.result = [topLevelHelper(3), JSON.stringify(window.__pageHook.describe('a')),
-        window.__pageHook.calls(), JSON.stringify(Shared.describeThing('b', { width: 1, height: 5 }))];`, context);
-      return JSON.stringify(context.result);   // (an array of another realm)
-    };
-    assert.equal(run(out), run(source));
-  });
+  };
+  walk(PAGE);
+  // A module nothing imports, or a sheet page.css does not import, never reaches the site.
+  const inputs = new Set(made.inputs);
+  assert.deepEqual(sources.filter((f) => !inputs.has(f)), [], 'left out of every bundle');
 
-  test('the check after minifying accepts new local names only', () => {
-    const base = 'var top = 1; function f(localName) { return localName + top + obj.prop + { key: 2 }.key + "text"; }';
-    assert.equal(sameProgram(parse(base), parse(base.replaceAll('localName', 'a'))), true);
-    const changed = [
-      [base.replace('var top = 1; ', 'var renamed = 1; ').replace('+ top', '+ renamed'), /name top became renamed/],
-      [base.replace('obj.prop', 'obj.p'), /name prop became p/],
-      [base.replace('obj.prop', 'x.prop'), /name obj became x/],
-      [base.replace('{ key: 2 }.key', '{ k: 2 }.key'), /name key became k/],
-      [base.replace('"text"', '"other"'), /literal "text" became "other"/],
-      [base.replace('+ "text"', '- "text"'), /operator/],
-      [base.replace('return localName', 'return localName, 0'), /became SequenceExpression/],
-    ];
-    for (const [after, error] of changed) assert.throws(() => sameProgram(parse(base), parse(after)), error, after);
-  });
+  const size = (files) => files.reduce((sum, f) => sum + fs.statSync(f).size, 0);
+  const bytes = (text) => Buffer.byteLength(text);
+  const scripts = made.inputs.filter((f) => f.endsWith('.js') && f !== WORKER_SOURCE);
+  const sheets = made.inputs.filter((f) => f.endsWith('.css') && !f.endsWith('research.css'));
+  assert.ok(bytes(made['page.js']) < 0.4 * size(scripts), 'page.js');
+  assert.ok(bytes(made['page.css']) < 0.9 * size(sheets), 'page.css');
+  assert.ok(bytes(made.worker) < 0.5 * size([WORKER_SOURCE]), 'the worker');
+  for (const name of ['page.js', 'page.css', 'research.css', 'worker']) {
+    assert.ok(!made[name].includes('/*'), `${name} keeps no comment`);
+    assert.ok(made[name].trim().split('\n').length <= 3, `${name} has no layout`);
+  }
+  // The research page's sheet carries the palette it imports.
+  assert.match(made['research.css'], /^:root\{--white: ?#ffffff;/);
 });
 
-// Needs the built site (scripts/web.sh --build-only, or BORAMSOL_SITE).
-test('the built site holds its scripts and style sheets minified from their sources, the worker\'s code too', () => {
-  const site = siteFolder();
-  const read = (file) => fs.readFileSync(file, 'utf8');
-  for (const name of ['page.js', 'log_view.js', 'offline.js']) {
-    const shipped = read(path.join(site, name));
-    assert.equal(shipped, minifyScript(read(path.join(REPO, 'web', 'page', name)), tools), name);
-  }
-  for (const name of ['page.css', 'log_view.css', 'research.css']) {
-    assert.equal(read(path.join(site, name)), minifyStyle(read(path.join(REPO, 'web', 'page', name))), name);
-  }
-  const worker = read(path.join(site, 'sw.js'));
-  const code = minifyScript(read(path.join(REPO, 'web', 'offline', 'service_worker.js')), tools);
-  assert.ok(worker.endsWith(`\n};\n\n${code}`), 'sw.js is the list, then the minified code');
-  // What the game's code calls on the page (platform/web_page.cpp).
-  const page = read(path.join(site, 'page.js'));
-  for (const name of ['window.__pellamGameUi=', 'window.__pellamCanvasMetrics=', 'consumeAction:', 'focusCanvas:',
-    'setState:']) {
+test('the page is one module that imports nothing, loaded as a module, with the names the game uses', () => {
+  const page = made['page.js'];
+  assert.doesNotMatch(page, /(^|[;{}])\s*import\s*[{*"'\w]/, 'no import left');
+  const html = read(path.join(site, 'index.html'));
+  assert.deepEqual([...html.matchAll(/<script\b[^>]*>/g)].map((m) => m[0]), ['<script type="module" src="page.js">']);
+  assert.deepEqual([...html.matchAll(/<link rel="stylesheet" href="([^"]+)">/g)].map((m) => m[1]), ['page.css']);
+  // What the game's code calls on the page and reads from it (platform/web_page.cpp),
+  // and what the page calls on the game.
+  for (const name of ['window.__pellamGameUi=', 'window.__pellamCanvasMetrics=', 'window.Module=', 'consumeAction:',
+    'focusCanvas:', 'setState:', '_boramsol_page_closing', '_boramsol_practice_view_begin', 'UTF8ToString']) {
     assert.ok(page.includes(name), name);
+  }
+  for (const name of ['SITE.version', 'SITE.files']) assert.ok(made.worker.includes(name), name);
+});
+
+test('nothing of the page or the worker needs eval (the site\'s policy allows none)', () => {
+  for (const name of ['page.js', 'worker']) {
+    assert.doesNotMatch(made[name], /\beval\s*\(|\bFunction\s*\(|set(Timeout|Interval)\(\s*["'`]/, name);
+  }
+});
+
+test('a script or style sheet that an earlier build left in the site goes, with its copies', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-bundle-'));
+  try {
+    const files = ['page.js', 'page.js.br', 'page.css', 'research.css', 'sw.js', 'sw.js.gz', 'boramsol.0123456789ab.js',
+      'boramsol.0123456789ab.wasm', 'log_view.js', 'log_view.js.br', 'log_view.css.gz', 'offline.js', 'index.html',
+      'research.html', 'favicon.svg'];
+    for (const name of files) fs.writeFileSync(path.join(dir, name), name);
+    fs.mkdirSync(path.join(dir, 'icons'));
+    fs.writeFileSync(path.join(dir, 'icons', 'a.js'), 'kept: not at the top of the site');
+    removeOthers(dir);
+    assert.deepEqual(fs.readdirSync(dir).sort(), ['boramsol.0123456789ab.js', 'boramsol.0123456789ab.wasm',
+      'favicon.svg', 'icons', 'index.html', 'page.css', 'page.js', 'page.js.br', 'research.css', 'research.html',
+      'sw.js', 'sw.js.gz']);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });

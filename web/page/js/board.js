@@ -3,7 +3,7 @@
 // the answer's message.
 import { CENTER_LINE_MAX_WIDTH } from '../game_constants.js';
 import { answer_of, content_blocks, message_tone } from './blocks.js';
-import { fillLines, setText } from './dom.js';
+import { byId, fillLines, setText } from './dom.js';
 import { lines, number, text } from './values.js';
 
 function renderBlock(el, block) {
@@ -27,8 +27,13 @@ function renderBlock(el, block) {
 }
 
 // compact() the page's own layout is on.
-export function createBoard({ el, compact }) {
-  const { blocks: blocksLayer, hud, hudLeft, hudCenter, hudRight, toast } = el;
+export function createBoard({ compact }) {
+  const blocksLayer = byId('blocks');
+  const hud = byId('hud');
+  const hudLeft = byId('hud-left');
+  const hudCenter = byId('hud-center');
+  const hudRight = byId('hud-right');
+  const toast = byId('toast');
   let hudCenterFit = '';  // the centre line and layout it was last measured for
   let toastShown = '';
 

@@ -2,12 +2,20 @@
 // the page on a white veil over the canvas, and the guide's text.
 import { TEXTS } from '../texts.js';
 import { is_guide_dialog } from './blocks.js';
-import { fillLines } from './dom.js';
+import { byId, fillLines } from './dom.js';
 import { lines, text } from './values.js';
 
-export function createDialog({ el, pressGuard }) {
-  const { root, veil, dialog, dialogKicker, dialogTitle, dialogBody, dialogLines, guide,
-    primaryButton, secondaryButton } = el;
+export function createDialog({ pressGuard }) {
+  const root = document.documentElement;
+  const veil = byId('veil');
+  const dialog = byId('dialog');
+  const dialogKicker = byId('dialog-kicker');
+  const dialogTitle = byId('dialog-title');
+  const dialogBody = byId('dialog-body');
+  const dialogLines = byId('dialog-lines');
+  const guide = byId('guide');
+  const primaryButton = byId('dialog-primary');
+  const secondaryButton = byId('dialog-secondary');
 
   function isOpen() { return !veil.hidden; }
 

@@ -5,6 +5,7 @@
 // viewportWidth, viewportHeight} in client coordinates, used to map touches onto
 // the 1440 × 900 screen).
 import { GAME_HEIGHT, GAME_WIDTH } from '../game_constants.js';
+import { byId } from './dom.js';
 
 // Under this scale the picture's endings would be set in under about 24 px type
 // (49 px at 1440 × 900) and their buttons be under 44 px high: the page then lays
@@ -59,8 +60,11 @@ function wantsPageLayout(view, scale, root) {
 }
 
 // relayout(compactChanged) draws the page again in the layout chosen.
-export function createFit({ el, relayout }) {
-  const { root, canvas, stage, overlay } = el;
+export function createFit({ relayout }) {
+  const root = document.documentElement;
+  const canvas = byId('canvas');
+  const stage = byId('stage');
+  const overlay = byId('overlay');
   const pointer = { x: undefined, y: undefined };
   let compact = false;
 

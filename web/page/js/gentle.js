@@ -5,7 +5,7 @@
 // labels. This module keeps the choice and draws the waiting message's panel.
 import { TEXTS } from '../texts.js';
 import { answer_of, message_tone } from './blocks.js';
-import { setText } from './dom.js';
+import { byId, setText } from './dom.js';
 import { text } from './values.js';
 
 const GENTLE_KEY = 'boramsol.gentle';
@@ -19,14 +19,24 @@ function gentleStored() {
 }
 
 // compact() the page's own layout is on; endingButtons() the page's endings.
-export function createGentle({ el, compact, queueAction, endingButtons }) {
-  const { root, canvas, gentleButton, answerPanel, answerMessage, answerProverb, answerNext,
-    play, playQuestion, playEndings, overlay, toastRegion } = el;
+export function createGentle({ compact, queueAction, endingButtons }) {
+  const root = document.documentElement;
+  const canvas = byId('canvas');
+  const gentleButton = byId('gentle-button');
+  const answerPanel = byId('answer');
+  const answerMessage = byId('answer-message');
+  const answerProverb = byId('answer-proverb');
+  const answerNext = byId('answer-next');
+  const play = byId('play');
+  const playQuestion = byId('play-question');
+  const playEndings = byId('play-endings');
+  const overlay = byId('overlay');
+  const toastRegion = byId('toast-region');
   let gentleSession = gentleStored();
 
   function show() {
     gentleButton.setAttribute('aria-pressed', gentleSession ? 'true' : 'false');
-    setText(el.$('gentle-state'), gentleSession ? TEXTS.gentle_on : TEXTS.gentle_off);
+    setText(byId('gentle-state'), gentleSession ? TEXTS.gentle_on : TEXTS.gentle_off);
   }
 
   function tell() {
@@ -90,7 +100,7 @@ export function createGentle({ el, compact, queueAction, endingButtons }) {
 
   function listen() {
     gentleButton.addEventListener('click', onGentleButton);
-    setText(el.$('gentle-name'), TEXTS.gentle_learning);
+    setText(byId('gentle-name'), TEXTS.gentle_learning);
     show();
   }
 

@@ -4,6 +4,7 @@
 // game was started from the Home Screen, the menu says so once, with the download
 // beside it.
 import { TEXTS } from '../texts.js';
+import { byId } from './dom.js';
 
 const KEEP_NOTE_SEEN = 'boramsol-keep-note-seen';
 
@@ -41,29 +42,28 @@ function recordMayBeDeleted() {
 
 // Said once: the note stays on the menu until the player has read it.
 // download() saves the log's file as the menu's button does.
-export function showKeepNote({ el, download }) {
-  const { $ } = el;
-  const note = $('keep-note');
+export function showKeepNote({ download }) {
+  const note = byId('keep-note');
   if (!note || !recordMayBeDeleted()) return;
   try {
     if (window.localStorage.getItem(KEEP_NOTE_SEEN)) return;
   } catch (e) {
     // Without localStorage the note shows on every visit.
   }
-  $('keep-note-title').textContent = TEXTS.keep_note_title;
-  $('keep-note-text').textContent = TEXTS.keep_note_text;
-  $('keep-note-how').textContent = TEXTS.keep_note_how;
-  $('keep-note-download').textContent = el.logDownload.textContent;
-  $('keep-note-close').textContent = TEXTS.keep_note_close;
-  $('keep-note-download').addEventListener('click', download);
-  $('keep-note-close').addEventListener('click', () => {
+  byId('keep-note-title').textContent = TEXTS.keep_note_title;
+  byId('keep-note-text').textContent = TEXTS.keep_note_text;
+  byId('keep-note-how').textContent = TEXTS.keep_note_how;
+  byId('keep-note-download').textContent = byId('log-download').textContent;
+  byId('keep-note-close').textContent = TEXTS.keep_note_close;
+  byId('keep-note-download').addEventListener('click', download);
+  byId('keep-note-close').addEventListener('click', () => {
     try {
       window.localStorage.setItem(KEEP_NOTE_SEEN, '1');
     } catch (e) {
       // Shown again next time.
     }
     note.hidden = true;
-    el.startButton.focus({ preventScroll: true });
+    byId('start-button').focus({ preventScroll: true });
   });
   note.hidden = false;
 }

@@ -2,12 +2,16 @@
 // of this page has the focus, Space and Return belong to that button and never
 // reach the game, so one press is handled once. Tab always stays with the page.
 import { isActivationKey, keepTabIn } from './focus.js';
+import { byId } from './dom.js';
 
 const PAGE_KEYS = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End'];
 
 // logView: {isOpen, close}; play: {isShown, handleKey}; modalOpen(): a dialog shows.
-export function listenToKeys({ el, logView, play, modalOpen }) {
-  const { canvas, overlay, dialog, primaryButton } = el;
+export function listenToKeys({ logView, play, modalOpen }) {
+  const canvas = byId('canvas');
+  const overlay = byId('overlay');
+  const dialog = byId('dialog');
+  const primaryButton = byId('dialog-primary');
   // Space and Return that this page took, until they are released: their key
   // repeats must not reach the game either.
   let heldByPage = {};
@@ -17,7 +21,7 @@ export function listenToKeys({ el, logView, play, modalOpen }) {
     if (logView.isOpen()) {
       // The practice log view is the page's own: no key reaches the game.
       event.stopPropagation();
-      if (event.key === 'Tab') keepTabIn(el.logView, event);
+      if (event.key === 'Tab') keepTabIn(byId('log-view'), event);
       else if (event.key === 'Escape') {
         event.preventDefault();
         logView.close();

@@ -3,6 +3,7 @@
 // page says so and offers to try again (a reload); nothing of the practice log is
 // touched, since the game that keeps it never ran.
 import { TEXTS } from '../texts.js';
+import { byId } from './dom.js';
 
 const LOAD_TIMEOUT_MS = 20000;
 
@@ -13,8 +14,11 @@ function loadTimeout() {
 }
 
 // started() the game has handed over its first state.
-export function createLoading({ el, started }) {
-  const { loading, loadingText, loadingHint, retryButton } = el;
+export function createLoading({ started }) {
+  const loading = byId('loading');
+  const loadingText = byId('loading-text');
+  const loadingHint = byId('loading-hint');
+  const retryButton = byId('loading-retry');
   let loadTimer = 0;
 
   function showFailure() {
@@ -37,9 +41,10 @@ export function createLoading({ el, started }) {
     loading.hidden = true;
   }
 
-  // The game's code is fetched once the menu's texts have been painted, so that
-  // they never wait for it (a tab opened in the background, which paints nothing,
-  // fetches it a moment later all the same).
+  // The game's code is fetched as soon as the menu's texts are set: this module
+  // runs once the document is parsed, and the script it adds loads by itself,
+  // never holding up the texts' first paint. The page's load event then waits for
+  // the code, so that the service worker's downloads (offline.js) come after it.
   let gameLoading = false;
   function loadGame() {
     if (gameLoading) return;
@@ -62,8 +67,7 @@ export function createLoading({ el, started }) {
     window.addEventListener('error', (event) => {
       if (event.target && event.target.tagName === 'SCRIPT') showFailure();
     }, true);
-    window.requestAnimationFrame(() => { window.setTimeout(loadGame, 0); });
-    window.setTimeout(loadGame, 1000);
+    loadGame();
   }
 
   return { start, done, showFailure };

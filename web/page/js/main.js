@@ -16,7 +16,7 @@ import { answer_of } from './blocks.js';
 import { createBoard } from './board.js';
 import { createBridge } from './bridge.js';
 import { createDialog } from './dialog.js';
-import { pageElements } from './dom.js';
+import { byId } from './dom.js';
 import { createFit } from './fit.js';
 import { createGentle } from './gentle.js';
 import { keepStorageForGood, showKeepNote } from './keep_note.js';
@@ -34,7 +34,7 @@ import { createStopGuard } from './stop_guard.js';
 
 registerOffline();
 
-const el = pageElements(document);
+const canvas = byId('canvas');
 const bridge = createBridge();
 const { queueAction } = bridge;
 const pressGuard = createPressGuard();
@@ -44,21 +44,21 @@ const currentState = () => current;
 
 // ---- The parts.
 
-const fit = createFit({ el, relayout });
+const fit = createFit({ relayout });
 const { compact } = fit;
-const play = createPlay({ el, compact, answerOf: answer_of, queueAction, pressGuard,
+const play = createPlay({ compact, answerOf: answer_of, queueAction, pressGuard,
   usingKeys: keysOrPointer.usingKeys });
-const dialog = createDialog({ el, pressGuard });
-const readAloud = createReadAloud({ el, current: currentState, compact, focusCanvas, answerOf: answer_of });
-const gentle = createGentle({ el, compact, queueAction, endingButtons: play.endingButtons });
-const stopGuard = createStopGuard({ el, current: currentState, stopReading: readAloud.stop, focusCanvas,
+const dialog = createDialog({ pressGuard });
+const readAloud = createReadAloud({ current: currentState, compact, focusCanvas, answerOf: answer_of });
+const gentle = createGentle({ compact, queueAction, endingButtons: play.endingButtons });
+const stopGuard = createStopGuard({ current: currentState, stopReading: readAloud.stop, focusCanvas,
   queueAction });
-const log = createPracticeLog({ el, game: bridge.game, current: currentState, focusCanvas,
+const log = createPracticeLog({ game: bridge.game, current: currentState, focusCanvas,
   modalOpen: dialog.isOpen });
-const board = createBoard({ el, compact });
+const board = createBoard({ compact });
 const question = createQuestion({ play, readAloud, pressGuard });
-const menu = createMenu({ el, log });
-const loading = createLoading({ el, started: () => current !== null });
+const menu = createMenu({ log });
+const loading = createLoading({ started: () => current !== null });
 
 function focusCanvas() {
   if (compact()) {
@@ -67,9 +67,9 @@ function focusCanvas() {
     return;
   }
   try {
-    el.canvas.focus({ preventScroll: true });
+    canvas.focus({ preventScroll: true });
   } catch (e) {
-    el.canvas.focus();
+    canvas.focus();
   }
 }
 
@@ -78,13 +78,13 @@ function relayout(compactChanged) {
   if (compactChanged) readAloud.place();
   gentle.placeAnswer();
   // Shown from the first fitting on, so that nothing moves once it is there.
-  el.stage.classList.add('fitted');
+  byId('stage').classList.add('fitted');
   if (current) render(current);
   else play.placeToast();
 }
 
 function render(state) {
-  el.overlay.classList.toggle('blocking', !!state.blockPointer);
+  byId('overlay').classList.toggle('blocking', !!state.blockPointer);
   board.renderBlocks(state);
   board.renderHud(state);
   question.render(state);
@@ -108,14 +108,14 @@ function setState(json) {
 fit.listen();
 stopGuard.listen();
 listenToPageLife({ bridge, gentle });
-listenToKeys({ el, logView: log.view, play, modalOpen: dialog.isOpen });
+listenToKeys({ logView: log.view, play, modalOpen: dialog.isOpen });
 keysOrPointer.listen();
 log.listen();
-listenToActionButtons({ el, queueAction, pressGuard });
+listenToActionButtons({ queueAction, pressGuard });
 readAloud.listen();
 gentle.listen();
 keepStorageForGood();
-showKeepNote({ el, download: log.download });
+showKeepNote({ download: log.download });
 
 // ---- Start.
 
@@ -137,7 +137,7 @@ loading.start();
 
 // The game's object, which its code (boramsol.js) takes up and fills in.
 window.Module = {
-  canvas: el.canvas,
+  canvas: canvas,
   print(line) { console.log(line); },
   printErr(line) { console.warn(line); },
   onAbort: loading.showFailure,

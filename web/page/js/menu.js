@@ -1,18 +1,21 @@
 // The start menu: its texts (shown at once, while the game loads), and showing or
 // hiding it by the game's state.
 import { TEXTS } from '../texts.js';
+import { byId } from './dom.js';
 
 // log: the practice log's buttons (practice_log.js).
-export function createMenu({ el, log }) {
-  const { $, menu, overlay, startButton } = el;
+export function createMenu({ log }) {
+  const menu = byId('menu');
+  const overlay = byId('overlay');
+  const startButton = byId('start-button');
 
   // The menu's texts are fixed, so it shows at once while the game loads; its
   // buttons stay hidden until the game's first state, as they could do nothing yet.
   function showWhileLoading() {
-    $('menu-title').textContent = TEXTS.title;
-    $('menu-subtitle').textContent = TEXTS.subtitle;
-    $('menu-hint').textContent = TEXTS.press_i;
-    $('menu-basis').textContent = TEXTS.paper_basis;
+    byId('menu-title').textContent = TEXTS.title;
+    byId('menu-subtitle').textContent = TEXTS.subtitle;
+    byId('menu-hint').textContent = TEXTS.press_i;
+    byId('menu-basis').textContent = TEXTS.paper_basis;
     overlay.classList.add('starting');
     menu.hidden = false;
   }
@@ -36,15 +39,15 @@ export function createMenu({ el, log }) {
 // The buttons that send their word (data-action) to the game: the menu's, the
 // dialogs' and "다음". A dialog's button pressed too soon after the dialog showed
 // does nothing (press_guard.js).
-export function listenToActionButtons({ el, queueAction, pressGuard }) {
-  const { dialog } = el;
+export function listenToActionButtons({ queueAction, pressGuard }) {
+  const dialog = byId('dialog');
   function onButton(event) {
     const word = event.currentTarget.dataset.action;
     if (!word) return;
     if (dialog.contains(event.currentTarget) && pressGuard.dialogTooSoon()) return;
     queueAction(word);
   }
-  for (const button of [el.startButton, el.guideButton, el.primaryButton, el.answerNext, el.secondaryButton]) {
-    button.addEventListener('click', onButton);
+  for (const id of ['start-button', 'guide-button', 'dialog-primary', 'answer-next', 'dialog-secondary']) {
+    byId(id).addEventListener('click', onButton);
   }
 }

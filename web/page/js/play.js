@@ -5,14 +5,20 @@
 // "answer N" (N from 1), which the game takes exactly as a tap on that ending of
 // its canvas. The canvas is then kept out of sight.
 import { TEXTS } from '../texts.js';
-import { setText } from './dom.js';
+import { byId, setText } from './dom.js';
 import { isActivationKey } from './focus.js';
 import { text } from './values.js';
 
 // compact() the page's own layout is on; answerOf(state) the waiting answer;
 // usingKeys() the last press was a key.
-export function createPlay({ el, compact, answerOf, queueAction, pressGuard, usingKeys }) {
-  const { play, playPrompt, playEndings, canvas, hud, overlay, toastRegion } = el;
+export function createPlay({ compact, answerOf, queueAction, pressGuard, usingKeys }) {
+  const play = byId('play');
+  const playPrompt = byId('play-prompt');
+  const playEndings = byId('play-endings');
+  const canvas = byId('canvas');
+  const hud = byId('hud');
+  const overlay = byId('overlay');
+  const toastRegion = byId('toast-region');
   let chosenEnding = -1;
   let focusWanted = false;
 

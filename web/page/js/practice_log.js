@@ -4,11 +4,17 @@
 // report page.
 import { TEXTS } from '../texts.js';
 import { createLogView } from './log_view.js';
+import { byId } from './dom.js';
 
 // game() the game's object; current() the state shown; focusCanvas() gives the
 // keys back to the game; modalOpen() a dialog shows.
-export function createPracticeLog({ el, game, current, focusCanvas, modalOpen }) {
-  const { menu, logDownload, logStatus, logOpen, logNote, logBack } = el;
+export function createPracticeLog({ game, current, focusCanvas, modalOpen }) {
+  const menu = byId('menu');
+  const logDownload = byId('log-download');
+  const logStatus = byId('log-status');
+  const logOpen = byId('log-open');
+  const logNote = byId('log-note');
+  const logBack = byId('log-back');
 
   // The log file's path in the game's file system; '' before the game runs.
   function practiceLogPath() {

@@ -5,6 +5,7 @@
 import { TEXTS } from '../texts.js';
 import { question_of } from './blocks.js';
 import { text } from './values.js';
+import { byId } from './dom.js';
 
 const AUTOREAD_KEY = 'boramsol.autoread';
 
@@ -50,8 +51,13 @@ function readingTexts(question) {
 
 // current() the state shown; compact() the page's own layout is on; answerOf(state)
 // the waiting answer.
-export function createReadAloud({ el, current, compact, focusCanvas, answerOf }) {
-  const { readControls, readButton, autoreadButton, playQuestion, overlay, toastRegion } = el;
+export function createReadAloud({ current, compact, focusCanvas, answerOf }) {
+  const readControls = byId('read-controls');
+  const readButton = byId('read-button');
+  const autoreadButton = byId('autoread-button');
+  const playQuestion = byId('play-question');
+  const overlay = byId('overlay');
+  const toastRegion = byId('toast-region');
   const speech = { voice: null, utterances: [] };
   let autoreadSession = autoreadStored();
 

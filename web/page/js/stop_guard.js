@@ -9,10 +9,16 @@
 // taken away again, so that Back outside a game leaves as it always did.
 import { game_in_play } from './blocks.js';
 import { isActivationKey, keepTabIn } from './focus.js';
+import { byId } from './dom.js';
 
 // current() the state shown; stopReading, focusCanvas and queueAction as main.js has them.
-export function createStopGuard({ el, current, stopReading, focusCanvas, queueAction }) {
-  const { root, stopButton, stopVeil, stopDialog, stopYes, stopNo } = el;
+export function createStopGuard({ current, stopReading, focusCanvas, queueAction }) {
+  const root = document.documentElement;
+  const stopButton = byId('stop-button');
+  const stopVeil = byId('stop-veil');
+  const stopDialog = byId('stop-dialog');
+  const stopYes = byId('stop-yes');
+  const stopNo = byId('stop-no');
   let stopFocusBack = null;
   const stopKeysHeld = {};
 
