@@ -8,7 +8,7 @@
 
 // Each function looks the page's objects up at every call and catches every
 // failure, so a page that is missing, late or broken never stops the game.
-// Kept in step with web/page/page.js, which defines the two globals.
+// Kept in step with web/page/js/bridge.js and main.js, which define the two globals.
 
 // clang-format off
 EM_JS(int, boramsol_page_has_game_ui, (), {

@@ -52,7 +52,8 @@ if [[ "${1:-}" == "--test" ]]; then
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
     emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )
-  # Node.js and npm for the browser tests, when the machine has none of its own.
+  # Node.js and npm for the site build (npm ci in web/ installs the esbuild that
+  # bundles the page) and the browser tests, when the machine has none of its own.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi

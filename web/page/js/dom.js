@@ -1,0 +1,25 @@
+// The page's elements (index.html, by their ids) and the small helpers that write
+// texts into them.
+
+export function byId(id) {
+  return document.getElementById(id);
+}
+
+// Changing a text the page already shows costs a new layout of the page, so
+// each setter leaves alone what is already as asked.
+export function setText(el, value) {
+  if (el.textContent !== value) el.textContent = value;
+}
+
+export function fillLines(container, items, tag) {
+  const shown = container.children;
+  if (shown.length === items.length && items.every((item, i) =>
+    shown[i].tagName === tag.toUpperCase() && shown[i].textContent === item)) return;
+  while (container.firstChild) container.removeChild(container.firstChild);
+  for (const item of items) {
+    const el = document.createElement(tag);
+    el.textContent = item;
+    container.appendChild(el);
+  }
+}
+
