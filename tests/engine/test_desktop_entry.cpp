@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "engine/desktop_entry.h"
-#include "tests/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 using namespace engine_test;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 using namespace engine_test;
 

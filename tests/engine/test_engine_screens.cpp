@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/icons.h"
-#include "tests/engine_test_support.h"
-#include "tests/surface_test_support.h"
+#include "tests/support/engine_test_support.h"
+#include "tests/support/surface_test_support.h"
 
 using namespace engine_test;
 

@@ -15,9 +15,9 @@
 #include <random>
 #include <string>
 
-#include "tests/engine_test_support.h"
-#include "tests/surface_test_support.h"
-#include "tests/web_test_support.h"
+#include "tests/support/engine_test_support.h"
+#include "tests/support/surface_test_support.h"
+#include "tests/support/web_test_support.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/player_settings.h"
-#include "tests/engine_test_support.h"
-#include "tests/strict_json.h"
-#include "tests/surface_test_support.h"
-#include "tests/web_test_support.h"
+#include "tests/support/engine_test_support.h"
+#include "tests/support/strict_json.h"
+#include "tests/support/surface_test_support.h"
+#include "tests/support/web_test_support.h"
 #include "web/web_dom_overlay.h"
 
 using namespace engine_test;

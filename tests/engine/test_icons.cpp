@@ -12,7 +12,7 @@
 
 #include "engine/icons.h"
 #include "platform/platform_utils.h"
-#include "tests/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace boramsol {
 namespace {

@@ -14,8 +14,8 @@
 #include "content/constants.h"
 #include "content/levels.h"
 #include "platform/display.h"
-#include "tests/engine_test_support.h"
-#include "tests/surface_test_support.h"
+#include "tests/support/engine_test_support.h"
+#include "tests/support/surface_test_support.h"
 
 namespace boramsol {
 namespace {

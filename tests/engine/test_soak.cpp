@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "web/web_dom_overlay.h"
 
 using namespace engine_test;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "tests/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace boramsol {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/frame_trace.h"
-#include "tests/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace boramsol {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform_utils.h"
-#include "tests/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace boramsol {
 namespace {

@@ -16,8 +16,8 @@
 #include "platform/platform_utils.h"
 #include "session/durable_append.h"
 #include "session/shared_session_logger.h"
-#include "test_session_support.h"
-#include "tests/platform_test_support.h"
+#include "tests/support/test_session_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace boramsol {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "presentation/keyboard_nav.h"
 #include "presentation/shapes.h"
-#include "tests/surface_test_support.h"
+#include "tests/support/surface_test_support.h"
 
 using boramsol::Color;
 using boramsol::move_rect_focus;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "presentation/senior_helpers.h"
-#include "tests/platform_test_support.h"
-#include "tests/surface_test_support.h"
+#include "tests/support/platform_test_support.h"
+#include "tests/support/surface_test_support.h"
 
 namespace boramsol {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "presentation/shapes.h"
-#include "tests/surface_test_support.h"
+#include "tests/support/surface_test_support.h"
 
 using boramsol::Color;
 using boramsol::Rect;

@@ -14,7 +14,7 @@
 #include "content/constants.h"
 #include "content/language.h"
 #include "presentation/ui.h"
-#include "tests/surface_test_support.h"
+#include "tests/support/surface_test_support.h"
 
 namespace boramsol {
 namespace {

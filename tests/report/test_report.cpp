@@ -8,7 +8,7 @@
 #include "report/session_report.h"
 #include "session/local_time.h"
 #include "session/shared_session_logger.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using boramsol::LocalDateTime;
 using boramsol::SessionRecord;

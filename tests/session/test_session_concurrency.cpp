@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "session/shared_session_logger.h"
-#include "test_session_support.h"
+#include "tests/support/test_session_support.h"
 
 using boramsol::SessionLogger;
 using namespace session_test;

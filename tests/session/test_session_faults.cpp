@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "session/shared_session_logger.h"
-#include "test_session_support.h"
+#include "tests/support/test_session_support.h"
 
 #ifndef _WIN32
 #include <signal.h>

@@ -6,7 +6,7 @@
 #include "session/csv.h"
 #include "session/local_time.h"
 #include "session/shared_session_logger.h"
-#include "test_session_support.h"
+#include "tests/support/test_session_support.h"
 
 using boramsol::LocalDateTime;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "session/session_journal.h"
-#include "tests/test_session_support.h"
+#include "tests/support/test_session_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/platform_utils.h"
 #include "session/shared_session_logger.h"
-#include "test_session_support.h"
+#include "tests/support/test_session_support.h"
 
 using boramsol::LocalDateTime;
 using boramsol::SessionLogger;

@@ -17,8 +17,8 @@
 #include "content/levels.h"
 #include "engine/choice_engine.h"
 #include "engine/game.h"
-#include "tests/scripted_input.h"
-#include "tests/test_session_support.h"
+#include "tests/support/scripted_input.h"
+#include "tests/support/test_session_support.h"
 
 namespace engine_test {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/font.h"
-#include "tests/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace boramsol::testing_support {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "session/shared_session_logger.h"
-#include "tests/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #ifndef _WIN32
 #include <unistd.h>

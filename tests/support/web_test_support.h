@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/browser_storage.h"
-#include "tests/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "web/web_dom_overlay.h"
 
 namespace engine_test {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "tests/strict_json.h"
+#include "tests/support/strict_json.h"
 #include "web/json_text.h"
 #include "web/web_dom_overlay.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/pointer_mapping.h"
-#include "tests/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "web/web_dom_overlay.h"
-#include "tests/web_test_support.h"
+#include "tests/support/web_test_support.h"
 
 using namespace engine_test;
 

@@ -8,10 +8,10 @@
 
 #include "engine/web_entry.h"
 #include "platform/web_page.h"
-#include "tests/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "web/json_text.h"
 #include "web/web_dom_overlay.h"
-#include "tests/web_test_support.h"
+#include "tests/support/web_test_support.h"
 
 using namespace engine_test;
 
