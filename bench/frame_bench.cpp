@@ -35,7 +35,7 @@
 #include "engine/game.h"
 #include "platform/display.h"
 #include "platform/platform_utils.h"
-#include "tests/scripted_input.h"
+#include "tests/support/scripted_input.h"
 #include "web/web_dom_overlay.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/strict_json.h"
+#include "tests/support/strict_json.h"
 #include "web/json_text.h"
 #include "web/web_dom_overlay.h"
 
