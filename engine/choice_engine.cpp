@@ -440,7 +440,7 @@ void ChoiceGame::_advance_after_feedback() {
         return;
     }
     const LevelInfo info = level_manager->get_level_info();
-    summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " + std::to_string(info.total_questions)};
+    summary_lines = {std::string(LEVEL_SCORE_LABEL) + std::to_string(info.score) + " / " + std::to_string(info.total_questions)};
     if (level_manager->is_last_level()) {
         state = GAME_STATES.GAME_COMPLETE;
         _finish_session("completed");
@@ -540,7 +540,7 @@ void ChoiceGame::_own_draw() {
         ui_renderer->draw_level_complete(summary_lines, false);
     } else if (state == GAME_STATES.GAME_COMPLETE) {
         ui_renderer->draw_game_complete(
-            {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
+            {std::string(TOTAL_SCORE_LABEL) + std::to_string(total_score) + " / " + std::to_string(total_trials)});
     } else if (state == GAME_STATES.LICENSE) {
         ui_renderer->draw_license(license_scroll_offset);
     }
