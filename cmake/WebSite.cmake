@@ -61,35 +61,47 @@ endif()
 
 find_program(BORAMSOL_NODE NAMES node nodejs REQUIRED)
 
-# Every file of web/page/ (subfolders too), copied when it changes; the scripts and
-# style sheets without their comments and layout (cmake/minify_site.mjs, with the
-# acorn and terser of this Emscripten), so the sources stay readable.
-set(minify "${CMAKE_CURRENT_SOURCE_DIR}/cmake/minify_site.mjs")
-# The file helpers that minify_site.mjs, site_code_names.mjs and the two last steps
-# share: a step with an OUTPUT depends on it as on its own script.
+# The page's scripts and style sheets, bundled and minified (cmake/bundle_site.mjs,
+# with the esbuild that web/package-lock.json pins, installed by npm ci into
+# web/node_modules when it is missing or older than the lock file): the site gets
+# one page.js, one page.css and research.css, and the service worker's code; the
+# readable modules stay in web/page/. Every other file of web/page/ (subfolders
+# too) is copied as it is, when it changes.
+find_program(BORAMSOL_NPM NAMES npm REQUIRED)
 set(site_helpers "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_files.mjs")
+set(web_dir "${CMAKE_CURRENT_SOURCE_DIR}/web")
+set(esbuild_stamp "${web_dir}/node_modules/.package-lock.json")
+add_custom_command(
+  OUTPUT "${esbuild_stamp}"
+  COMMAND "${BORAMSOL_NPM}" ci --no-audit --no-fund --loglevel=error
+  DEPENDS "${web_dir}/package.json" "${web_dir}/package-lock.json"
+  WORKING_DIRECTORY "${web_dir}"
+  COMMENT "Installing esbuild for the site (npm ci in web/)"
+  VERBATIM)
+file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS LIST_DIRECTORIES false
+     "${web_dir}/page/*.js" "${web_dir}/page/*.css")
+set(worker_code "${CMAKE_BINARY_DIR}/site-worker/service_worker.js")
+set(bundle "${CMAKE_CURRENT_SOURCE_DIR}/cmake/bundle_site.mjs")
+add_custom_command(
+  OUTPUT "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css"
+         "${worker_code}"
+  COMMAND "${BORAMSOL_NODE}" "${bundle}" "${BORAMSOL_SITE_DIR}" "${worker_code}"
+  DEPENDS ${page_sources} "${web_dir}/offline/service_worker.js" "${bundle}" "${site_helpers}" "${esbuild_stamp}"
+  COMMENT "Bundling the page's scripts and style sheets into the site (esbuild)"
+  VERBATIM)
+set(site_files "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css")
 file(GLOB_RECURSE page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false
-     RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/web/page" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/*")
-set(site_files)
+     RELATIVE "${web_dir}/page" "${web_dir}/page/*")
 # index.html is written with the code's hashed name (below).
-list(REMOVE_ITEM page_files index.html)
+list(FILTER page_files EXCLUDE REGEX "(^index\\.html|\\.js|\\.css)$")
 foreach(name IN LISTS page_files)
-  set(source "${CMAKE_CURRENT_SOURCE_DIR}/web/page/${name}")
-  if(name MATCHES "\\.(js|css)$")
-    add_custom_command(
-      OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
-      COMMAND "${BORAMSOL_NODE}" "${minify}" "${EMSCRIPTEN_ROOT_PATH}" "${source}" "${BORAMSOL_SITE_DIR}/${name}"
-      DEPENDS "${source}" "${minify}" "${site_helpers}"
-      COMMENT "Minifying web/page/${name} into the site"
-      VERBATIM)
-  else()
-    add_custom_command(
-      OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${BORAMSOL_SITE_DIR}/${name}"
-      DEPENDS "${source}"
-      COMMENT "Copying web/page/${name} to the site"
-      VERBATIM)
-  endif()
+  set(source "${web_dir}/page/${name}")
+  add_custom_command(
+    OUTPUT "${BORAMSOL_SITE_DIR}/${name}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${BORAMSOL_SITE_DIR}/${name}"
+    DEPENDS "${source}"
+    COMMENT "Copying web/page/${name} to the site"
+    VERBATIM)
   list(APPEND site_files "${BORAMSOL_SITE_DIR}/${name}")
 endforeach()
 # The research document the guide points to, beside the page.
@@ -139,16 +151,8 @@ add_custom_target(boramsol_site_code ALL DEPENDS "${BORAMSOL_SITE_DIR}/index.htm
 # now holds with its digest, so that a visitor's browser keeps this whole build and
 # plays it with no network. A step that adds or changes files of the site must
 # come before it (a dependency of boramsol_offline), or the list misses them. Its
-# code follows the list minified, like the page's scripts (the list itself is made
-# afresh at each build).
-set(worker_code "${CMAKE_BINARY_DIR}/site-worker/service_worker.js")
-add_custom_command(
-  OUTPUT "${worker_code}"
-  COMMAND "${BORAMSOL_NODE}" "${minify}" "${EMSCRIPTEN_ROOT_PATH}"
-          "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/service_worker.js" "${worker_code}"
-  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/service_worker.js" "${minify}" "${site_helpers}"
-  COMMENT "Minifying the service worker's code"
-  VERBATIM)
+# code follows the list minified, like the page's scripts (bundled above; the list
+# itself is made afresh at each build).
 add_custom_target(boramsol_offline ALL
   COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/web/offline/make_service_worker.mjs"
           "${BORAMSOL_SITE_DIR}" "${worker_code}"

@@ -1,4 +1,4 @@
-// Small file helpers shared by the steps of the site build (cmake/minify_site.mjs,
+// Small file helpers shared by the steps of the site build (cmake/bundle_site.mjs,
 // cmake/site_code_names.mjs, cmake/precompress_site.mjs,
 // web/offline/make_service_worker.mjs).
 import crypto from 'node:crypto';

@@ -1,10 +1,13 @@
 // The page shows its own copies of some of the game's texts (the menu, the guide
-// and the message for a right answer); they must stay equal to content/language.h.
+// and the message for a right answer, web/page/texts.js); they must stay equal to
+// content/language.h.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { REPO, pressGuardFrames } from './harness.mjs';
+import { TEXTS } from '../../web/page/texts.js';
+import { PRESS_GUARD_FRAMES } from '../../web/page/game_constants.js';
 
 function cppUnescape(body) {
   return body.replace(/\\(["\\ntr])/g, (_, c) => ({ n: '\n', t: '\t', r: '\r' })[c] || c);
@@ -24,16 +27,9 @@ function cppTranslation(source, key) {
   return m[1] !== undefined ? cppUnescape(m[1]) : cppConstant(source, m[2]);
 }
 
-function pageCatalogue() {
-  const source = fs.readFileSync(path.join(REPO, 'web', 'page', 'page.js'), 'utf8');
-  const m = source.match(/var CATALOGUE = (\{[\s\S]*?\n {2}\});/);
-  assert.ok(m, 'CATALOGUE not found in web/page/page.js');
-  return JSON.parse(m[1]);
-}
-
 test('the page\'s copies of the game\'s texts equal content/language.h', () => {
   const header = fs.readFileSync(path.join(REPO, 'content', 'language.h'), 'utf8');
-  const page = pageCatalogue();
+  const page = TEXTS;
   const cases = [
     ['title', cppConstant(header, 'GAME_TITLE')],
     ['subtitle', cppConstant(header, 'GAME_SUBTITLE')],
@@ -53,8 +49,5 @@ test('the page\'s copies of the game\'s texts equal content/language.h', () => {
 });
 
 test('the page\'s press guard is the game\'s', () => {
-  const source = fs.readFileSync(path.join(REPO, 'web', 'page', 'page.js'), 'utf8');
-  const m = source.match(/var PRESS_GUARD_FRAMES = (\d+);/);
-  assert.ok(m, 'PRESS_GUARD_FRAMES not found in web/page/page.js');
-  assert.equal(Number(m[1]), pressGuardFrames());
+  assert.equal(PRESS_GUARD_FRAMES, pressGuardFrames());
 });

@@ -2,22 +2,21 @@
 // end of the site build), so that it opens and plays with no network, also from
 // a phone's home screen (manifest.webmanifest). A browser without service workers,
 // or one that refuses this one, plays online exactly as before.
-(function () {
-  'use strict';
+export function registerOffline() {
   if (!('serviceWorker' in navigator)) return;
   // After the page's own downloads, so that the first visit starts as fast as before.
-  window.addEventListener('load', function () {
-    navigator.serviceWorker.register('sw.js').catch(function () {});
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
     // Put on the home screen, ask that the browser never clears the site's data
     // (the kept game and the practice log) to make room; elsewhere a browser may
     // ask the player about it, so it is not asked there.
     try {
       if (window.matchMedia('(display-mode: standalone)').matches &&
           navigator.storage && navigator.storage.persist) {
-        navigator.storage.persist().catch(function () {});
+        navigator.storage.persist().catch(() => {});
       }
     } catch (e) {
       // nothing to ask
     }
   });
-})();
+}

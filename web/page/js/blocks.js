@@ -1,0 +1,104 @@
+// What the page knows of the shapes in the game's state object: its content
+// blocks, its dialogs and its screens. Every other part of the page asks here.
+//
+// The game's content blocks (its texts placed on the picture) carry no name of
+// their kind, only their place, text and style, so a block is known by its
+// style. The game (engine/choice_engine.cpp) writes three:
+//
+//   'ending'  an ending on its option button:        paddingX 14, paddingY 8
+//   'mark'    the tag on an ending after an answer:  paddingX 8,  paddingY 4
+//             ("천천히 배우기": the right one, hers)
+//   'text'    a centred text: the first half of the proverb, the study lines
+//             and their hints:                       paddingX 16, paddingY 10
+//
+// Anything else is 'unknown' (also a block that is not an object). A browser
+// test plays every screen and fails on an 'unknown' block of the real state
+// objects, so a change of style in the game shows there, not on a phone.
+import { TEXTS } from '../texts.js';
+import { lines, number, text } from './values.js';
+
+const BLOCK_KINDS = [
+  { kind: 'ending', paddingX: 14, paddingY: 8 },
+  { kind: 'mark', paddingX: 8, paddingY: 4 },
+  { kind: 'text', paddingX: 16, paddingY: 10 },
+];
+
+export function block_kind(block) {
+  if (!block || typeof block !== 'object') return 'unknown';
+  for (const shape of BLOCK_KINDS) {
+    if (block.paddingX === shape.paddingX && block.paddingY === shape.paddingY) return shape.kind;
+  }
+  return 'unknown';
+}
+
+export function content_blocks(state) {
+  return state && Array.isArray(state.contentBlocks) ? state.contentBlocks : [];
+}
+
+// The question on the screen: the first centred text, and the endings in their
+// order ('' and none when no question shows).
+export function question_of(state) {
+  let prompt = '';
+  const endings = [];
+  for (const block of content_blocks(state)) {
+    const kind = block_kind(block);
+    if (kind === 'ending') endings.push(text(block.text));
+    else if (kind === 'text' && !prompt) prompt = text(block.text);
+  }
+  return { prompt, endings };
+}
+
+// The guide's dialog is the one with this kicker; it also shows the guide text.
+const GUIDE_KICKER = 'GUIDE';
+
+export function is_guide_dialog(state) {
+  return !!state && !!state.modalVisible && text(state.modalKicker) === GUIDE_KICKER;
+}
+
+// The summary between two levels: a dialog whose buttons go on ("next") or back
+// to the menu ("menu"); the session is still open there.
+export function is_level_summary(state) {
+  return !!state && !!state.modalVisible && text(state.primaryAction) === 'next' &&
+    text(state.secondaryAction) === 'menu';
+}
+
+// A game is in play: a question, its message, or the level summary.
+export function game_in_play(state) {
+  if (!state) return false;
+  if (state.hudVisible) return true;
+  return is_level_summary(state);
+}
+
+// A question is new when its level, number or text differs; '' when none shows.
+export function question_key(state, question) {
+  if (!state.hudVisible || !question.endings.length) return '';
+  return JSON.stringify([lines(state.leftLines), question.prompt, question.endings]);
+}
+
+// The state object carries the answer message but not its colour: the message
+// for a right answer is shown in the success colour, every other one as an error.
+export function message_tone(message) {
+  return message === TEXTS.correct ? 'success' : 'error';
+}
+
+// The state's answer record ("천천히 배우기": the message waits for "다음"), checked;
+// null when no message waits.
+export function answer_of(state) {
+  const a = state && state.answer;
+  if (!a || typeof a !== 'object' || !state.hudVisible || text(state.toastText) === '') return null;
+  return {
+    proverb: text(a.proverb),
+    rightIndex: number(a.rightIndex, -1),
+    chosenIndex: number(a.chosenIndex, -1),
+    rightLabel: text(a.rightLabel),
+    chosenLabel: text(a.chosenLabel),
+    continueLabel: text(a.continueLabel),
+    continueAction: text(a.continueAction),
+  };
+}
+
+// A waiting message is new when its question or text differs; '' when none waits.
+export function answer_key(state) {
+  const a = answer_of(state);
+  return a ? JSON.stringify([lines(state.leftLines), text(state.toastText), a.proverb]) : '';
+}

@@ -1,0 +1,160 @@
+// Fitting the game's 1440 × 900 picture into the window, or choosing the page's
+// own layout (the small-screen and upright-tablet play, large type, more
+// contrast), and telling the game where the canvas lies
+// (window.__pellamCanvasMetrics: {left, top, width, height, clientX, clientY,
+// viewportWidth, viewportHeight} in client coordinates, used to map touches onto
+// the 1440 × 900 screen).
+import { GAME_HEIGHT, GAME_WIDTH } from '../game_constants.js';
+
+// Under this scale the picture's endings would be set in under about 24 px type
+// (49 px at 1440 × 900) and their buttons be under 44 px high: the page then lays
+// the game out for the small screen itself.
+const COMPACT_BELOW_SCALE = 0.5;
+
+// Upright: clearly taller than wide (a tablet's 3:4 is 1.33); a window about as
+// high as wide keeps the picture, letterboxed.
+const UPRIGHT_RATIO = 1.2;
+
+// When the player's system asks for more contrast or its own colours: the
+// endings' borders and the ring on the canvas are the game's palette, while the
+// page can draw its own endings in the colours asked for.
+const CONTRAST_QUERIES = ['(prefers-contrast: more)', '(forced-colors: active)'];
+
+function mediaMatches(query) {
+  try {
+    return !!window.matchMedia && window.matchMedia(query).matches;
+  } catch (e) {
+    return false;
+  }
+}
+
+function viewportSize() {
+  const root = document.documentElement;
+  return {
+    width: root.clientWidth || window.innerWidth || GAME_WIDTH,
+    height: root.clientHeight || window.innerHeight || GAME_HEIGHT,
+  };
+}
+
+// The browser's own font size (16 px unless the player chose larger type): the
+// page's layout sets its type in rem, so it follows that choice.
+function playerFontScale(root) {
+  let size = 16;
+  try {
+    size = parseFloat(window.getComputedStyle(root).fontSize) || 16;
+  } catch (e) {
+    // The default size, then.
+  }
+  return Math.max(1, size / 16);
+}
+
+// The page's own layout, rather than the picture: on a small screen; on a
+// screen held upright (a tablet gets its height for large endings instead of a
+// shrunken picture in its middle); wherever the picture's endings would come out
+// smaller than the player's chosen type asks for; and for more contrast.
+function wantsPageLayout(view, scale, root) {
+  if (view.height >= UPRIGHT_RATIO * view.width) return true;
+  if (CONTRAST_QUERIES.some(mediaMatches)) return true;
+  return scale < COMPACT_BELOW_SCALE * playerFontScale(root);
+}
+
+// relayout(compactChanged) draws the page again in the layout chosen.
+export function createFit({ el, relayout }) {
+  const { root, canvas, stage, overlay } = el;
+  const pointer = { x: undefined, y: undefined };
+  let compact = false;
+
+  function updateMetrics() {
+    const box = canvas.getBoundingClientRect();
+    const view = viewportSize();
+    const metrics = {
+      left: box.left,
+      top: box.top,
+      width: box.width,
+      height: box.height,
+      viewportWidth: view.width,
+      viewportHeight: view.height,
+    };
+    if (typeof pointer.x === 'number') {
+      metrics.clientX = pointer.x;
+      metrics.clientY = pointer.y;
+    }
+    window.__pellamCanvasMetrics = metrics;
+  }
+
+  function fit() {
+    const view = viewportSize();
+    let scale = Math.min(view.width / GAME_WIDTH, view.height / GAME_HEIGHT);
+    if (!(scale > 0)) scale = 1;
+    const wasCompact = compact;
+    compact = wantsPageLayout(view, scale, root);
+    root.classList.toggle('compact', compact);
+    root.classList.toggle('compact-wide', compact && view.width > view.height);
+    if (compact) {
+      // At least the screen's height, and longer where large type needs it: the
+      // page then scrolls rather than losing an ending off its bottom.
+      stage.style.width = view.width + 'px';
+      stage.style.height = '';
+      stage.style.minHeight = view.height + 'px';
+      overlay.style.transform = 'none';
+      overlay.style.width = view.width + 'px';
+      overlay.style.height = '';
+      overlay.style.minHeight = view.height + 'px';
+    } else {
+      stage.style.width = GAME_WIDTH * scale + 'px';
+      stage.style.height = GAME_HEIGHT * scale + 'px';
+      stage.style.minHeight = '';
+      overlay.style.transform = 'scale(' + scale + ')';
+      overlay.style.width = '';
+      overlay.style.height = '';
+      overlay.style.minHeight = '';
+    }
+    relayout(compact !== wasCompact);
+    updateMetrics();
+  }
+
+  function notePointer(event) {
+    pointer.x = event.clientX;
+    pointer.y = event.clientY;
+    updateMetrics();
+  }
+
+  // The game takes a mouse press at the last position it saw the mouse move to on
+  // the canvas. After a menu or a dialog (which catch the pointer) the mouse may
+  // not have moved over the canvas yet, so tell it where the press is first.
+  function syncMouseBeforePress(event) {
+    if (event.target !== canvas || event.pointerType === 'touch') return;
+    canvas.dispatchEvent(new MouseEvent('mousemove', {
+      bubbles: true,
+      cancelable: true,
+      view: window,
+      clientX: event.clientX,
+      clientY: event.clientY,
+      screenX: event.screenX,
+      screenY: event.screenY,
+    }));
+  }
+
+  function listen() {
+    for (const query of CONTRAST_QUERIES) {
+      try {
+        const list = window.matchMedia && window.matchMedia(query);
+        if (list && typeof list.addEventListener === 'function') list.addEventListener('change', () => fit());
+      } catch (e) {
+        // Noticed at the next resize instead.
+      }
+    }
+    window.addEventListener('resize', () => fit());
+    window.addEventListener('orientationchange', () => fit());
+    window.addEventListener('scroll', updateMetrics, true);
+    window.addEventListener('pointermove', notePointer, true);
+    window.addEventListener('pointerdown', (event) => {
+      notePointer(event);
+      syncMouseBeforePress(event);
+    }, true);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', () => fit());
+    if (window.ResizeObserver) new ResizeObserver(updateMetrics).observe(canvas);
+  }
+
+  return { fit, listen, compact: () => compact };
+}

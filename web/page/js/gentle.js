@@ -1,0 +1,98 @@
+// "천천히 배우기" (the menu's toggle, kept in localStorage, off until chosen): the
+// game is told with the words "gentle on" and "gentle off"; its answer's message
+// then waits for "다음" (the word "continue"), and the state object carries an
+// `answer` record: the whole proverb, the right ending and the one chosen, and the
+// labels. This module keeps the choice and draws the waiting message's panel.
+import { TEXTS } from '../texts.js';
+import { answer_of, message_tone } from './blocks.js';
+import { setText } from './dom.js';
+import { text } from './values.js';
+
+const GENTLE_KEY = 'boramsol.gentle';
+
+function gentleStored() {
+  try {
+    return window.localStorage.getItem(GENTLE_KEY) === 'on';
+  } catch (e) {
+    return false;
+  }
+}
+
+// compact() the page's own layout is on; endingButtons() the page's endings.
+export function createGentle({ el, compact, queueAction, endingButtons }) {
+  const { root, canvas, gentleButton, answerPanel, answerMessage, answerProverb, answerNext,
+    play, playQuestion, playEndings, overlay, toastRegion } = el;
+  let gentleSession = gentleStored();
+
+  function show() {
+    gentleButton.setAttribute('aria-pressed', gentleSession ? 'true' : 'false');
+    setText(el.$('gentle-state'), gentleSession ? TEXTS.gentle_on : TEXTS.gentle_off);
+  }
+
+  function tell() {
+    queueAction(gentleSession ? 'gentle on' : 'gentle off');
+  }
+
+  function onGentleButton() {
+    gentleSession = !gentleSession;
+    try {
+      if (gentleSession) window.localStorage.setItem(GENTLE_KEY, 'on');
+      else window.localStorage.removeItem(GENTLE_KEY);
+    } catch (e) {
+      // Not kept (storage blocked); it still holds for this visit.
+    }
+    show();
+    tell();
+  }
+
+  // The game hears a kept choice before its first frame's press can need it, and
+  // again after the page comes back from the back-forward cache.
+  function tellIfOn() {
+    if (gentleSession) tell();
+  }
+
+  function renderAnswer(state) {
+    const a = answer_of(state);
+    const wasShown = !answerPanel.hidden;
+    answerPanel.hidden = !a;
+    root.classList.toggle('answer-waits', !!a);
+    if (!a) return;
+    const message = text(state.toastText);
+    setText(answerMessage, message);
+    answerMessage.dataset.tone = message_tone(message);
+    answerPanel.dataset.tone = message_tone(message);
+    setText(answerProverb, a.proverb);
+    setText(answerNext, a.continueLabel);
+    answerNext.dataset.action = a.continueAction;
+    // The keys go to "다음" (where a press of Space or Return presses it), unless
+    // another control of the page has them.
+    if (!wasShown) {
+      const active = document.activeElement;
+      const free = !active || active === document.body || active === canvas ||
+                   endingButtons().indexOf(active) >= 0;
+      if (free) answerNext.focus({ preventScroll: true });
+    }
+  }
+
+  // The answer's panel lies under the question on a small screen, over the top bar
+  // on the picture.
+  function placeAnswer() {
+    if (compact() && root.classList.contains('compact-wide')) {
+      if (answerPanel.parentNode !== playQuestion) playQuestion.appendChild(answerPanel);
+    } else if (compact()) {
+      if (answerPanel.parentNode !== play || answerPanel.nextSibling !== playEndings) {
+        play.insertBefore(answerPanel, playEndings);
+      }
+    } else if (answerPanel.parentNode !== overlay) {
+      overlay.insertBefore(answerPanel, toastRegion);
+    }
+  }
+
+  function listen() {
+    gentleButton.addEventListener('click', onGentleButton);
+    setText(el.$('gentle-name'), TEXTS.gentle_learning);
+    show();
+  }
+
+  return { renderAnswer, placeAnswer, tellIfOn, listen };
+}

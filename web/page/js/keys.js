@@ -1,0 +1,94 @@
+// The keyboard. The game reads the keyboard on the whole window. While a button
+// of this page has the focus, Space and Return belong to that button and never
+// reach the game, so one press is handled once. Tab always stays with the page.
+import { isActivationKey, keepTabIn } from './focus.js';
+
+const PAGE_KEYS = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End'];
+
+// logView: {isOpen, close}; play: {isShown, handleKey}; modalOpen(): a dialog shows.
+export function listenToKeys({ el, logView, play, modalOpen }) {
+  const { canvas, overlay, dialog, primaryButton } = el;
+  // Space and Return that this page took, until they are released: their key
+  // repeats must not reach the game either.
+  let heldByPage = {};
+
+  // Runs before the game's own key handler (capture phase on the window).
+  window.addEventListener('keydown', (event) => {
+    if (logView.isOpen()) {
+      // The practice log view is the page's own: no key reaches the game.
+      event.stopPropagation();
+      if (event.key === 'Tab') keepTabIn(el.logView, event);
+      else if (event.key === 'Escape') {
+        event.preventDefault();
+        logView.close();
+      } else if (isActivationKey(event)) {
+        // As on the menu: a held key presses the button once.
+        if (event.repeat) event.preventDefault();
+        else heldByPage[event.key] = true;
+      }
+      return;
+    }
+    const target = event.target;
+    const onPageControl = target !== canvas && target !== document.body &&
+                          target !== document.documentElement && overlay.contains(target);
+    if (event.key === 'Tab') {
+      event.stopPropagation();
+      if (modalOpen()) keepTabIn(dialog, event);
+      return;
+    }
+    if (play.isShown() && play.handleKey(event, onPageControl)) return;
+    if (isActivationKey(event)) {
+      if (event.repeat) {
+        // A held key presses a button once: repeats never activate one, and they go
+        // on to the game only when the game had the first press.
+        if (onPageControl) event.preventDefault();
+        if (heldByPage[event.key]) event.stopPropagation();
+        return;
+      }
+      if (onPageControl) {
+        // The focused button takes it the ordinary way.
+        heldByPage[event.key] = true;
+        event.stopPropagation();
+      } else if (modalOpen()) {
+        // On a dialog, Space and Return mean its main button.
+        heldByPage[event.key] = true;
+        event.stopPropagation();
+        event.preventDefault();
+        primaryButton.click();
+      }
+      return;
+    }
+    if (onPageControl && PAGE_KEYS.indexOf(event.key) >= 0) {
+      // Arrows and page keys scroll the guide text instead of reaching the game.
+      event.stopPropagation();
+    }
+  }, true);
+
+  // The game's handler also cancels the keypress and keyup events of every key,
+  // which would stop a button's activation (Return acts on keypress, Space on
+  // keyup); the keys this page took stay with it to the end.
+  window.addEventListener('keypress', (event) => {
+    if (heldByPage[event.key] || logView.isOpen()) event.stopPropagation();
+  }, true);
+
+  window.addEventListener('keyup', (event) => {
+    if (logView.isOpen()) event.stopPropagation();
+    if (!heldByPage[event.key]) return;
+    delete heldByPage[event.key];
+    event.stopPropagation();
+  }, true);
+
+  window.addEventListener('blur', () => { heldByPage = {}; });
+}
+
+// Whether the player's last press was on the keyboard (else a pointer or a finger).
+export function createKeysOrPointer() {
+  let usingKeys = false;
+  return {
+    usingKeys: () => usingKeys,
+    listen() {
+      window.addEventListener('keydown', () => { usingKeys = true; }, true);
+      window.addEventListener('pointerdown', () => { usingKeys = false; }, true);
+    },
+  };
+}

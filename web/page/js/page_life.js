@@ -1,0 +1,17 @@
+// Leaving the page and coming back to it.
+//
+// Leaving (tab closed, reloaded, another address) in the middle of a game: no
+// further frame will run, so the game finishes the open session as stopped and
+// saves its row now, as a closed desktop window does. The same page shown again
+// from the browser's back-forward cache: the game it left was finished as
+// stopped, so a game that was in play goes back to the menu (as a reload shows
+// it) instead of going on outside any session.
+export function listenToPageLife({ bridge, gentle }) {
+  window.addEventListener('pagehide', () => { bridge.callGame('_boramsol_page_closing'); });
+  window.addEventListener('pageshow', (event) => {
+    if (!event.persisted) return;
+    bridge.clearActions();
+    gentle.tellIfOn();
+    bridge.callGame('_boramsol_page_restored');
+  });
+}

@@ -1,0 +1,170 @@
+// Stopping a game by touch: "그만하기", its question, and the Back button.
+//
+// During a game the top bar holds a "그만하기" button. It asks once ("그만할까요?")
+// and only then sends "stop", which leaves the level as Escape does (the session's
+// row, stopped, then the menu). Escape on a keyboard still leaves at once. The
+// browser's Back button asks the same question while a game runs: the page keeps
+// one history entry of its own on top while the game is in play, and a Back that
+// takes it away asks instead of leaving the site. When the game ends the entry is
+// taken away again, so that Back outside a game leaves as it always did.
+import { game_in_play } from './blocks.js';
+import { isActivationKey, keepTabIn } from './focus.js';
+
+// current() the state shown; stopReading, focusCanvas and queueAction as main.js has them.
+export function createStopGuard({ el, current, stopReading, focusCanvas, queueAction }) {
+  const { root, stopButton, stopVeil, stopDialog, stopYes, stopNo } = el;
+  let stopFocusBack = null;
+  const stopKeysHeld = {};
+
+  function stopAskOpen() { return !stopVeil.hidden; }
+
+  function openStopAsk() {
+    if (stopAskOpen() || !game_in_play(current())) return;
+    stopReading();
+    stopFocusBack = document.activeElement;
+    stopVeil.hidden = false;
+    root.classList.add('stop-ask-open');
+    // The safe answer has the focus: a second tap or Return keeps the game going.
+    stopNo.focus({ preventScroll: true });
+  }
+
+  function closeStopAsk(refocus) {
+    if (!stopAskOpen()) return;
+    stopVeil.hidden = true;
+    root.classList.remove('stop-ask-open');
+    const back = stopFocusBack;
+    stopFocusBack = null;
+    if (!refocus) return;
+    if (back && back !== document.body && document.contains(back) && back.offsetParent !== null && back !== stopButton) {
+      back.focus({ preventScroll: true });
+    } else {
+      focusCanvas();
+    }
+  }
+
+  function confirmStop() {
+    const state = current();
+    closeStopAsk(false);
+    if (!game_in_play(state)) return;
+    // On the level summary its own "메인으로" word does it.
+    queueAction(state.hudVisible ? 'stop' : 'menu');
+  }
+
+  // ---- The page's history entry over the game: pushed when a game starts, and
+  // taken away (by going back over it) when the game is over.
+  const GUARD = 'boramsol-game';
+  let guardPushed = false;
+  let guardLeaving = false;
+
+  function onGuardEntry() {
+    try {
+      return !!history.state && history.state.boramsol === GUARD;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function pushGuard() {
+    try {
+      history.pushState({ boramsol: GUARD }, '');
+      guardPushed = true;
+    } catch (e) {
+      // No history to keep (a sandboxed frame): Back simply leaves.
+    }
+  }
+
+  function guardHistory(inPlay) {
+    if (guardLeaving) return;
+    if (inPlay && !guardPushed) {
+      pushGuard();
+    } else if (!inPlay && guardPushed && onGuardEntry()) {
+      guardPushed = false;
+      guardLeaving = true;
+      try {
+        history.back();
+      } catch (e) {
+        guardLeaving = false;
+      }
+    } else if (!inPlay) {
+      guardPushed = false;
+    }
+  }
+
+  function render(state) {
+    const playing = !!state.hudVisible;
+    if (stopButton.hidden === playing) stopButton.hidden = !playing;
+    if (!game_in_play(state)) closeStopAsk(false);
+    guardHistory(game_in_play(state));
+  }
+
+  function listen() {
+    stopButton.addEventListener('click', openStopAsk);
+    stopYes.addEventListener('click', confirmStop);
+    stopNo.addEventListener('click', () => { closeStopAsk(true); });
+
+    // With the question open no key reaches the game or the page behind it: Tab
+    // stays on its two buttons, Escape keeps playing, Space and Return press the
+    // button with the focus. Registered before every other key handler of the page.
+    window.addEventListener('keydown', (event) => {
+      if (!stopAskOpen()) return;
+      event.stopImmediatePropagation();
+      if (event.key === 'Tab') {
+        keepTabIn(stopDialog, event);
+      } else if (event.key === 'Escape') {
+        event.preventDefault();
+        closeStopAsk(true);
+      } else if (isActivationKey(event)) {
+        if (event.repeat || !stopDialog.contains(document.activeElement)) event.preventDefault();
+        else stopKeysHeld[event.key] = true;
+      } else {
+        event.preventDefault();
+      }
+    }, true);
+
+    // The game cancels the keypress and keyup of every key, which would stop a
+    // button's activation (Return acts on keypress, Space on keyup).
+    window.addEventListener('keypress', (event) => {
+      if (stopAskOpen() || stopKeysHeld[event.key]) event.stopImmediatePropagation();
+    }, true);
+    window.addEventListener('keyup', (event) => {
+      if (!stopAskOpen() && !stopKeysHeld[event.key]) return;
+      delete stopKeysHeld[event.key];
+      event.stopImmediatePropagation();
+    }, true);
+
+    window.addEventListener('popstate', () => {
+      if (guardLeaving) {
+        guardLeaving = false;
+        // The game may have started again while the entry was going away.
+        if (game_in_play(current())) pushGuard();
+        return;
+      }
+      if (onGuardEntry()) {
+        // Forward onto an old entry of a game that is over: back to where the page was.
+        if (!game_in_play(current())) {
+          guardLeaving = true;
+          history.back();
+        } else {
+          guardPushed = true;
+        }
+        return;
+      }
+      if (!guardPushed) return;
+      // Back during a game: the entry is gone; put it back and ask. A second Back
+      // while the question shows means "keep playing", as Escape does.
+      guardPushed = false;
+      if (!game_in_play(current())) return;
+      pushGuard();
+      if (stopAskOpen()) closeStopAsk(true);
+      else openStopAsk();
+    });
+
+    // A page restored from the back-forward cache starts again from the menu: its
+    // old entry over the game is left behind.
+    window.addEventListener('pageshow', (event) => {
+      if (event.persisted) guardLeaving = false;
+    });
+  }
+
+  return { render, listen, isOpen: stopAskOpen };
+}

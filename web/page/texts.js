@@ -1,0 +1,46 @@
+// Every Korean text the page writes itself. The first entries are copies of the
+// game's own texts (content/language.h; the browser tests check that each still
+// equals the game's); the rest are the page's own words. Plain data only.
+export const TEXTS = {
+  "title": "보람솔",
+  "subtitle": "속담의 앞부분을 보고 뒷말을 이어 보세요.",
+  "press_i": "I: 게임 안내",
+  "paper_basis": "의미기억·회상 훈련 · 관련 연구를 참고했습니다",
+  "correct": "맞았습니다.",
+  "gentle_learning": "천천히 배우기",
+  "gentle_on": "켜짐",
+  "gentle_off": "꺼짐",
+  "guide": [
+    "보람솔 안내",
+    "",
+    "연구 힌트",
+    "- 속담처럼 오래 익힌 지식은 나이가 들어도 비교적 잘 남아 있는 영역입니다.",
+    "- 회상요법 연구는 익숙한 옛 소재가 기억을 자극하고 기분에도 도움이 된다고 봅니다.",
+    "- 잘 아는 말을 떠올리는 성공 경험은 부담 없이 이어 가기에 좋습니다.",
+    "",
+    "조작 방법",
+    "- 위쪽에 속담의 앞부분이 나옵니다.",
+    "- 아래 보기 중에서 이어질 뒷말을 골라 누르세요.",
+    "- 방향키로 옮기고 스페이스로 고를 수도 있습니다.",
+    "- 뒤 단계로 갈수록 덜 흔한 속담도 함께 나옵니다.",
+    "",
+    "",
+    "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.",
+    "특정 기관의 검사나 프로그램과는 관련이 없습니다.",
+    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다."
+  ],
+  "guide_back": "메인으로 돌아가기",
+  "ending_number": "번",
+  "no_log_yet": "아직 연습 기록이 없습니다. 게임을 한 번 하고 나면 여기에서 보실 수 있습니다.",
+  "log_saved": "연습 기록 파일을 내려받았습니다.",
+  "log_unavailable": "지금은 연습 기록을 열 수 없습니다. 잠시 뒤에 다시 눌러 주세요.",
+  "keep_note_title": "기록을 오래 간직하시려면",
+  "keep_note_text": "며칠 동안 게임을 열지 않으면 이 기기가 연습 기록을 지울 수 있습니다. 게임을 홈 화면에 추가해 두시면 기록이 계속 남습니다.",
+  "keep_note_how": "추가하는 방법: \"공유\" 단추를 누르고 \"홈 화면에 추가\"를 고르세요.",
+  "keep_note_close": "알겠습니다",
+  "report_shared": "보고서를 보냈습니다.",
+  "report_saved": "보고서 파일을 내려받았습니다. 이 파일을 가족에게 보내면 휴대전화에서도 볼 수 있습니다.",
+  "no_report": "지금은 보고서를 만들 수 없습니다. 잠시 뒤에 다시 눌러 주세요.",
+  "load_failed": "게임을 불러오지 못했습니다.",
+  "load_failed_hint": "인터넷 연결을 확인하시고 아래 단추를 눌러 다시 시도해 주세요."
+};
