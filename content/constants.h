@@ -21,8 +21,9 @@ inline constexpr int TRIALS_PER_LEVEL = 5;
 inline constexpr int FEEDBACK_DURATION = 72;  // frames: 1.2 seconds at 60 frames a second
 inline constexpr int OPTION_COUNT = 4;
 // The game's colours (COLORS, COLOR_TABLE) are written once in content/palette.json,
-// and FPS and PRESS_GUARD_FRAMES, which the page needs too, in content/game_numbers.json:
-// the build makes them into the two headers included above.
+// and the numbers the page needs too (FPS, PRESS_GUARD_FRAMES, DEFAULT_SCREEN_WIDTH and
+// _HEIGHT, TOP_BAR_SIDE_ROOM) in content/game_numbers.json: the build makes them into
+// the two headers included above.
 
 // ---- Game state identifiers. They stay inside the program.
 struct GameStates {
@@ -45,7 +46,7 @@ std::optional<std::string_view> lookup_game_state(std::string_view key);
 // ---- Window size, chosen once at start-up from the desktop of the primary display.
 using ScreenSize = PixelSize;
 
-inline constexpr ScreenSize DEFAULT_SCREEN_SIZE{1440, 900};
+inline constexpr ScreenSize DEFAULT_SCREEN_SIZE{DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT};
 
 // nullopt (the desktop could not be read) gives 1440 x 900; otherwise
 // width = min(1440, max(1100, w - 60)), height = min(900, max(740, h - 90)).
