@@ -85,15 +85,18 @@ set(bundle "${CMAKE_CURRENT_SOURCE_DIR}/cmake/bundle_site.mjs")
 add_custom_command(
   OUTPUT "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css"
          "${worker_code}"
-  COMMAND "${BORAMSOL_NODE}" "${bundle}" "${BORAMSOL_SITE_DIR}" "${worker_code}"
+  COMMAND "${BORAMSOL_NODE}" "${bundle}" "${BORAMSOL_SITE_DIR}" "${worker_code}" "${BORAMSOL_GENERATED_DIR}/page"
   DEPENDS ${page_sources} "${web_dir}/offline/service_worker.js" "${bundle}" "${site_helpers}" "${esbuild_stamp}"
+          "${BORAMSOL_GENERATED_DIR}/page/texts.js" "${BORAMSOL_GENERATED_DIR}/page/game_constants.js"
+          "${BORAMSOL_GENERATED_DIR}/page/palette.css"
   COMMENT "Bundling the page's scripts and style sheets into the site (esbuild)"
   VERBATIM)
 set(site_files "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css")
 file(GLOB_RECURSE page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false
      RELATIVE "${web_dir}/page" "${web_dir}/page/*")
-# index.html is written with the code's hashed name (below).
-list(FILTER page_files EXCLUDE REGEX "(^index\\.html|\\.js|\\.css)$")
+# index.html is written with the code's hashed name (below), from the index.html
+# that the build fills with its texts (generated/page/, from index.html.in).
+list(FILTER page_files EXCLUDE REGEX "(^index\\.html\\.in|\\.js|\\.css)$")
 foreach(name IN LISTS page_files)
   set(source "${web_dir}/page/${name}")
   add_custom_command(
@@ -140,8 +143,8 @@ add_dependencies(boramsol boramsol_site)
 add_custom_command(
   OUTPUT "${BORAMSOL_SITE_DIR}/index.html"
   COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs"
-          "${BORAMSOL_CODE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/index.html" "${BORAMSOL_SITE_DIR}"
-  DEPENDS boramsol "$<TARGET_FILE:boramsol>" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/index.html"
+          "${BORAMSOL_CODE_DIR}" "${BORAMSOL_GENERATED_DIR}/page/index.html" "${BORAMSOL_SITE_DIR}"
+  DEPENDS boramsol "$<TARGET_FILE:boramsol>" "${BORAMSOL_GENERATED_DIR}/page/index.html"
           "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs" "${site_helpers}"
   COMMENT "Putting the game's code into the site under hashed names"
   VERBATIM)

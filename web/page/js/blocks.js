@@ -48,8 +48,9 @@ export function question_of(state) {
   return { prompt, endings };
 }
 
-// The guide's dialog is the one with this kicker; it also shows the guide text.
-const GUIDE_KICKER = 'GUIDE';
+// The guide's dialog is the one with the game's guide kicker (GUIDE_KICKER of
+// content/page_texts.json); it also shows the guide text.
+const GUIDE_KICKER = TEXTS.guide_kicker;
 
 export function is_guide_dialog(state) {
   return !!state && !!state.modalVisible && text(state.modalKicker) === GUIDE_KICKER;
