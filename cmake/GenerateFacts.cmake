@@ -7,7 +7,8 @@
 #         -P cmake/GenerateFacts.cmake
 #
 # writes OUT/content/text_tables.h, OUT/content/palette_table.h and
-# OUT/content/game_numbers.h (included by content/language.h and content/constants.h),
+# OUT/content/game_numbers.h (numbers, and the words the page and the game say to
+# each other) (included by content/language.h and content/constants.h),
 # and OUT/page/texts.js, OUT/page/palette.css and OUT/page/game_constants.js. With
 # HTML_IN it also fills the page's HTML: each {{key}} becomes the page text (or html
 # text, or named text) of that key, escaped for HTML. A file whose bytes would not change is left alone, so that
@@ -517,7 +518,7 @@ write_if_changed("${OUT}/page/palette.css" "${css}")
 file(READ "${NUMBERS}" numbers_json)
 get_filename_component(numbers_file "${NUMBERS}" NAME)
 set(cpp "// ${generated_note} content/${numbers_file}: edit that file, not this one.\n")
-string(APPEND cpp "#pragma once\n\nnamespace ${NAMESPACE} {\n")
+string(APPEND cpp "#pragma once\n\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
 set(js "// ${generated_note} content/${numbers_file}: edit that file, not this one.\n")
 json_length(number_count numbers_json "${numbers_file}" numbers)
 math(EXPR last_number "${number_count} - 1")
@@ -546,6 +547,36 @@ foreach(n RANGE ${last_number})
     string(APPEND js "export const ${page_name} = ${value};\n")
   endif()
 endforeach()
+# Words the page and the game say to each other: {"name", "page", "value", "doc"}.
+json_type(words_type numbers_json words)
+if(words_type STREQUAL "ARRAY")
+  json_length(word_count numbers_json "${numbers_file}" words)
+  math(EXPR last_word "${word_count} - 1")
+  foreach(n RANGE ${last_word})
+    set(where "${numbers_file}: words[${n}]")
+    json_get(name numbers_json "${where}" words ${n} name)
+    check_name("${name}" "word" "${where}")
+    json_get(value numbers_json "${where}" words ${n} value)
+    json_optional(doc numbers_json words ${n} doc)
+    string(APPEND cpp "\n")
+    if(NOT doc STREQUAL "")
+      comment_lines(doc_comment "${doc}" "")
+      string(APPEND cpp "${doc_comment}")
+    endif()
+    cpp_literal(literal "${value}")
+    string(APPEND cpp "inline constexpr std::string_view ${name} = ${literal};\n")
+    json_optional(page_name numbers_json words ${n} page)
+    if(NOT page_name STREQUAL "")
+      check_name("${page_name}" "page word" "${where}")
+      if(NOT doc STREQUAL "")
+        string(APPEND js "${doc_comment}")
+      endif()
+      js_literal(literal "${value}")
+      string(APPEND js "export const ${page_name} = ${literal};\n")
+    endif()
+  endforeach()
+endif()
+
 # Numbers the page works out from the ones above: {"page", "expression"}, the
 # expression made of the page's names of numbers, whole numbers and + - * ( ).
 json_type(derived_type numbers_json page_derived)
