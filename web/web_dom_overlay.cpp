@@ -163,9 +163,9 @@ ModalRecord _capture_level_complete(const ChoiceGame&, const DrawArguments& args
     record.modalTitle = last ? LAST_LEVEL_COMPLETE_DIALOG_TITLE : LEVEL_COMPLETE_DIALOG_TITLE;
     record.modalBody = last ? LAST_LEVEL_COMPLETE_DIALOG_BODY : LEVEL_COMPLETE_DIALOG_BODY;
     record.modalLines = std::move(lines);
-    record.primaryAction = "next";
+    record.primaryAction = NEXT_ACTION;
     record.primaryLabel = last ? FINISH_LABEL : NEXT_LEVEL_LABEL;
-    record.secondaryAction = "menu";
+    record.secondaryAction = MENU_ACTION;
     record.secondaryLabel = TO_MENU_LABEL;
     return record;
 }
@@ -178,7 +178,7 @@ ModalRecord _capture_game_complete(const DrawArguments& args) {
     if (!args.empty()) {
         if (const auto* list = std::get_if<std::vector<std::string>>(&args[0])) record.modalLines = *list;
     }
-    record.primaryAction = "menu";
+    record.primaryAction = MENU_ACTION;
     record.primaryLabel = TO_MENU_LABEL;
     return record;
 }
@@ -188,7 +188,7 @@ ModalRecord _capture_license() {
     record.modalKicker = GUIDE_KICKER;
     record.modalTitle = GUIDE_TITLE;
     record.modalBody = GUIDE_DIALOG_BODY;
-    record.primaryAction = "menu";
+    record.primaryAction = MENU_ACTION;
     record.primaryLabel = TO_MENU_LABEL;
     return record;
 }
@@ -381,17 +381,17 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
     if (!setting && state != GAME_STATES.PLAYING && state != GAME_STATES.FEEDBACK && game._press_too_soon())
         return;
     bool handled = false;
-    if (*action == "start" && state == MENU_STATE) {
+    if (*action == START_ACTION && state == MENU_STATE) {
         _reset_start_fields();
         game.start_level(0);
         handled = true;
-    } else if (*action == "next" && state == LEVEL_COMPLETE_STATE) {
+    } else if (*action == NEXT_ACTION && state == LEVEL_COMPLETE_STATE) {
         _advance_level();
         handled = true;
     } else if (*action == "restart" && state == GAME_OVER_STATE) {
         _restart_current();
         handled = true;
-    } else if (*action == "guide" && state == MENU_STATE) {
+    } else if (*action == GUIDE_ACTION && state == MENU_STATE) {
         // The page's own "게임 안내" button: what the I key does on the menu.
         game.state = GAME_STATES.LICENSE;
         handled = true;
@@ -416,7 +416,7 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
         // keeps counting only on the dialogs.
         _go_menu();
         handled = true;
-    } else if (*action == "menu" && (state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
+    } else if (*action == MENU_ACTION && (state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
                                      state == GAME_OVER_STATE || state == LICENSE_STATE)) {
         _go_menu();
         handled = true;
@@ -425,7 +425,7 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
 }
 
 std::optional<int> _answer_index(std::string_view action) {
-    constexpr std::string_view prefix = "answer ";
+    constexpr std::string_view prefix = ANSWER_ACTION_PREFIX;
     if (action.size() <= prefix.size() || action.size() > prefix.size() + 2 ||
         action.substr(0, prefix.size()) != prefix) {
         return std::nullopt;
