@@ -3,7 +3,8 @@
 #
 #   cmake "-DTEXTS=content/texts.json;content/page_texts.json" -DPALETTE=content/palette.json
 #         -DNUMBERS=content/game_numbers.json -DOUT=<build>/generated
-#         [-DHTML_IN=page.html.in -DHTML_OUT=page.html] [-DNAMESPACE=boramsol]
+#         [-DHTML_IN=page.html.in -DHTML_OUT=page.html]
+#         [-DMANIFEST_IN=app.webmanifest.in -DMANIFEST_OUT=app.webmanifest] [-DNAMESPACE=boramsol]
 #         -P cmake/GenerateFacts.cmake
 #
 # writes OUT/content/text_tables.h, OUT/content/palette_table.h and
@@ -11,7 +12,9 @@
 # each other) (included by content/language.h and content/constants.h),
 # and OUT/page/texts.js, OUT/page/palette.css and OUT/page/game_constants.js. With
 # HTML_IN it also fills the page's HTML: each {{key}} becomes the page text (or html
-# text, or named text) of that key, escaped for HTML. A file whose bytes would not change is left alone, so that
+# text, or named text) of that key, escaped for HTML, and each {{color.NAME}} the
+# game's colour NAME as #rrggbb; MANIFEST_IN is filled the same way, the texts
+# escaped for a JSON string. A file whose bytes would not change is left alone, so that
 # nothing is rebuilt for nothing. Any fault in the data stops the build with its
 # place named.
 cmake_minimum_required(VERSION 3.25)
@@ -373,24 +376,6 @@ endforeach()
 string(APPEND js "};\n")
 write_if_changed("${OUT}/page/texts.js" "${js}")
 
-if(DEFINED HTML_IN)
-  if(NOT DEFINED HTML_OUT)
-    message(FATAL_ERROR "GenerateFacts.cmake: HTML_IN needs HTML_OUT")
-  endif()
-  file(READ "${HTML_IN}" html)
-  string(REGEX MATCHALL "{{[^}]*}}" placeholders "${html}")
-  list(REMOVE_DUPLICATES placeholders)
-  foreach(placeholder IN LISTS placeholders)
-    string(REGEX REPLACE "^{{ *([^ }]*) *}}$" "\\1" key "${placeholder}")
-    if(NOT DEFINED page_text_${key})
-      message(FATAL_ERROR "${HTML_IN}: ${placeholder} names no page text, html text or named text")
-    endif()
-    html_text(escaped "${page_text_${key}}")
-    string(REPLACE "${placeholder}" "${escaped}" html "${html}")
-  endforeach()
-  write_if_changed("${HTML_OUT}" "${html}")
-endif()
-
 # ---- Palette.
 
 file(READ "${PALETTE}" palette_json)
@@ -434,6 +419,7 @@ foreach(c RANGE ${last_color})
     string(APPEND hex "${digits}")
   endforeach()
   list(JOIN channels ", " channels)
+  set(page_text_color.${name} "${hex}")
   string(APPEND members "    Color ${name};\n")
   string(APPEND values "    {${channels}},  // ${name}\n")
   string(APPEND table "    {\"${name}\", COLORS.${name}},\n")
@@ -602,3 +588,41 @@ endif()
 string(APPEND cpp "\n}  // namespace ${NAMESPACE}\n")
 write_if_changed("${OUT}/content/game_numbers.h" "${cpp}")
 write_if_changed("${OUT}/page/game_constants.js" "${js}")
+
+# ---- The page's HTML and its web app manifest, once every text and colour is known.
+
+# Fills `template` into `output`: each {{key}} becomes the page text (html text,
+# named text, or colour as {{color.NAME}}) of that key, escaped for `kind`: html,
+# or json (inside a JSON string's quotes).
+function(fill_template template output kind)
+  file(READ "${template}" content)
+  string(REGEX MATCHALL "{{[^}]*}}" placeholders "${content}")
+  list(REMOVE_DUPLICATES placeholders)
+  foreach(placeholder IN LISTS placeholders)
+    string(REGEX REPLACE "^{{ *([^ }]*) *}}$" "\\1" key "${placeholder}")
+    if(NOT DEFINED page_text_${key})
+      message(FATAL_ERROR "${template}: ${placeholder} names no page text, html text, named text or colour")
+    endif()
+    if(kind STREQUAL "json")
+      js_literal(escaped "${page_text_${key}}")
+      string(REGEX REPLACE "^\"(.*)\"$" "\\1" escaped "${escaped}")
+    else()
+      html_text(escaped "${page_text_${key}}")
+    endif()
+    string(REPLACE "${placeholder}" "${escaped}" content "${content}")
+  endforeach()
+  write_if_changed("${output}" "${content}")
+endfunction()
+
+foreach(kind IN ITEMS HTML MANIFEST)
+  if(DEFINED ${kind}_IN)
+    if(NOT DEFINED ${kind}_OUT)
+      message(FATAL_ERROR "GenerateFacts.cmake: ${kind}_IN needs ${kind}_OUT")
+    endif()
+    if(kind STREQUAL "HTML")
+      fill_template("${${kind}_IN}" "${${kind}_OUT}" html)
+    else()
+      fill_template("${${kind}_IN}" "${${kind}_OUT}" json)
+    endif()
+  endif()
+endforeach()

@@ -2,7 +2,7 @@
 // HTML are made by cmake/GenerateFacts.cmake from content/*.json. Here the generator
 // runs on its fixture (tests/fact_fixture/: quotes, backslashes, line breaks, Korean,
 // HTML's own characters, what CMake would take for a list or a variable) and the texts
-// must reach JavaScript and HTML exactly as they were written; data with a fault must
+// must reach JavaScript, HTML and the web app manifest exactly as they were written; data with a fault must
 // stop the build and say where.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -27,7 +27,10 @@ function generate(out, { texts = path.join(FIXTURE, 'texts.json'), html = true }
     `-DOUT=${out}`,
     '-DNAMESPACE=fact_fixture',
   ];
-  if (html) args.push(`-DHTML_IN=${path.join(FIXTURE, 'page.html.in')}`, `-DHTML_OUT=${path.join(out, 'page.html')}`);
+  if (html) {
+    args.push(`-DHTML_IN=${path.join(FIXTURE, 'page.html.in')}`, `-DHTML_OUT=${path.join(out, 'page.html')}`,
+      `-DMANIFEST_IN=${path.join(FIXTURE, 'app.webmanifest.in')}`, `-DMANIFEST_OUT=${path.join(out, 'app.webmanifest')}`);
+  }
   return spawnSync('cmake', [...args, '-P', GENERATOR], { encoding: 'utf8' });
 }
 
@@ -59,9 +62,15 @@ test('the fixture\'s texts, numbers and colours reach the page unchanged', async
   assert.equal(html,
     '<p title="할머니가 &quot;좋아요&quot; 하셨다; C:\\게임\\ [끝] ${NOT_A_VARIABLE} @NOT_A_VARIABLE@ ' +
     '&lt;b&gt;&amp;amp;&lt;/b&gt; &#39;yes&#39;\n둘째 줄\t탭">페이지 &quot;전용&quot; &lt;글&gt; &amp; 끝</p>' +
-    '<p>보통 글</p>\n');
+    '<p>보통 글</p><meta content="#0102fe">\n');
 
-  const css = fs.readFileSync(path.join(out, 'page', 'palette.css'), 'utf8');
+  // The manifest's texts are escaped for JSON strings, not for HTML.
+  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'app.webmanifest'), 'utf8'));
+  assert.deepEqual(manifest, { name: TRICKY, short_name: '보통 글', theme_color: '#0102fe' });
+
+  // The sheet without its comments (the data's docs) and the lines they leave empty.
+  const css = fs.readFileSync(path.join(out, 'page', 'palette.css'), 'utf8')
+    .replace(/\/\*[\s\S]*?\*\//g, '').replace(/^\s*\n/gm, '');
   assert.match(css, /:root \{\n {2}--ink: #0102fe;\n {2}--shadow: rgba\(1, 2, 3, 0\.5\);\n\}/);
   assert.match(css, /@media \(prefers-contrast: more\) \{\n {2}:root \{\n {4}--ink: #000000;\n {2}\}\n\}/);
   assert.doesNotMatch(css, /--paper/, 'a colour without a custom property stays off the page');
