@@ -4,13 +4,16 @@
 #   cmake "-DTEXTS=content/texts.json;content/page_texts.json" -DPALETTE=content/palette.json
 #         -DNUMBERS=content/game_numbers.json -DOUT=<build>/generated
 #         [-DHTML_IN=page.html.in -DHTML_OUT=page.html]
-#         [-DMANIFEST_IN=app.webmanifest.in -DMANIFEST_OUT=app.webmanifest] [-DNAMESPACE=boramsol]
+#         [-DMANIFEST_IN=app.webmanifest.in -DMANIFEST_OUT=app.webmanifest]
+#         [-DPAGE_OUT=web/page] [-DNAMESPACE=boramsol]
 #         -P cmake/GenerateFacts.cmake
 #
 # writes OUT/content/text_tables.h, OUT/content/palette_table.h and
 # OUT/content/game_numbers.h (numbers, and the words the page and the game say to
 # each other) (included by content/language.h and content/constants.h),
-# and OUT/page/texts.js, OUT/page/palette.css and OUT/page/game_constants.js. With
+# and the page's texts.js, palette.css and game_constants.js into PAGE_OUT (OUT/page
+# unless given; the build puts them into web/page/, where the page's modules import
+# them from and git ignores them). With
 # HTML_IN it also fills the page's HTML: each {{key}} becomes the page text (or html
 # text, or named text) of that key, escaped for HTML, and each {{color.NAME}} the
 # game's colour NAME as #rrggbb; MANIFEST_IN is filled the same way, the texts
@@ -27,6 +30,9 @@ endforeach()
 
 if(NOT DEFINED NAMESPACE)
   set(NAMESPACE boramsol)
+endif()
+if(NOT DEFINED PAGE_OUT)
+  set(PAGE_OUT "${OUT}/page")
 endif()
 set(generated_note "Made by the build (cmake/GenerateFacts.cmake) from")
 
@@ -135,9 +141,12 @@ endfunction()
 function(write_if_changed path content)
   get_filename_component(folder "${path}" DIRECTORY)
   file(MAKE_DIRECTORY "${folder}")
-  file(WRITE "${path}.new" "${content}")
-  file(COPY_FILE "${path}.new" "${path}" ONLY_IF_DIFFERENT)
-  file(REMOVE "${path}.new")
+  # Several build trees may make the same file at once (the page's modules): each
+  # writes a file of its own and puts it in place.
+  string(RANDOM LENGTH 12 token)
+  file(WRITE "${path}.${token}.new" "${content}")
+  file(COPY_FILE "${path}.${token}.new" "${path}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${path}.${token}.new")
 endfunction()
 
 function(check_name name kind where)
@@ -374,7 +383,7 @@ foreach(key IN LISTS page_keys)
   string(APPEND js "  ${key}: ${page_js_${key}},\n")
 endforeach()
 string(APPEND js "};\n")
-write_if_changed("${OUT}/page/texts.js" "${js}")
+write_if_changed("${PAGE_OUT}/texts.js" "${js}")
 
 # ---- Palette.
 
@@ -497,7 +506,7 @@ if(page_groups_type STREQUAL "ARRAY")
   endforeach()
 endif()
 string(APPEND css "}\n${media_sheets}")
-write_if_changed("${OUT}/page/palette.css" "${css}")
+write_if_changed("${PAGE_OUT}/palette.css" "${css}")
 
 # ---- Numbers.
 
@@ -587,7 +596,7 @@ if(derived_type STREQUAL "ARRAY")
 endif()
 string(APPEND cpp "\n}  // namespace ${NAMESPACE}\n")
 write_if_changed("${OUT}/content/game_numbers.h" "${cpp}")
-write_if_changed("${OUT}/page/game_constants.js" "${js}")
+write_if_changed("${PAGE_OUT}/game_constants.js" "${js}")
 
 # ---- The page's HTML and its web app manifest, once every text and colour is known.
 

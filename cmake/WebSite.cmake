@@ -85,10 +85,8 @@ set(bundle "${CMAKE_CURRENT_SOURCE_DIR}/cmake/bundle_site.mjs")
 add_custom_command(
   OUTPUT "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css"
          "${worker_code}"
-  COMMAND "${BORAMSOL_NODE}" "${bundle}" "${BORAMSOL_SITE_DIR}" "${worker_code}" "${BORAMSOL_GENERATED_DIR}/page"
+  COMMAND "${BORAMSOL_NODE}" "${bundle}" "${BORAMSOL_SITE_DIR}" "${worker_code}"
   DEPENDS ${page_sources} "${web_dir}/offline/service_worker.js" "${bundle}" "${site_helpers}" "${esbuild_stamp}"
-          "${BORAMSOL_GENERATED_DIR}/page/texts.js" "${BORAMSOL_GENERATED_DIR}/page/game_constants.js"
-          "${BORAMSOL_GENERATED_DIR}/page/palette.css"
   COMMENT "Bundling the page's scripts and style sheets into the site (esbuild)"
   VERBATIM)
 set(site_files "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css")

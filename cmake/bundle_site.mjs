@@ -3,12 +3,7 @@
 // build runs npm ci in web/ first), so that a first visit downloads one script and
 // one style sheet; the readable modules stay in web/page/ (cmake/WebSite.cmake).
 //
-//   node cmake/bundle_site.mjs SITE_FOLDER WORKER_CODE GENERATED_PAGE
-//
-// The page's texts module, its module of game numbers and its palette sheet
-// (texts.js, game_constants.js and palette.css, which the modules import from
-// web/page/) are made by the build from content/*.json into GENERATED_PAGE
-// (cmake/GenerateFacts.cmake): they are read from there.
+//   node cmake/bundle_site.mjs SITE_FOLDER WORKER_CODE
 //
 // - page.js: web/page/js/main.js and every module it imports, as one ES module
 //   (index.html loads it with <script type="module">).
@@ -49,23 +44,6 @@ const COMMON = {
   write: false,
 };
 
-// The files of web/page/ that the build makes into GENERATED_PAGE.
-export const GENERATED_FILES = ['texts.js', 'game_constants.js', 'palette.css'];
-
-// Resolves web/page/texts.js, game_constants.js and palette.css to the build's own.
-export function generatedFacts(generatedPage) {
-  const wanted = new Map(GENERATED_FILES.map((name) => [path.join(PAGE, name), path.join(generatedPage, name)]));
-  return {
-    name: 'generated-facts',
-    setup(build) {
-      build.onResolve({ filter: /(^|[\\/])(texts\.js|game_constants\.js|palette\.css)$/ }, (args) => {
-        const made = wanted.get(path.resolve(args.resolveDir, args.path));
-        return made ? { path: made } : undefined;
-      });
-    },
-  };
-}
-
 // What each site file is made from.
 export const ENTRIES = [
   { name: 'page.js', source: path.join(PAGE, 'js', 'main.js'), options: { bundle: true, format: 'esm' } },
@@ -76,12 +54,11 @@ export const WORKER_SOURCE = path.join(WEB, 'offline', 'service_worker.js');
 
 // { 'page.js': text, 'page.css': text, 'research.css': text, worker: text,
 //   inputs: [every source file read] }.
-export async function bundleSite(generatedPage, esbuild = loadEsbuild()) {
-  if (!generatedPage) throw new Error('bundleSite needs the folder of the generated page files');
+export async function bundleSite(esbuild = loadEsbuild()) {
   const out = { inputs: new Set() };
   for (const entry of ENTRIES) {
     const result = await esbuild.build({ ...COMMON, ...entry.options, entryPoints: [entry.source], metafile: true,
-      outfile: entry.name, plugins: [generatedFacts(generatedPage)] });
+      outfile: entry.name });
     if (result.outputFiles.length !== 1) throw new Error(`${entry.name}: esbuild made ${result.outputFiles.length} files`);
     out[entry.name] = result.outputFiles[0].text;
     for (const input of Object.keys(result.metafile.inputs)) out.inputs.add(path.resolve(input));
@@ -106,13 +83,13 @@ export function removeOthers(siteDir) {
 }
 
 if (isRunAsScript(import.meta.url)) {
-  const [siteDir, workerCode, generatedPage] = process.argv.slice(2);
-  if (!siteDir || !workerCode || !generatedPage) {
-    console.error('bundle_site: usage: bundle_site.mjs SITE_FOLDER WORKER_CODE GENERATED_PAGE');
+  const [siteDir, workerCode] = process.argv.slice(2);
+  if (!siteDir || !workerCode) {
+    console.error('bundle_site: usage: bundle_site.mjs SITE_FOLDER WORKER_CODE');
     process.exit(2);
   }
   try {
-    const made = await bundleSite(generatedPage);
+    const made = await bundleSite();
     removeOthers(siteDir);
     for (const { name } of ENTRIES) writeIfChanged(path.join(siteDir, name), made[name]);
     writeIfChanged(workerCode, made.worker);
