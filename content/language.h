@@ -1,8 +1,10 @@
 #pragma once
 // The fixed Korean texts of the game's screens and the lookup through which the
 // engine and the renderer read them. The texts themselves are written once, in
-// content/texts.json; the build makes them into the tables of content/text_tables.h
-// (GAME_TITLE, LICENSE_TEXT, TRANSLATIONS, GENTLE_TRANSLATIONS, the dialogs' texts).
+// content/texts.json (those the game draws) and content/page_texts.json (those only
+// the browser page shows); the build makes them into the tables of
+// content/text_tables.h (GAME_TITLE, LICENSE_TEXT, TRANSLATIONS, GENTLE_TRANSLATIONS,
+// the dialogs' texts) and into the page's texts module.
 
 #include <array>
 #include <optional>
