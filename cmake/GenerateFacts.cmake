@@ -8,18 +8,19 @@
 #         [-DPAGE_OUT=web/page] [-DNAMESPACE=boramsol]
 #         -P cmake/GenerateFacts.cmake
 #
-# writes OUT/content/text_tables.h, OUT/content/palette_table.h and
-# OUT/content/game_numbers.h (numbers, and the words the page and the game say to
-# each other) (included by content/language.h and content/constants.h),
-# and the page's texts.js, palette.css and game_constants.js into PAGE_OUT (OUT/page
-# unless given; the build puts them into web/page/, where the page's modules import
-# them from and git ignores them). With
-# HTML_IN it also fills the page's HTML: each {{key}} becomes the page text (or html
-# text, or named text) of that key, escaped for HTML, and each {{color.NAME}} the
-# game's colour NAME as #rrggbb; MANIFEST_IN is filled the same way, the texts
-# escaped for a JSON string. A file whose bytes would not change is left alone, so that
-# nothing is rebuilt for nothing. Any fault in the data stops the build with its
-# place named.
+# It writes
+#   - OUT/content/text_tables.h, palette_table.h and game_numbers.h (numbers, and the
+#     words the page and the game say to each other), which content/language.h and
+#     content/constants.h include;
+#   - the page's texts.js, palette.css and game_constants.js into PAGE_OUT (OUT/page
+#     unless given; the build puts them into web/page/, where the page's modules
+#     import them from, and git ignores them);
+#   - with HTML_IN, the page's HTML filled in: each {{key}} becomes the page text (or
+#     html text, or named text) of that key, escaped for HTML, and each {{color.NAME}}
+#     the game's colour NAME as #rrggbb; MANIFEST_IN is filled the same way, its
+#     texts escaped for a JSON string.
+# A file whose bytes would not change is left alone, so that nothing is rebuilt for
+# nothing. Any fault in the data stops the build with its place named.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required IN ITEMS TEXTS PALETTE NUMBERS OUT)
