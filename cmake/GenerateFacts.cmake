@@ -16,8 +16,8 @@
 #     unless given; the build puts them into web/page/, where the page's modules
 #     import them from, and git ignores them);
 #   - with HTML_IN, the page's HTML filled in: each {{key}} becomes the page text (or
-#     html text, or named text) of that key, escaped for HTML, and each {{color.NAME}}
-#     the game's colour NAME as #rrggbb; MANIFEST_IN is filled the same way, its
+#     html text, named text or word) of that key, escaped for HTML, and each
+#     {{color.NAME}} the game's colour NAME as #rrggbb; MANIFEST_IN is filled the same way, its
 #     texts escaped for a JSON string.
 # A file whose bytes would not change is left alone, so that nothing is rebuilt for
 # nothing. Any fault in the data stops the build with its place named.
@@ -561,6 +561,7 @@ if(words_type STREQUAL "ARRAY")
     endif()
     cpp_literal(literal "${value}")
     string(APPEND cpp "inline constexpr std::string_view ${name} = ${literal};\n")
+    set(page_text_${name} "${value}")
     json_optional(page_name numbers_json words ${n} page)
     if(NOT page_name STREQUAL "")
       check_name("${page_name}" "page word" "${where}")
@@ -611,7 +612,7 @@ function(fill_template template output kind)
   foreach(placeholder IN LISTS placeholders)
     string(REGEX REPLACE "^{{ *([^ }]*) *}}$" "\\1" key "${placeholder}")
     if(NOT DEFINED page_text_${key})
-      message(FATAL_ERROR "${template}: ${placeholder} names no page text, html text, named text or colour")
+      message(FATAL_ERROR "${template}: ${placeholder} names no page text, html text, named text, word or colour")
     endif()
     if(kind STREQUAL "json")
       js_literal(escaped "${page_text_${key}}")
