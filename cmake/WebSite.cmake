@@ -92,8 +92,18 @@ add_custom_command(
 set(site_files "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css")
 file(GLOB_RECURSE page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false
      RELATIVE "${web_dir}/page" "${web_dir}/page/*")
-# index.html is written with the code's hashed name (below).
-list(FILTER page_files EXCLUDE REGEX "(^index\\.html|\\.js|\\.css)$")
+# index.html is written with the code's hashed name (below), from the index.html
+# that the build fills with its texts (generated/page/, from index.html.in); the
+# manifest is the one filled the same way.
+list(FILTER page_files EXCLUDE REGEX "(\\.in|\\.js|\\.css)$")
+add_custom_command(
+  OUTPUT "${BORAMSOL_SITE_DIR}/manifest.webmanifest"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different
+          "${BORAMSOL_GENERATED_DIR}/page/manifest.webmanifest" "${BORAMSOL_SITE_DIR}/manifest.webmanifest"
+  DEPENDS "${BORAMSOL_GENERATED_DIR}/page/manifest.webmanifest"
+  COMMENT "Copying the filled web app manifest to the site"
+  VERBATIM)
+list(APPEND site_files "${BORAMSOL_SITE_DIR}/manifest.webmanifest")
 foreach(name IN LISTS page_files)
   set(source "${web_dir}/page/${name}")
   add_custom_command(
@@ -140,8 +150,8 @@ add_dependencies(boramsol boramsol_site)
 add_custom_command(
   OUTPUT "${BORAMSOL_SITE_DIR}/index.html"
   COMMAND "${BORAMSOL_NODE}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs"
-          "${BORAMSOL_CODE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/index.html" "${BORAMSOL_SITE_DIR}"
-  DEPENDS boramsol "$<TARGET_FILE:boramsol>" "${CMAKE_CURRENT_SOURCE_DIR}/web/page/index.html"
+          "${BORAMSOL_CODE_DIR}" "${BORAMSOL_GENERATED_DIR}/page/index.html" "${BORAMSOL_SITE_DIR}"
+  DEPENDS boramsol "$<TARGET_FILE:boramsol>" "${BORAMSOL_GENERATED_DIR}/page/index.html"
           "${CMAKE_CURRENT_SOURCE_DIR}/cmake/site_code_names.mjs" "${site_helpers}"
   COMMENT "Putting the game's code into the site under hashed names"
   VERBATIM)

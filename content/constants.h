@@ -11,73 +11,19 @@
 #include "common/color.h"
 #include "common/rect.h"
 #include "common/window_geometry.h"
+#include "content/game_numbers.h"
+#include "content/palette_table.h"
 
 namespace boramsol {
 
-inline constexpr int FPS = 60;
 inline constexpr int TOTAL_LEVELS = 20;
 inline constexpr int TRIALS_PER_LEVEL = 5;
 inline constexpr int FEEDBACK_DURATION = 72;  // frames: 1.2 seconds at 60 frames a second
 inline constexpr int OPTION_COUNT = 4;
-// frames: 0.4 seconds. A press (Space, Return, a click, a tap, a dialog button of the
-// page) that comes this soon after a question, a level's summary, the game's end or
-// the guide first shows does nothing: it was meant for the screen before. The two
-// presses of a double tap or a double click come 150 to 350 ms apart, so 0.4 s
-// catches the second of them; a player who reads the new screen before answering,
-// however quick, takes well over a second, so she never meets the guard.
-inline constexpr int PRESS_GUARD_FRAMES = 24;
-
-// ---- Palette: warm and low in contrast. BLACK is a dark brown-grey, SOFT_BLUE a beige.
-struct Palette {
-    Color WHITE;
-    Color BLACK;
-    Color DARK_GRAY;
-    Color LIGHT_GRAY;
-    Color BACKGROUND;
-    Color PANEL;
-    Color PANEL_BORDER;
-    Color SUCCESS;
-    Color ERROR;
-    Color ACCENT;
-    Color HEADER;
-    Color SOFT_BLUE;
-};
-
-inline constexpr Palette COLORS{
-    {255, 255, 255},  // WHITE
-    {54, 50, 44},  // BLACK
-    {114, 105, 94},  // DARK_GRAY
-    {240, 234, 224},  // LIGHT_GRAY
-    {252, 248, 240},  // BACKGROUND
-    {245, 236, 222},  // PANEL
-    {198, 172, 132},  // PANEL_BORDER
-    {109, 152, 74},  // SUCCESS
-    {200, 96, 78},  // ERROR
-    {233, 176, 82},  // ACCENT
-    {150, 111, 61},  // HEADER
-    {243, 232, 213},  // SOFT_BLUE
-};
-
-inline constexpr std::array<std::pair<std::string_view, Color>, 12> COLOR_TABLE{{
-    {"WHITE", COLORS.WHITE},
-    {"BLACK", COLORS.BLACK},
-    {"DARK_GRAY", COLORS.DARK_GRAY},
-    {"LIGHT_GRAY", COLORS.LIGHT_GRAY},
-    {"BACKGROUND", COLORS.BACKGROUND},
-    {"PANEL", COLORS.PANEL},
-    {"PANEL_BORDER", COLORS.PANEL_BORDER},
-    {"SUCCESS", COLORS.SUCCESS},
-    {"ERROR", COLORS.ERROR},
-    {"ACCENT", COLORS.ACCENT},
-    {"HEADER", COLORS.HEADER},
-    {"SOFT_BLUE", COLORS.SOFT_BLUE},
-}};
-
-// Two colours of the caregivers' report that the game's screens do without: the green
-// of words on white (SUCCESS is too light to read as text there) and the tint of the
-// heading row of its table.
-inline constexpr Color SUCCESS_TEXT{79, 115, 53};
-inline constexpr Color TABLE_HEADING{243, 232, 212};
+// The game's colours (COLORS, COLOR_TABLE, and the report's SUCCESS_TEXT and
+// TABLE_HEADING) are written once in content/palette.json, and the numbers the page needs too (FPS, PRESS_GUARD_FRAMES, DEFAULT_SCREEN_WIDTH and
+// _HEIGHT, TOP_BAR_SIDE_ROOM) in content/game_numbers.json: the build makes them into
+// the two headers included above.
 
 // ---- Game state identifiers. They stay inside the program.
 struct GameStates {
@@ -100,7 +46,7 @@ std::optional<std::string_view> lookup_game_state(std::string_view key);
 // ---- Window size, chosen once at start-up from the desktop of the primary display.
 using ScreenSize = PixelSize;
 
-inline constexpr ScreenSize DEFAULT_SCREEN_SIZE{1440, 900};
+inline constexpr ScreenSize DEFAULT_SCREEN_SIZE{DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT};
 
 // nullopt (the desktop could not be read) gives 1440 x 900; otherwise
 // width = min(1440, max(1100, w - 60)), height = min(900, max(740, h - 90)).

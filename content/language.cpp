@@ -46,7 +46,7 @@ std::string LanguageManager::get_current_language() const { return "ko"; }
 
 std::string LanguageManager::toggle_language() {
     current_language = "ko";
-    return "한글 안내를 사용합니다.";
+    return std::string(LANGUAGE_KEPT_TEXT);
 }
 
 }  // namespace boramsol

@@ -14,7 +14,7 @@ void print_banner(std::ostream& out, std::string_view platform_name) {
         << GAME_TITLE << '\n'
         << GAME_SUBTITLE << '\n'
         << rule << '\n'
-        << "현재 플랫폼: " << platform_name << '\n';
+        << PLATFORM_LABEL << platform_name << '\n';
     out.flush();
 }
 

@@ -22,6 +22,11 @@ namespace boramsol {
 
 namespace {
 
+// A score as the level's summary and the game's end show it: "<label>N / M".
+std::string score_line(std::string_view label, int score, int total) {
+    return std::string(label) + std::to_string(score) + " / " + std::to_string(total);
+}
+
 std::unique_ptr<Display> open_game_display(EngineEnvironment& env, const TitleSettings& title) {
     if (env.prepare_platform) env.prepare_platform();
     if (!env.open_display) throw std::runtime_error("no display to open");
@@ -437,7 +442,7 @@ void ChoiceGame::_advance_after_feedback() {
         return;
     }
     const LevelInfo info = level_manager->get_level_info();
-    summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " + std::to_string(info.total_questions)};
+    summary_lines = {score_line(LEVEL_SCORE_LABEL, info.score, info.total_questions)};
     if (level_manager->is_last_level()) {
         state = GAME_STATES.GAME_COMPLETE;
         _finish_session("completed");
@@ -550,7 +555,7 @@ void ChoiceGame::_own_draw() {
         ui_renderer->draw_level_complete(summary_lines, false);
     } else if (state == GAME_STATES.GAME_COMPLETE) {
         ui_renderer->draw_game_complete(
-            {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
+            {score_line(TOTAL_SCORE_LABEL, total_score, total_trials)});
     } else if (state == GAME_STATES.LICENSE) {
         ui_renderer->draw_license(license_scroll_offset);
     }

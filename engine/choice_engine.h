@@ -110,7 +110,7 @@ public:
 class ChoiceGame {
 public:
     // The engine's own settings, for a game that is no particular title.
-    static constexpr std::string_view CAPTION = "인지 훈련";
+    static constexpr std::string_view CAPTION = ENGINE_CAPTION;
     static constexpr std::string_view SESSION_NAME = "choice_game";
     static constexpr int OPTION_COLUMNS = 2;
     static constexpr TitleSettings ENGINE_DEFAULTS{CAPTION, SESSION_NAME, OPTION_COLUMNS};

@@ -11,7 +11,7 @@ namespace boramsol {
 
 class Game : public ChoiceGame {
 public:
-    static constexpr std::string_view CAPTION = "보람솔";
+    static constexpr std::string_view CAPTION = GAME_TITLE;
     static constexpr std::string_view SESSION_NAME = GAME_SESSION_KEY;
     static constexpr int OPTION_COLUMNS = 1;
     static constexpr TitleSettings SETTINGS{CAPTION, SESSION_NAME, OPTION_COLUMNS};

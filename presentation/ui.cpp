@@ -375,7 +375,7 @@ void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, cons
     if (center_line && !center_line->empty()) {
         // Too wide for the room between the side lines: once more in the small font.
         TextImage image = make_text_image(r.font_medium, *center_line, COLORS.HEADER, r.caching);
-        if (image.width > r.width_ - 420) image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
+        if (image.width > r.width_ - TOP_BAR_SIDE_ROOM) image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
         const Rect rect = Rect::from_center({half(r.width_), 16 + half(header_height)}, image.width, image.height);
         blit_at(r.screen, image, rect.x, rect.y);
     }

@@ -7,7 +7,7 @@ It is two fonts cut down and merged:
   - Nanum Gothic (SIL Open Font License 1.1) for Basic Latin and every other character
     of the game's own texts: the Hangul of the catalogue, the proverb bank, the guide
     and the screens' texts, gathered from the string literals of the game's sources
-    (content/, engine/, presentation/);
+    and the texts of content/*.json (content/, engine/, presentation/);
   - DejaVu Sans (Bitstream Vera licence) for the rest of Latin-1 and a few punctuation
     marks.
 "Nanum" is a Reserved Font Name of its licence and "Bitstream"/"Vera" may not name a
@@ -18,6 +18,7 @@ Usage: make_fallback_font.py [OUTPUT.ttf [NANUM.ttf [DEJAVU.ttf]]]
 (Debian's python3-fonttools, fonts-nanum and fonts-dejavu-core; run it again after a
 new text with a character the font lacks: the test suite says when.)
 """
+import json
 import os
 import re
 import sys
@@ -44,12 +45,34 @@ def game_text_characters(root: str) -> set:
     for folder in TEXT_FOLDERS:
         for dirpath, _, files in os.walk(os.path.join(root, folder)):
             for name in sorted(files):
+                path = os.path.join(dirpath, name)
+                if name == "page_texts.json":
+                    continue  # shown by the browser page alone, in the browser's type
+                if name.endswith(".json"):
+                    # The texts written once in content/*.json.
+                    with open(path, encoding="utf-8") as f:
+                        for text in json_strings(json.load(f)):
+                            found.update(ord(c) for c in text if ord(c) > 0x7E)
+                    continue
                 if not name.endswith((".h", ".cpp")):
                     continue
-                with open(os.path.join(dirpath, name), encoding="utf-8") as f:
+                with open(path, encoding="utf-8") as f:
                     for literal in STRING_LITERAL.findall(f.read()):
                         found.update(ord(c) for c in literal if ord(c) > 0x7E)
     return found
+
+
+def json_strings(value):
+    """Every string of a JSON value, keys included."""
+    if isinstance(value, str):
+        yield value
+    elif isinstance(value, list):
+        for item in value:
+            yield from json_strings(item)
+    elif isinstance(value, dict):
+        for key, item in value.items():
+            yield key
+            yield from json_strings(item)
 
 
 def cut(src: str, unicodes: list, dst: str) -> None:

@@ -17,6 +17,7 @@ Needs Python 3 and fontTools (Debian: python3-fonttools) and a face with 솔
 """
 
 import argparse
+import json
 import math
 import os
 import struct
@@ -27,11 +28,14 @@ from fontTools.pens.basePen import BasePen
 from fontTools.pens.boundsPen import BoundsPen
 from fontTools.ttLib import TTFont
 
-# The palette (content/constants.h).
-PANEL_BORDER = (198, 172, 132)
-BACKGROUND = (252, 248, 240)
-BLACK = (54, 50, 44)
-ACCENT = (233, 176, 82)
+# The game's palette, written once in content/palette.json.
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+with open(os.path.join(ROOT, "content", "palette.json"), encoding="utf-8") as palette_file:
+    PALETTE = {c["name"]: tuple(c["rgb"]) for c in json.load(palette_file)["game"]["colors"]}
+PANEL_BORDER = PALETTE["PANEL_BORDER"]
+BACKGROUND = PALETTE["BACKGROUND"]
+BLACK = PALETTE["BLACK"]
+ACCENT = PALETTE["ACCENT"]
 
 FONT_CANDIDATES = [
     "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf",

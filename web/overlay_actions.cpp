@@ -21,17 +21,17 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
     if (!setting && state != GAME_STATES.PLAYING && state != GAME_STATES.FEEDBACK && game._press_too_soon())
         return;
     bool handled = false;
-    if (*action == "start" && state == MENU_STATE) {
+    if (*action == START_ACTION && state == MENU_STATE) {
         _reset_start_fields();
         game.start_level(0);
         handled = true;
-    } else if (*action == "next" && state == LEVEL_COMPLETE_STATE) {
+    } else if (*action == NEXT_ACTION && state == LEVEL_COMPLETE_STATE) {
         _advance_level();
         handled = true;
     } else if (*action == "restart" && state == GAME_OVER_STATE) {
         _restart_current();
         handled = true;
-    } else if (*action == "guide" && state == MENU_STATE) {
+    } else if (*action == GUIDE_ACTION && state == MENU_STATE) {
         // The page's own "게임 안내" button: what the I key does on the menu.
         game.state = GAME_STATES.LICENSE;
         handled = true;
@@ -56,7 +56,7 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
         // keeps counting only on the dialogs.
         _go_menu();
         handled = true;
-    } else if (*action == "menu" && (state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
+    } else if (*action == MENU_ACTION && (state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
                                      state == GAME_OVER_STATE || state == LICENSE_STATE)) {
         _go_menu();
         handled = true;
@@ -65,7 +65,7 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
 }
 
 std::optional<int> _answer_index(std::string_view action) {
-    constexpr std::string_view prefix = "answer ";
+    constexpr std::string_view prefix = ANSWER_ACTION_PREFIX;
     if (action.size() <= prefix.size() || action.size() > prefix.size() + 2 ||
         action.substr(0, prefix.size()) != prefix) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "content/language.h"
 #include "web/json_text.h"
 
 namespace boramsol {
@@ -39,38 +40,37 @@ ModalRecord _capture_level_complete(const ChoiceGame&, const DrawArguments& args
         }
     }
     ModalRecord record;
-    record.modalKicker = "ROUND CLEAR";
-    record.modalTitle = last ? "마지막 단계를 마쳤습니다" : "단계를 마쳤습니다";
-    record.modalBody = last ? "버튼이나 스페이스바로 마무리 화면으로 넘어갑니다."
-                            : "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.";
+    record.modalKicker = LEVEL_COMPLETE_KICKER;
+    record.modalTitle = last ? LAST_LEVEL_COMPLETE_DIALOG_TITLE : LEVEL_COMPLETE_DIALOG_TITLE;
+    record.modalBody = last ? LAST_LEVEL_COMPLETE_DIALOG_BODY : LEVEL_COMPLETE_DIALOG_BODY;
     record.modalLines = std::move(lines);
-    record.primaryAction = "next";
-    record.primaryLabel = last ? "마무리 보기" : "다음 단계";
-    record.secondaryAction = "menu";
-    record.secondaryLabel = "메인으로";
+    record.primaryAction = NEXT_ACTION;
+    record.primaryLabel = last ? FINISH_LABEL : NEXT_LEVEL_LABEL;
+    record.secondaryAction = MENU_ACTION;
+    record.secondaryLabel = TO_MENU_LABEL;
     return record;
 }
 
 ModalRecord _capture_game_complete(const DrawArguments& args) {
     ModalRecord record;
-    record.modalKicker = "COMPLETE";
-    record.modalTitle = "모든 단계를 마쳤습니다";
-    record.modalBody = "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.";
+    record.modalKicker = GAME_COMPLETE_KICKER;
+    record.modalTitle = GAME_COMPLETE_DIALOG_TITLE;
+    record.modalBody = GAME_COMPLETE_DIALOG_BODY;
     if (!args.empty()) {
         if (const auto* list = std::get_if<std::vector<std::string>>(&args[0])) record.modalLines = *list;
     }
-    record.primaryAction = "menu";
-    record.primaryLabel = "메인으로";
+    record.primaryAction = MENU_ACTION;
+    record.primaryLabel = TO_MENU_LABEL;
     return record;
 }
 
 ModalRecord _capture_license() {
     ModalRecord record;
-    record.modalKicker = "GUIDE";
-    record.modalTitle = "게임 안내";
-    record.modalBody = "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.";
-    record.primaryAction = "menu";
-    record.primaryLabel = "메인으로";
+    record.modalKicker = GUIDE_KICKER;
+    record.modalTitle = GUIDE_TITLE;
+    record.modalBody = GUIDE_DIALOG_BODY;
+    record.primaryAction = MENU_ACTION;
+    record.primaryLabel = TO_MENU_LABEL;
     return record;
 }
 

@@ -108,13 +108,9 @@ ModalRecord _capture_level_complete(const ChoiceGame& game, const DrawArguments&
 ModalRecord _capture_game_complete(const DrawArguments& args);
 ModalRecord _capture_license();
 
-// The page's words for "천천히 배우기": its menu button turns it on and off, the
-// "다음" of a waiting message goes on.
-inline constexpr std::string_view GENTLE_ON_ACTION = "gentle on";
-inline constexpr std::string_view GENTLE_OFF_ACTION = "gentle off";
-inline constexpr std::string_view CONTINUE_ACTION = "continue";
-// The page's "그만하기", sent once the player has said yes to "그만할까요?".
-inline constexpr std::string_view STOP_ACTION = "stop";
+// The page's action words (START_ACTION, GENTLE_ON_ACTION, CONTINUE_ACTION,
+// STOP_ACTION, ...) are written once in content/game_numbers.json, which the page's
+// module of game numbers is made from too.
 
 // The option an "answer N" word names (N from 1, the page's numbering of the
 // endings) as an index from 0; nullopt for any other word.

@@ -271,13 +271,13 @@ export async function pollUntil(read, check, what, timeout = 10000,
   }
 }
 
-// The game's press guard (content/constants.h PRESS_GUARD_FRAMES at 60 frames a
+// The game's press guard (PRESS_GUARD_FRAMES of content/game_numbers.json, at 60 frames a
 // second): a press this soon after a question or a dialog shows does nothing.
 export function pressGuardFrames() {
-  const source = fs.readFileSync(path.join(REPO, 'content', 'constants.h'), 'utf8');
-  const m = source.match(/\bPRESS_GUARD_FRAMES\s*=\s*(\d+)\s*;/);
-  if (!m) throw new Error('PRESS_GUARD_FRAMES not found in content/constants.h');
-  return Number(m[1]);
+  const data = JSON.parse(fs.readFileSync(path.join(REPO, 'content', 'game_numbers.json'), 'utf8'));
+  const entry = data.numbers.find((number) => number.name === 'PRESS_GUARD_FRAMES');
+  if (!entry) throw new Error('PRESS_GUARD_FRAMES not found in content/game_numbers.json');
+  return entry.value;
 }
 export const PRESS_GUARD_MS = (pressGuardFrames() * 1000) / 60;
 // How long a test waits on a new question or dialog before it presses, as a player

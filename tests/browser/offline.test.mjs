@@ -19,12 +19,12 @@ import { listSite, serviceWorkerText, writeServiceWorker } from '../../web/offli
 
 const HANG_GUARD = { timeout: 120000 };
 
-// The palette of the game (content/constants.h) as CSS colours, by name.
+// The palette of the game (content/palette.json) as CSS colours, by name.
 function palette() {
-  const source = fs.readFileSync(path.join(REPO, 'content', 'constants.h'), 'utf8');
+  const data = JSON.parse(fs.readFileSync(path.join(REPO, 'content', 'palette.json'), 'utf8'));
   const colours = {};
-  for (const m of source.matchAll(/\{(\d+), (\d+), (\d+)\},\s*\/\/ (\w+)/g)) {
-    colours[m[4]] = '#' + [m[1], m[2], m[3]].map((v) => Number(v).toString(16).padStart(2, '0')).join('');
+  for (const { name, rgb } of data.game.colors) {
+    colours[name] = '#' + rgb.map((v) => v.toString(16).padStart(2, '0')).join('');
   }
   return colours;
 }

@@ -1,8 +1,9 @@
 // The built-in font draws every character of the game's own texts, so that a
 // machine without any Korean font still shows the game in letters, not boxes.
 //
-// The texts are gathered from the string literals of the game's sources, the same
-// way scripts/make_fallback_font.py gathers them to cut the font: a new text with a
+// The texts are gathered from the string literals of the game's sources and from the
+// texts of content/*.json, the same way scripts/make_fallback_font.py gathers them to
+// cut the font: a new text with a
 // character the font lacks fails here until the font is made again.
 
 #include <gtest/gtest.h>
@@ -62,10 +63,16 @@ std::map<char32_t, std::string> characters_of_game_texts() {
     for (const char* folder : {"content", "engine", "presentation"}) {
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(BORAMSOL_SOURCE_DIR) / folder)) {
             const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".json")) continue;
+            // What the page alone shows is drawn in the browser's type.
+            if (entry.path().filename() == "page_texts.json") continue;
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (const std::string& literal : string_literals(code)) {
+            // The texts written once in content/*.json: outside its strings a JSON file
+            // holds nothing but ASCII, so all of it counts.
+            const std::vector<std::string> texts =
+                ext == ".json" ? std::vector<std::string>{code} : string_literals(code);
+            for (const std::string& literal : texts) {
                 for (char32_t c : utf8_decode(literal)) {
                     if (c > 0x7E) found.emplace(c, entry.path().filename().string());
                 }

@@ -14,6 +14,7 @@
 // Anything else is 'unknown' (also a block that is not an object). A browser
 // test plays every screen and fails on an 'unknown' block of the real state
 // objects, so a change of style in the game shows there, not on a phone.
+import { MENU_ACTION, NEXT_ACTION } from '../game_constants.js';
 import { TEXTS } from '../texts.js';
 import { lines, number, text } from './values.js';
 
@@ -48,8 +49,9 @@ export function question_of(state) {
   return { prompt, endings };
 }
 
-// The guide's dialog is the one with this kicker; it also shows the guide text.
-const GUIDE_KICKER = 'GUIDE';
+// The guide's dialog is the one with the game's guide kicker (GUIDE_KICKER of
+// content/page_texts.json); it also shows the guide text.
+const GUIDE_KICKER = TEXTS.guide_kicker;
 
 export function is_guide_dialog(state) {
   return !!state && !!state.modalVisible && text(state.modalKicker) === GUIDE_KICKER;
@@ -58,8 +60,8 @@ export function is_guide_dialog(state) {
 // The summary between two levels: a dialog whose buttons go on ("next") or back
 // to the menu ("menu"); the session is still open there.
 export function is_level_summary(state) {
-  return !!state && !!state.modalVisible && text(state.primaryAction) === 'next' &&
-    text(state.secondaryAction) === 'menu';
+  return !!state && !!state.modalVisible && text(state.primaryAction) === NEXT_ACTION &&
+    text(state.secondaryAction) === MENU_ACTION;
 }
 
 // A game is in play: a question, its message, or the level summary.

@@ -3,6 +3,7 @@
 // then waits for "다음" (the word "continue"), and the state object carries an
 // `answer` record: the whole proverb, the right ending and the one chosen, and the
 // labels. This module keeps the choice and draws the waiting message's panel.
+import { GENTLE_OFF_ACTION, GENTLE_ON_ACTION } from '../game_constants.js';
 import { TEXTS } from '../texts.js';
 import { answer_of, message_tone } from './blocks.js';
 import { byId, setText } from './dom.js';
@@ -40,7 +41,7 @@ export function createGentle({ compact, queueAction, endingButtons }) {
   }
 
   function tell() {
-    queueAction(gentleSession ? 'gentle on' : 'gentle off');
+    queueAction(gentleSession ? GENTLE_ON_ACTION : GENTLE_OFF_ACTION);
   }
 
   function onGentleButton() {

@@ -4,6 +4,7 @@
 // read, from the texts the game hands over, and a press on an ending sends
 // "answer N" (N from 1), which the game takes exactly as a tap on that ending of
 // its canvas. The canvas is then kept out of sight.
+import { ANSWER_ACTION_PREFIX } from '../game_constants.js';
 import { TEXTS } from '../texts.js';
 import { byId, setText } from './dom.js';
 import { isActivationKey } from './focus.js';
@@ -32,7 +33,7 @@ export function createPlay({ compact, answerOf, queueAction, pressGuard, usingKe
     if (pressGuard.questionTooSoon()) return;
     const index = Number(button.dataset.index);
     chosenEnding = index;
-    queueAction('answer ' + (index + 1));
+    queueAction(ANSWER_ACTION_PREFIX + (index + 1));
   }
 
   function newEndingButton() {

@@ -7,6 +7,7 @@
 // one history entry of its own on top while the game is in play, and a Back that
 // takes it away asks instead of leaving the site. When the game ends the entry is
 // taken away again, so that Back outside a game leaves as it always did.
+import { MENU_ACTION, STOP_ACTION } from '../game_constants.js';
 import { game_in_play } from './blocks.js';
 import { isActivationKey, keepTabIn } from './focus.js';
 import { byId } from './dom.js';
@@ -53,7 +54,7 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
     closeStopAsk(false);
     if (!game_in_play(state)) return;
     // On the level summary its own "메인으로" word does it.
-    queueAction(state.hudVisible ? 'stop' : 'menu');
+    queueAction(state.hudVisible ? STOP_ACTION : MENU_ACTION);
   }
 
   // ---- The page's history entry over the game: pushed when a game starts, and
