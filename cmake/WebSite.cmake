@@ -2,7 +2,7 @@
 # names (boramsol.HASH.js, boramsol.HASH.wasm), the page files of web/page/, the
 # service worker and a brotli and a gzip copy of every file that compresses,
 # together in one folder that any static web server can serve as it is:
-# <build>/site/ (README: "Serving the site").
+# <build>/site/ (docs/hosting.md: "Serving the site").
 #
 # SDL2, SDL2_ttf, SDL2_image and FreeType come as static libraries from the prefix
 # that scripts/wasm_deps.sh builds (CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH);

@@ -1,7 +1,7 @@
 // Leaves a brotli (NAME.br, quality 11) and a gzip (NAME.gz, level 9) copy beside
 // every file of the site that compresses, so that a server hands out the smaller
 // one the browser accepts without compressing anything per request
-// (tests/browser/serve.mjs; README: "Serving the site"). The last step of the
+// (tests/browser/serve.mjs; docs/hosting.md: "Serving the site"). The last step of the
 // site build (cmake/WebSite.cmake).
 //
 //   node cmake/precompress_site.mjs SITE_FOLDER
