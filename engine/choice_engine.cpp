@@ -767,8 +767,8 @@ void ChoiceGame::_draw_gameplay() {
                                    {{"fontSize", static_cast<long long>(ds.FONT_SIZE_MEDIUM)},
                                     {"fontWeight", 800LL},
                                     {"color", COLORS.BLACK},
-                                    {"paddingX", 14LL},
-                                    {"paddingY", 8LL},
+                                    {"paddingX", static_cast<long long>(ENDING_BLOCK_PADDING_X)},
+                                    {"paddingY", static_cast<long long>(ENDING_BLOCK_PADDING_Y)},
                                     {"lineHeight", 1.15}});
         }
     }
@@ -839,8 +839,8 @@ void ChoiceGame::_draw_answer_marks() {
                                    {{"fontSize", static_cast<long long>(display_settings_.FONT_SIZE_SMALL)},
                                     {"fontWeight", 800LL},
                                     {"color", COLORS.WHITE},
-                                    {"paddingX", 8LL},
-                                    {"paddingY", 4LL},
+                                    {"paddingX", static_cast<long long>(MARK_BLOCK_PADDING_X)},
+                                    {"paddingY", static_cast<long long>(MARK_BLOCK_PADDING_Y)},
                                     {"lineHeight", 1.15}});
         } else {
             draw_button(screen, tag_rect, tag, small, color, color, COLORS.WHITE);
@@ -935,8 +935,8 @@ void ChoiceGame::_draw_center_text(const Rect& rect, const std::string& text, co
                                {{"fontSize", static_cast<long long>(font_size)},
                                 {"fontWeight", static_cast<long long>(weight)},
                                 {"color", COLORS.BLACK},
-                                {"paddingX", 16LL},
-                                {"paddingY", 10LL},
+                                {"paddingX", static_cast<long long>(TEXT_BLOCK_PADDING_X)},
+                                {"paddingY", static_cast<long long>(TEXT_BLOCK_PADDING_Y)},
                                 {"lineHeight", 1.25}});
         return;
     }

@@ -3,25 +3,35 @@
 //
 // The game's content blocks (its texts placed on the picture) carry no name of
 // their kind, only their place, text and style, so a block is known by its
-// style. The game (engine/choice_engine.cpp) writes three:
+// padding, which the game (engine/choice_engine.cpp) and this rule both take from
+// content/game_numbers.json. There are three:
 //
-//   'ending'  an ending on its option button:        paddingX 14, paddingY 8
-//   'mark'    the tag on an ending after an answer:  paddingX 8,  paddingY 4
-//             ("천천히 배우기": the right one, hers)
+//   'ending'  an ending on its option button
+//   'mark'    the tag on an ending after an answer ("천천히 배우기": the right
+//             one, hers)
 //   'text'    a centred text: the first half of the proverb, the study lines
-//             and their hints:                       paddingX 16, paddingY 10
+//             and their hints
 //
 // Anything else is 'unknown' (also a block that is not an object). A browser
 // test plays every screen and fails on an 'unknown' block of the real state
 // objects, so a change of style in the game shows there, not on a phone.
-import { MENU_ACTION, NEXT_ACTION } from '../game_constants.js';
+import {
+  ENDING_BLOCK_PADDING_X,
+  ENDING_BLOCK_PADDING_Y,
+  MARK_BLOCK_PADDING_X,
+  MARK_BLOCK_PADDING_Y,
+  MENU_ACTION,
+  NEXT_ACTION,
+  TEXT_BLOCK_PADDING_X,
+  TEXT_BLOCK_PADDING_Y,
+} from '../game_constants.js';
 import { TEXTS } from '../texts.js';
 import { lines, number, text } from './values.js';
 
 const BLOCK_KINDS = [
-  { kind: 'ending', paddingX: 14, paddingY: 8 },
-  { kind: 'mark', paddingX: 8, paddingY: 4 },
-  { kind: 'text', paddingX: 16, paddingY: 10 },
+  { kind: 'ending', paddingX: ENDING_BLOCK_PADDING_X, paddingY: ENDING_BLOCK_PADDING_Y },
+  { kind: 'mark', paddingX: MARK_BLOCK_PADDING_X, paddingY: MARK_BLOCK_PADDING_Y },
+  { kind: 'text', paddingX: TEXT_BLOCK_PADDING_X, paddingY: TEXT_BLOCK_PADDING_Y },
 ];
 
 export function block_kind(block) {
