@@ -48,6 +48,17 @@ constexpr Color palette_color(std::string_view name) {
 
 }  // namespace style_detail
 
+// Where `pattern` next starts in `text` from `from` on, or npos. By index, not by
+// std::string_view::find, whose pointers the sanitizers' checks make no constant.
+constexpr std::size_t find_from(std::string_view text, std::string_view pattern, std::size_t from) {
+    for (std::size_t i = from; i + pattern.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < pattern.size() && text[i + k] == pattern[k]) ++k;
+        if (k == pattern.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
 // Writes `text` with every {{NAME}} in it the palette's colour of that name to `out`
 // (nothing when it is null) and returns the length of the result. A "{{" left open, or
 // a name the palette lacks, throws; in a constant, that stops the build.
@@ -60,8 +71,9 @@ constexpr std::size_t fill_palette(std::string_view text, char* out = nullptr) {
         }
     };
     std::size_t at = 0;
-    for (std::size_t open = text.find("{{"); open != std::string_view::npos; open = text.find("{{", at)) {
-        const std::size_t close = text.find("}}", open + 2);
+    for (std::size_t open = find_from(text, "{{", 0); open != std::string_view::npos;
+         open = find_from(text, "{{", at)) {
+        const std::size_t close = find_from(text, "}}", open + 2);
         if (close == std::string_view::npos) throw "a colour's name left open";
         put(text.substr(at, open - at));
         put(css_color(style_detail::palette_color(text.substr(open + 2, close - open - 2))).view());
