@@ -41,8 +41,8 @@ namespace style_detail {
 constexpr Color palette_color(std::string_view name) {
     for (const auto& [key, color] : COLOR_TABLE)
         if (key == name) return color;
-    if (name == "SUCCESS_TEXT") return SUCCESS_TEXT;
-    if (name == "TABLE_HEADING") return TABLE_HEADING;
+    for (const auto& [key, color] : MORE_COLOR_TABLE)
+        if (key == name) return color;
     throw "a colour the palette lacks";
 }
 
