@@ -48,7 +48,10 @@ if [[ "${1:-}" == "--test" ]]; then
     python3-gi gir1.2-webkit2-4.1   # ... and in a WebKitGTK window of the tests' own
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
-    curl openssl               # the site archive served by nginx with its recipe
+    curl openssl               # the site archive served by nginx with its recipe (nginx and
+                               # libnginx-mod-http-brotli-static themselves are fetched by
+                               # the test with apt-get download and never installed: an
+                               # installed nginx would start serving port 80)
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
     emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )
