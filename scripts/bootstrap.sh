@@ -27,6 +27,8 @@ package_packages=(
   dpkg-dev lintian       # the Debian package: dpkg-shlibdeps, dpkg-deb and its checks
   appstream              # appstreamcli validate (the software centres' metainfo)
   desktop-file-utils     # desktop-file-validate
+  imagemagick            # the menu icon at each hicolor size
+  man-db                 # man -l on the manual pages (lintian reads them with it too)
 )
 want_sources=0
 if [[ "${1:-}" == "--windows" ]]; then
