@@ -6,7 +6,7 @@
 #                                     package test compares the two byte for byte
 # A release build (build-packages/build/, Debian's hardening flags with bindnow)
 # installed into a staging root with the prefix /usr, its programs stripped, manual
-# pages, the menu icon at every hicolor size, a control file whose dependencies come
+# pages (English and Korean), the menu icon at every hicolor size, a control file whose dependencies come
 # from the programs' shared libraries (dpkg-shlibdeps), md5sums, the copyright file in
 # Debian's machine-readable format and a changelog; then dpkg-deb builds the package
 # (owned by root, with no need for fakeroot) and lintian checks it (an error fails the
@@ -64,11 +64,14 @@ for program in boramsol boramsol-report; do
   strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/usr/bin/$program"
 done
 
-# The manual pages, dated with the release.
-man="$root/usr/share/man/man1"
-mkdir -p "$man"
-for page in boramsol boramsol-report; do
-  sed -e "s/@DATE@/$release_date/" -e "s/@VERSION@/$version/" "packaging/man/$page.1" | gzip -9n >"$man/$page.1.gz"
+# The manual pages in English and Korean, dated with the release.
+for lang in "" ko; do
+  man="$root/usr/share/man/${lang:+$lang/}man1"
+  mkdir -p "$man"
+  for page in boramsol boramsol-report; do
+    sed -e "s/@DATE@/$release_date/" -e "s/@VERSION@/$version/" "packaging/man/${lang:+$lang/}$page.1" |
+      gzip -9n >"$man/$page.1.gz"
+  done
 done
 # The menu's icon at the sizes desktops ask for, from the 256-pixel one (and the
 # site's 512-pixel one, the same drawing), with no dates in the files.

@@ -39,6 +39,7 @@ for f in /usr/bin/boramsol /usr/bin/boramsol-report /usr/share/boramsol/assets/f
          /usr/share/boramsol/RESEARCH_BASIS.md /usr/share/boramsol/boramsol-installed \
          /usr/share/applications/boramsol.desktop \
          /usr/share/man/man1/boramsol.1.gz /usr/share/man/man1/boramsol-report.1.gz \
+         /usr/share/man/ko/man1/boramsol.1.gz /usr/share/man/ko/man1/boramsol-report.1.gz \
          /usr/share/doc/boramsol/copyright /usr/share/doc/boramsol/changelog.gz; do
   printf '%s\n' "${files[@]}" | grep -qxF "$f" || fail "the package has no $f"
 done
@@ -58,13 +59,17 @@ empty=$(cd "$unpacked" && find usr -type d -empty)
 (cd "$unpacked" && md5sum --quiet -c DEBIAN/md5sums) >"$work/md5.txt" 2>&1 || fail "md5sums: $(cat "$work/md5.txt")"
 [[ $(wc -l <"$unpacked/DEBIAN/md5sums") -eq $(cd "$unpacked" && find usr -type f | wc -l) ]] ||
   fail "md5sums does not list every file"
-for page in boramsol boramsol-report; do
-  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$unpacked/usr/share/man/man1/$page.1.gz" >"$work/man.txt" 2>"$work/man-err.txt" ||
-    fail "man -l $page: $(cat "$work/man-err.txt")"
-  # (a hyphen in the name may come out as a Unicode one)
-  grep -q "^NAME" "$work/man.txt" && LC_ALL=C.UTF-8 grep -q "^ *${page//-/.}  *.  *[a-zA-Z]" "$work/man.txt" ||
-    fail "the manual page of $page has no NAME line: $(sed -n 1,5p "$work/man.txt")"
-  [[ ! -s $work/man-err.txt ]] || fail "man -l $page warns: $(cat "$work/man-err.txt")"
+# Each manual page, English and Korean, reads without a warning and names its program.
+for man in man1 ko/man1; do
+  for page in boramsol boramsol-report; do
+    file="$unpacked/usr/share/man/$man/$page.1.gz"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" >"$work/man.txt" 2>"$work/man-err.txt" ||
+      fail "man -l $man/$page: $(cat "$work/man-err.txt")"
+    # (a hyphen in the name may come out as a Unicode one)
+    LC_ALL=C.UTF-8 grep -q "^ *${page//-/.}  *.  *[^ ]" "$work/man.txt" ||
+      fail "the manual page $man/$page has no name line: $(sed -n 1,5p "$work/man.txt")"
+    [[ ! -s $work/man-err.txt ]] || fail "man -l $man/$page warns: $(cat "$work/man-err.txt")"
+  done
 done
 
 # The same build tree packed again, at another moment, gives the same bytes.

@@ -185,8 +185,8 @@ serves() { curl -sk --compressed "$u/" | grep -qF -- "$1"; }
 # Asks for the page, sw.js and a style sheet over and over while CMD runs; every
 # answer must be 200.
 while_asked() {
-  local stop="$work/stop" codes="$work/codes.txt" urls=() i
-  for i in $(seq 10); do urls+=(-o /dev/null "$u/" -o /dev/null "$u/sw.js" -o /dev/null "$u/page.css"); done
+  local stop="$work/stop" codes="$work/codes.txt" urls=()
+  for _ in $(seq 10); do urls+=(-o /dev/null "$u/" -o /dev/null "$u/sw.js" -o /dev/null "$u/page.css"); done
   rm -f "$stop" "$codes"
   ( while [[ ! -e $stop ]]; do curl -sk -w '%{http_code}\n' "${urls[@]}" >>"$codes"; done ) &
   local loop=$!
