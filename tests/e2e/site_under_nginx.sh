@@ -183,12 +183,14 @@ make_version 0.9.1
 make_version 0.9.2
 serves() { curl -sk --compressed "$u/" | grep -qF -- "$1"; }
 # Asks for the page, sw.js and a style sheet over and over while CMD runs; every
-# answer must be 200.
+# answer must be 200. Each request on a connection of its own: nginx's reload closes
+# idle kept-alive connections, which a browser meets by asking again, and curl
+# would count as a failure.
 while_asked() {
   local stop="$work/stop" codes="$work/codes.txt" urls=()
   for _ in $(seq 10); do urls+=(-o /dev/null "$u/" -o /dev/null "$u/sw.js" -o /dev/null "$u/page.css"); done
   rm -f "$stop" "$codes"
-  ( while [[ ! -e $stop ]]; do curl -sk -w '%{http_code}\n' "${urls[@]}" >>"$codes"; done ) &
+  ( while [[ ! -e $stop ]]; do curl -sk --http1.1 -H 'Connection: close' -w '%{http_code}\n' "${urls[@]}" >>"$codes"; done ) &
   local loop=$!
   for _ in $(seq 100); do [[ $(wc -l <"$codes" 2>/dev/null || echo 0) -ge 30 ]] && break; sleep 0.05; done
   "$@"; local rc=$?
@@ -204,6 +206,8 @@ while_asked update "$work/boramsol-site-0.9.1.tar.gz" "$site" || fail "update: $
 serves "<!-- 0.9.1 -->" || fail "the update does not serve 0.9.1"
 [[ -L $site && -L $site.previous && $(copies) -eq 2 ]] || fail "after the update: $(ls -l "$srv")"
 [[ $(stat -c %a "$site/") == 755 && $(stat -c %a "$site/index.html") == 644 ]] || fail "the new copy is not readable by nginx"
+# (nginx -s reload only sends the signal: the master says so in its log a moment later)
+for _ in $(seq 50); do grep -q 'reconfiguring' "$work/logs/error.log" && break; sleep 0.1; done
 grep -q 'reconfiguring' "$work/logs/error.log" || fail "nginx was not reloaded"
 
 while_asked update --rollback "$site" || fail "rollback: $(cat "$work/update.txt")"
