@@ -68,8 +68,11 @@ link_as() {
   ln -s "$1" "$base/.$name.link.$$"
   mv -T "$base/.$name.link.$$" "$2" || { rm -f "$base/.$name.link.$$"; return 1; }
 }
-# current_target: the folder SITE_FOLDER links to (its name beside it).
-target_of() { [ -L "$1" ] && basename "$(readlink "$1")"; }
+# target_of LINK: what LINK points to, as written (a name beside it when this script made
+# it; a link made by hand may point elsewhere, and what it points to is never removed).
+target_of() { [ -L "$1" ] && readlink "$1"; }
+# beside NAME: the folder NAME points to from the site's folder.
+beside() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$base/$1" ;; esac; }
 
 mkdir -p "$base" || die "$base 폴더를 만들 수 없습니다 (cannot create $base)"
 work=$(mktemp -d "$base/.$name.unpack.XXXXXX") || die "$base 에 쓸 수 없습니다 (cannot write to $base)"
@@ -103,7 +106,7 @@ PY
 
 if [ $rollback -eq 1 ]; then
   before=$(target_of "$previous") || die "되돌릴 이전 버전이 없습니다 (no previous copy: $previous)"
-  [ -d "$base/$before" ] || die "이전 버전 폴더가 없습니다 (the previous copy is gone: $base/$before)"
+  [ -d "$(beside "$before")" ] || die "이전 버전 폴더가 없습니다 (the previous copy is gone: $(beside "$before"))"
   now=$(target_of "$site") || die "$site 가 이 스크립트로 설치되지 않았습니다 (not a link made by this script)"
   check_nginx
   link_as "$before" "$site" || die "되돌리지 못했습니다; 사이트는 그대로입니다 (rollback failed; site unchanged)"
@@ -168,6 +171,7 @@ for dir in "$base/$name".*; do
     "$name".*.[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]*) rm -rf "${base:?}/$d" ;;
   esac
 done
+case $dropped in */*) dropped="" ;; esac   # only a copy this script made beside the site goes
 [ -n "$dropped" ] && [ -d "$base/$dropped" ] && [ "$dropped" != "$old" ] && [ "$dropped" != "$new" ] &&
   rm -rf "${base:?}/$dropped"
 rm -f "$base/.$name.link".* 2>/dev/null || true

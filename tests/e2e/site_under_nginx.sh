@@ -149,6 +149,8 @@ for base in "$u" "$s"; do
   answer=$(head "$base/no-such-file.js")
   for want in " 404" "x-content-type-options: nosniff" "cache-control: no-cache"; do has "$answer" "$want" "a missing file ($base)"; done
   has "$(head "$base/no-such-page.html")" "$policy" "a missing page ($base)"
+  answer=$(head "$base/icons/")   # a folder without index.html
+  for want in " 403" "x-content-type-options: nosniff"; do has "$answer" "$want" "a folder ($base)"; done
 done
 has "$(head "$u/no-such-file.js")" "$hsts" "a missing file"
 has "$(head "$u/$wasm")" "$hsts" "the game's code"
@@ -240,5 +242,16 @@ grep -q 'nginx -t' "$work/update.txt" || fail "the failing nginx -t is not named
 [[ $(ls -l "$srv" | md5sum) == "$state" ]] && serves "<!-- 0.9.2 -->" || fail "a refused update changed the site: $(ls -l "$srv")"
 [[ -z $(find "$srv" -maxdepth 1 -name '.*') ]] || fail "refused updates left files: $(ls -la "$srv")"
 
+# A site folder that is a link made by hand to a folder elsewhere: updated twice, that
+# folder is never removed, and one rollback returns to it.
+mkdir -p "$work/elsewhere" && cp -r "$pack/site" "$work/elsewhere/mine"
+mkdir -p "$work/srv3" && ln -s "$work/elsewhere/mine" "$work/srv3/site"
+update "$work/boramsol-site-0.9.1.tar.gz" "$work/srv3/site" && update --rollback "$work/srv3/site" ||
+  fail "update and rollback of a hand-made link: $(cat "$work/update.txt")"
+[[ $(readlink "$work/srv3/site") == "$work/elsewhere/mine" ]] || fail "the rollback did not return to the hand-made folder"
+update "$work/boramsol-site-0.9.1.tar.gz" "$work/srv3/site" && update "$work/boramsol-site-0.9.2.tar.gz" "$work/srv3/site" ||
+  fail "updates of a hand-made link: $(cat "$work/update.txt")"
+[[ -f $work/elsewhere/mine/index.html ]] || fail "an update removed the folder a hand-made link pointed to"
+
 echo "first visit through nginx: $with_br KiB with brotli, $gzip_only KiB with gzip only"
-echo "site archive under nginx ($($nginx -v 2>&1 | sed 's/.*nginx\///')): recipes (root and /boramsol/), HTTPS, types, policy, headers on errors, caching, brotli and gzip with Vary, update, rollback and a second update while serving, refused updates: ok"
+echo "site archive under nginx ($($nginx -v 2>&1 | sed 's/.*nginx\///')): recipes (root and /boramsol/), HTTPS, types, policy, headers on errors, caching, brotli and gzip with Vary, update, rollback and a second update while serving, refused updates, a hand-made link: ok"
