@@ -17,8 +17,9 @@
 # turned into the link on the first update.
 #
 # BORAMSOL_NGINX, when set, is the nginx command to check and reload with (default
-# `nginx`, reloaded by systemd when it runs nginx). Exit status 0 only when the site
-# now serves what was asked; on any failure the site is left as it was.
+# `nginx`, reloaded by systemd when it runs nginx; a stopped nginx is only named).
+# Exit status 0 only when the copy asked for is in place; a failure before the swap
+# leaves the site as it was, and one after it (the reload) says so.
 set -eu
 umask 022
 
@@ -29,7 +30,7 @@ usage="사용법 (usage): update-site.sh NEW_ARCHIVE SITE_FOLDER | update-site.s
 rollback=0
 case ${1:-} in
   --rollback) [ $# -eq 2 ] || die "$usage"; rollback=1; site=$2 ;;
-  -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   -*|'') die "$usage" ;;
   *) [ $# -eq 2 ] || die "$usage"; archive=$1; site=$2 ;;
 esac
@@ -53,8 +54,11 @@ check_nginx() {
 }
 reload_nginx() {
   nginx_present || return 0
-  if [ -z "${BORAMSOL_NGINX:-}" ] && command -v systemctl >/dev/null 2>&1 &&
-     systemctl is-active --quiet nginx 2>/dev/null; then
+  if [ -z "${BORAMSOL_NGINX:-}" ] && [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
+    if ! systemctl is-active --quiet nginx 2>/dev/null; then
+      say "nginx가 꺼져 있습니다. 켜려면: sudo systemctl start nginx (nginx is not running; the site is in place)"
+      return 0
+    fi
     systemctl reload nginx || die "사이트는 바뀌었지만 nginx를 다시 읽히지 못했습니다 (site swapped, nginx reload failed)"
   else
     # shellcheck disable=SC2086
