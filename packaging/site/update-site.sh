@@ -10,7 +10,8 @@
 # version, e.g. /srv/boramsol/site -> site.0.1.0.20270103142900. The new copy is
 # unpacked beside it (everything else first, then sw.js, then index.html) and the link
 # is swapped with one rename, so the site answers throughout and a browser never
-# meets a new sw.js beside old files. Exactly one previous copy stays beside it
+# meets a new sw.js beside old files; the game's code that the old copy names goes
+# along, for pages opened just before. Exactly one previous copy stays beside it
 # (site.previous links to it) for --rollback, which swaps the two back. nginx's
 # configuration is checked with `nginx -t` before anything changes and nginx is
 # reloaded after. A site folder that is still a plain folder (put there by hand) is
@@ -30,7 +31,7 @@ usage="사용법 (usage): update-site.sh NEW_ARCHIVE SITE_FOLDER | update-site.s
 rollback=0
 case ${1:-} in
   --rollback) [ $# -eq 2 ] || die "$usage"; rollback=1; site=$2 ;;
-  -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   -*|'') die "$usage" ;;
   *) [ $# -eq 2 ] || die "$usage"; archive=$1; site=$2 ;;
 esac
@@ -148,6 +149,18 @@ tar -xzf "$archive" -C "$work" --no-same-owner --exclude="$top/site/sw.js" --exc
   tar -xzf "$archive" -C "$work" --no-same-owner "$top/site/sw.js" 2>>"$work/tar.txt" &&
   tar -xzf "$archive" -C "$work" --no-same-owner "$top/site/index.html" 2>>"$work/tar.txt" ||
   die "새 버전을 풀지 못했습니다; 사이트는 그대로입니다 (unpack failed, disk full?): $(head -c 300 "$work/tar.txt")"
+# The game's code that the copy in use names (its hashed .js and .wasm, with their
+# .br and .gz) goes along, so that a page opened just before the swap still finds it.
+if [ -f "$site/sw.js" ]; then
+  grep -ho 'boramsol\.[0-9a-f]\{12\}\.\(js\|wasm\)' "$site/sw.js" "$site/index.html" 2>/dev/null | sort -u >"$work/code.txt" || true
+  while read -r code; do
+    for f in "$code" "$code.br" "$code.gz"; do
+      if [ -f "$site/$f" ] && [ ! -e "$work/$top/site/$f" ]; then
+        cp -p "$site/$f" "$work/$top/site/$f" || die "새 버전을 준비하지 못했습니다; 사이트는 그대로입니다 (copy failed, disk full?)"
+      fi
+    done
+  done <"$work/code.txt"
+fi
 chmod -R u+rwX,go+rX,go-w "$work/$top/site"
 new="$name.$version.$(date -u +%Y%m%d%H%M%S)"
 [ ! -e "$base/$new" ] || new="$new.$$"

@@ -183,6 +183,12 @@ make_version() {
 }
 make_version 0.9.1
 make_version 0.9.2
+# 0.9.2's code under a name of its own, as a new build's would be.
+code=$(ls "$site" | grep -E '^boramsol\.[0-9a-f]{12}\.js$' | sed -n 1p)
+renamed=boramsol.0000000c0de2.js
+(cd "$work/v0.9.2/boramsol-site-0.9.2/site" && for f in "$code" "$code.br" "$code.gz"; do mv "$f" "${renamed}${f#"$code"}"; done &&
+   sed -i "s/$code/$renamed/g" index.html sw.js)
+tar -czf "$work/boramsol-site-0.9.2.tar.gz" -C "$work/v0.9.2" boramsol-site-0.9.2
 serves() { curl -sk --compressed "$u/" | grep -qF -- "$1"; }
 # Asks for the page, sw.js and a style sheet over and over while CMD runs; every
 # answer must be 200. Each request on a connection of its own: nginx's reload closes
@@ -218,6 +224,10 @@ while_asked update --rollback "$site" || fail "rollback: $(cat "$work/update.txt
 
 while_asked update "$work/boramsol-site-0.9.2.tar.gz" "$site" || fail "second update: $(cat "$work/update.txt")"
 serves "<!-- 0.9.2 -->" || fail "the second update does not serve 0.9.2"
+# A page opened just before the swap still finds the code it names; the new code is there.
+for f in "$code" "$renamed"; do
+  has "$(head "$u/$f" -H 'Accept-Encoding: br')" " 200" "after the second update, $f"
+done
 [[ $(copies) -eq 2 && $(target "$site") == site.0.9.2.* && $(target "$site.previous") != site.0.9.1.* ]] ||
   fail "after the second update, not one previous copy: $(ls -l "$srv")"
 update --rollback "$site" && update --rollback "$site" || fail "rollback twice: $(cat "$work/update.txt")"
