@@ -27,6 +27,8 @@ package_packages=(
   dpkg-dev lintian       # the Debian package: dpkg-shlibdeps, dpkg-deb and its checks
   appstream              # appstreamcli validate (the software centres' metainfo)
   desktop-file-utils     # desktop-file-validate
+  imagemagick            # the menu icon at each hicolor size
+  man-db                 # man -l on the manual pages (lintian reads them with it too)
 )
 want_sources=0
 if [[ "${1:-}" == "--windows" ]]; then
@@ -48,7 +50,10 @@ if [[ "${1:-}" == "--test" ]]; then
     python3-gi gir1.2-webkit2-4.1   # ... and in a WebKitGTK window of the tests' own
     cmark-gfm                  # the research document's page in the browser build
     desktop-file-utils         # checks the applications-menu entry
-    curl openssl               # the site archive served by nginx with its recipe
+    curl openssl               # the site archive served by nginx with its recipe (nginx and
+                               # libnginx-mod-http-brotli-static themselves are fetched by
+                               # the test with apt-get download and never installed: an
+                               # installed nginx would start serving port 80)
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
     emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )

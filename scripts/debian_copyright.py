@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Prints the Debian package's copyright file in Debian's machine-readable format
 (https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/): the game's own
-files, and the built-in font with the full text of its licences from
-assets/fonts/LICENSE-BoramsolFallbackSans.txt."""
+files under the Apache License 2.0 (LICENSE), and the built-in font with the full text
+of its licences from assets/fonts/LICENSE-BoramsolFallbackSans.txt.
 
+    scripts/debian_copyright.py [--contact "NAME <ADDRESS>"] [--source URL]
+"""
+
+import argparse
 import pathlib
 import sys
 
@@ -17,18 +21,24 @@ def indented(text: str) -> str:
 
 
 def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--contact", help="Upstream-Contact: the maintainer, NAME <ADDRESS>")
+    parser.add_argument("--source", help="Source: where the game's source is published")
+    args = parser.parse_args()
     font_licence = (ROOT / "assets" / "fonts" / "LICENSE-BoramsolFallbackSans.txt").read_text(
         encoding="utf-8")
-    sys.stdout.write(f"""Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: boramsol
-Comment: 보람솔 (Boramsol), a Korean proverb quiz for older adults.
+    header = ["Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+              "Upstream-Name: boramsol"]
+    if args.contact:
+        header.append(f"Upstream-Contact: {args.contact}")
+    if args.source:
+        header.append(f"Source: {args.source}")
+    header.append("Comment: 보람솔 (Boramsol), a Korean proverb quiz for older adults.")
+    sys.stdout.write("\n".join(header) + f"""
 
 Files: *
 Copyright: 2026 Boramsol developers
-License: LicenseRef-boramsol
- The game's own code, texts and pictures. No public licence has been chosen
- for them yet: they are shipped in this package for playing the game; ask the
- Boramsol developers before copying or changing them.
+License: Apache-2.0
 
 Files: usr/share/boramsol/assets/fonts/*
 Copyright: 2010 NAVER Corporation (Nanum Gothic)
@@ -36,6 +46,22 @@ Copyright: 2010 NAVER Corporation (Nanum Gothic)
            2026 Boramsol developers (the merged subset)
 License: OFL-1.1 and Bitstream-Vera
 {indented(font_licence)}
+
+License: Apache-2.0
+ Licensed under the Apache License, Version 2.0 (the "License"); you may not
+ use this file except in compliance with the License. You may obtain a copy of
+ the License at
+ .
+     http://www.apache.org/licenses/LICENSE-2.0
+ .
+ Unless required by applicable law or agreed to in writing, software
+ distributed under the License is distributed on an "AS IS" BASIS, WITHOUT
+ WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied. See the
+ License for the specific language governing permissions and limitations under
+ the License.
+ .
+ On Debian systems, the complete text of the Apache License, Version 2.0 can
+ be found in "/usr/share/common-licenses/Apache-2.0".
 """)
     return 0
 

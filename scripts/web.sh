@@ -5,8 +5,8 @@
 #                                (PORT: the argument, else $PORT, else 8000)
 #   scripts/web.sh --build-only  build only
 #   scripts/web.sh --package     build, then pack build-web/boramsol-site-<version>.tar.gz:
-#                                the folder boramsol-site-<version>/ with site/, the
-#                                nginx recipe (nginx/boramsol.conf) and a short read-me
+#                                boramsol-site-<version>/ with site/, nginx/ (the recipes),
+#                                update-site.sh (installs and updates it) and a read-me
 # The first run builds the WebAssembly libraries (scripts/wasm_deps.sh, a few
 # minutes); later runs reuse them.
 set -euo pipefail
@@ -53,8 +53,9 @@ if [[ $package -eq 1 ]]; then
   rm -rf "$stage"
   mkdir -p "$stage/$name/nginx"
   cp -a build-web/site "$stage/$name/site"
-  cp packaging/nginx/boramsol.conf "$stage/$name/nginx/boramsol.conf"
+  cp packaging/nginx/boramsol.conf packaging/nginx/boramsol-subpath.conf "$stage/$name/nginx/"
   cp packaging/site/README.txt "$stage/$name/README.txt"
+  install -m 755 packaging/site/update-site.sh "$stage/$name/update-site.sh"
   archive=build-web/$name.tar.gz
   tar --sort=name --owner=0 --group=0 --numeric-owner -C "$stage" -cf - "$name" |
     gzip -9n >"$archive.part"

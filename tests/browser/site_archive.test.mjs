@@ -28,10 +28,11 @@ after(async () => {
   if (unpacked) fs.rmSync(unpacked, { recursive: true, force: true });
 });
 
-test('the archive holds one folder named for the version, with the site, the nginx recipe and the read-me', () => {
+test('the archive holds one folder named for the version, with the site, the nginx recipes, the update script and the read-me', () => {
   assert.deepEqual(fs.readdirSync(unpacked), [`boramsol-site-${version}`]);
   const top = path.join(unpacked, `boramsol-site-${version}`);
-  assert.deepEqual(fs.readdirSync(top).sort(), ['README.txt', 'nginx', 'site']);
+  assert.deepEqual(fs.readdirSync(top).sort(), ['README.txt', 'nginx', 'site', 'update-site.sh']);
+  assert.ok(fs.statSync(path.join(top, 'update-site.sh')).mode & 0o100, 'update-site.sh is executable');
   const listing = execFileSync('tar', ['--numeric-owner', '-tvzf', archive], { encoding: 'utf8' }).trim().split('\n');
   assert.ok(listing.every((line) => /^\S+ 0\/0 /.test(line)), 'every entry owned by root');
   const recipe = fs.readFileSync(path.join(top, 'nginx', 'boramsol.conf'), 'utf8');
