@@ -18,7 +18,21 @@ using namespace session_test;
 using boramsol::FileSessionJournal;
 
 const std::string LOG_NAME = KEY + "_sessions.csv";
-const std::string MAGIC = "boramsol session journal 1\r\n";
+const std::string MAGIC = "boramsol session journal 2\r\n";
+// The first line of an earlier build's journal, which names no game.
+const std::string MAGIC_1 = "boramsol session journal 1\r\n";
+
+// A journal of this build: its game's id, then the row.
+std::string journal_of(const std::string& game, const std::string& row) {
+    return MAGIC + "game " + game + "\r\n" + row;
+}
+
+// The row of a journal of this build, after its game's line; empty when it is not one.
+std::string row_in(const std::string& journal) {
+    if (journal.rfind(MAGIC + "game ", 0) != 0) return {};
+    const std::size_t end = journal.find("\r\n", MAGIC.size());
+    return end == std::string::npos ? std::string() : journal.substr(end + 2);
+}
 
 class SessionJournal : public SessionLogFixture {
 protected:
@@ -69,7 +83,7 @@ TEST_F(SessionJournal, EveryAnswerRewritesTheStoppedRowAndANormalEndLeavesNothin
         play_three_answers(log, clock);
         const auto names = journals();
         ASSERT_EQ(names.size(), 1u);
-        EXPECT_EQ(read_file(dir / names[0]), MAGIC + ROW_0930);
+        EXPECT_EQ(row_in(read_file(dir / names[0])), ROW_0930);
         clock.set({2024, 5, 1, 10, 0, 40, 0});
         log.finish("completed");
         EXPECT_TRUE(journals().empty());
@@ -94,7 +108,7 @@ void leave_journal(const fs::path& dir, const std::string& id, const std::string
 TEST_F(SessionJournal, AGameCutShortBecomesOneStoppedRowAtTheNextStartOnly) {
     fs::create_directories(dir);
     write_file(dir / LOG_NAME, HEADER);
-    leave_journal(dir, "dead1", MAGIC + ROW_0930);
+    leave_journal(dir, "dead1", journal_of("game1", ROW_0930));
     {
         auto first = desktop_logger();
         EXPECT_EQ(first.recovered_rows(), 1u);
@@ -117,13 +131,22 @@ TEST_F(SessionJournal, CasesOfJournalsLeftBehind) {
         bool set_aside;
     };
     const std::vector<Case> cases = {
-        {"no log yet: header and row", "", MAGIC + ROW_0930, HEADER + ROW_0930, false},
-        {"killed after its finished row went in", HEADER + completed, MAGIC + completed, HEADER + completed, false},
-        {"killed before its finished row went in", HEADER, MAGIC + completed, HEADER + completed, false},
+        {"no log yet: header and row", "", journal_of("g", ROW_0930), HEADER + ROW_0930, false},
+        {"killed before its finished row went in", HEADER, journal_of("g", completed), HEADER + completed, false},
+        // Another game's identical row is no reason to leave this one out.
+        {"the same row as a game in the log", HEADER + completed, journal_of("g", completed),
+         HEADER + completed + completed, false},
+        {"an earlier build's, no log yet", "", MAGIC_1 + ROW_0930, HEADER + ROW_0930, false},
+        {"an earlier build's, killed after its finished row went in", HEADER + completed, MAGIC_1 + completed,
+         HEADER + completed, false},
+        {"an earlier build's, killed before its finished row went in", HEADER, MAGIC_1 + completed,
+         HEADER + completed, false},
         {"not a journal", HEADER, "hello\r\n", HEADER, true},
-        {"a row of another game", HEADER, MAGIC + "other_game" + ROW_0930.substr(KEY.size()), HEADER, true},
-        {"cut in the middle", HEADER, MAGIC + ROW_0930.substr(0, 40), HEADER, true},
-        {"two rows", HEADER, MAGIC + ROW_0930 + ROW_0930, HEADER, true},
+        {"a row of another game", HEADER, journal_of("g", "other_game" + ROW_0930.substr(KEY.size())), HEADER, true},
+        {"cut in the middle", HEADER, journal_of("g", ROW_0930.substr(0, 40)), HEADER, true},
+        {"two rows", HEADER, journal_of("g", ROW_0930 + ROW_0930), HEADER, true},
+        {"no game named", HEADER, MAGIC + ROW_0930, HEADER, true},
+        {"a game's id that is not one", HEADER, journal_of("g/../x", ROW_0930), HEADER, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +178,7 @@ TEST_F(SessionJournal, AnotherProgramsGameInPlayIsLeftAlone) {
         auto log = desktop_logger();
         EXPECT_EQ(log.recovered_rows(), 0u);
     }
-    EXPECT_EQ(read_file(other->path()), MAGIC + ROW_0930);
+    EXPECT_EQ(read_file(other->path()), journal_of(other->game_id(), ROW_0930));
     EXPECT_FALSE(fs::exists(dir / LOG_NAME));
     // Once it is gone without clearing it (here: its lock let go by hand, its journal kept).
     const fs::path journal = other->path();
