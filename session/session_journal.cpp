@@ -571,13 +571,14 @@ JournalRecovery recover_file_journals(const fs::path& log_file, std::string_view
         for (const std::string& id : ids) {
             const fs::path journal = beside_log(log_file, id, JOURNAL_END);
             const fs::path lock_file = beside_log(log_file, id, LOCK_END);
+            std::error_code ignored;
+            const bool lock_left = fs::exists(lock_file, ignored);
             const LockHandle lock = take_lock(lock_file, false);
             if (lock == NO_LOCK) {
                 if (fs::exists(journal, error)) ++found.still_running;
                 continue;
             }
             // Ours now: its program is gone.
-            std::error_code ignored;
             if (fs::remove(beside_log(log_file, id, HALF_WRITTEN_END), ignored)) ++found.files_removed;
             const bool journal_left = fs::exists(journal, ignored);
             bool read_ok = false;
@@ -600,7 +601,8 @@ JournalRecovery recover_file_journals(const fs::path& log_file, std::string_view
                 }
             }
             let_go(lock);
-            if (!fs::exists(journal, ignored) && fs::remove(lock_file, ignored) && !journal_left) ++found.files_removed;
+            if (!fs::exists(journal, ignored) && fs::remove(lock_file, ignored) && lock_left && !journal_left)
+                ++found.files_removed;
         }
     } catch (...) {
     }
