@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -363,9 +364,10 @@ bool parse_note(std::string_view text, AppendingNote& note) {
         text.remove_prefix(end + 2);
     }
     if (!id_text(lines[0]) || !id_text(lines[1]) || !digits(lines[2], false)) return false;
+    const auto [end, error] = std::from_chars(lines[2].data(), lines[2].data() + lines[2].size(), note.offset);
+    if (error != std::errc() || end != lines[2].data() + lines[2].size()) return false;
     note.journal_id = std::string(lines[0]);
     note.game_id = std::string(lines[1]);
-    note.offset = std::stoll(std::string(lines[2]));
     note.bytes = std::string(text);
     return true;
 }
