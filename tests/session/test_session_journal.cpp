@@ -349,6 +349,10 @@ TEST(SessionJournalKills, ProgramsKilledAtAnyMomentLeaveEveryGameInTheLogOnce) {
     TempFolder tmp;
     const fs::path dir = tmp.path() / "session_logs";
     constexpr int ROUNDS = 30;
+    // The log is there already: a program killed while it makes a new log leaves a
+    // file of its own (named by its process), which this is not about.
+    fs::create_directories(dir);
+    write_file(dir / LOG_NAME, HEADER);
     int announced[2];
     ASSERT_EQ(::pipe(announced), 0);
     for (int round = 0; round < ROUNDS; ++round) {
