@@ -283,16 +283,14 @@ fs::path appending_note(const fs::path& log_file) {
 }
 
 // "LOG.ID" and one of the ends of a program's files: its id, or empty.
-std::string program_file_id(const std::string& name, const fs::path& log_file, std::string_view& end) {
+std::string program_file_id(const std::string& name, const fs::path& log_file) {
     const std::string prefix = log_file.filename().string() + ".";
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return {};
     for (const std::string_view e : {HALF_WRITTEN_END, JOURNAL_END, LOCK_END}) {
         if (name.size() <= prefix.size() + e.size() || name.compare(name.size() - e.size(), e.size(), e) != 0)
             continue;
         std::string id = name.substr(prefix.size(), name.size() - prefix.size() - e.size());
-        if (!id_text(id)) return {};
-        end = e;
-        return id;
+        return id_text(id) ? id : std::string();
     }
     return {};
 }
@@ -408,9 +406,12 @@ bool settle_appending_note(const fs::path& log_file) {
 }
 
 // In the folder's turn: appends `lines` for the journal `journal_id` of game
-// `game_id`, noting the write first, and removes the journal once they are in.
+// `game_id`, noting the write first, and removes the journal once they are in. A
+// note still there (a journal that could not be removed) is settled first, never
+// written over.
 bool append_for_journal(const fs::path& log_file, std::string_view header_if_new, std::string_view lines,
                         const std::string& journal_id, const std::string& game_id) {
+    if (!settle_appending_note(log_file)) return false;
     const fs::path note_file = appending_note(log_file);
     bool noted = false;
     const bool appended = append_whole_lines(
@@ -540,8 +541,7 @@ bool FileSessionJournal::append_to_log(const fs::path& file, std::string_view he
     try {
         if (!_lock || file != _log_file) return append_whole_lines(file, header_if_new, lines);
         const FolderTurn turn(_log_file.parent_path());
-        if (!turn.held() || !settle_appending_note(_log_file)) return false;
-        return append_for_journal(_log_file, header_if_new, lines, _id, _game_id);
+        return turn.held() && append_for_journal(_log_file, header_if_new, lines, _id, _game_id);
     } catch (...) {
         return false;
     }
@@ -559,15 +559,15 @@ JournalRecovery recover_file_journals(const fs::path& log_file, std::string_view
         for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
              it.increment(error)) {
             const std::string name = it->path().filename().string();
-            std::string_view kind;
-            const std::string id = program_file_id(name, log_file, kind);
+            const std::string id = program_file_id(name, log_file);
             if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
             if (name.rfind(appending_note(log_file).filename().string(), 0) == 0) note_left = true;
         }
         if (ids.empty() && !note_left) return found;
         std::sort(ids.begin(), ids.end());
 
-        // One program recovers at a time, and none appends meanwhile.
+        // One program recovers at a time, and none appends meanwhile. A journal whose
+        // rows the last program killed while appending did write goes first.
         const FolderTurn turn(folder);
         if (!turn.held() || !settle_appending_note(log_file)) return found;
         for (const std::string& id : ids) {
