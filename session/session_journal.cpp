@@ -131,21 +131,23 @@ public:
         for (wchar_t& c : key) c = static_cast<wchar_t>(towlower(c));
         const std::wstring name = L"Local\\boramsol-session-log-" + std::to_wstring(std::hash<std::wstring>{}(key));
         _mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-        if (!_mutex) return;
+        if (!_mutex) return;  // no turns to take: go on alone rather than not at all
         const DWORD got = WaitForSingleObject(_mutex, INFINITE);
-        _held = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+        _owned = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
     }
     ~FolderTurn() {
-        if (_held) ReleaseMutex(_mutex);
+        if (_owned) ReleaseMutex(_mutex);
         if (_mutex) CloseHandle(_mutex);
     }
     FolderTurn(const FolderTurn&) = delete;
     FolderTurn& operator=(const FolderTurn&) = delete;
+    // Whether the program may go on: its turn is taken, or there are no turns to take.
     bool held() const { return _held; }
 
 private:
     HANDLE _mutex = nullptr;
-    bool _held = false;
+    bool _owned = false;
+    bool _held = true;
 };
 
 void sync_folder(const fs::path&) {}
@@ -211,7 +213,9 @@ public:
         do {
             locked = ::flock(_fd, LOCK_EX);
         } while (locked != 0 && errno == EINTR);
-        _held = locked == 0;
+        // A file system without locks (some network shares): go on alone rather than
+        // send the row elsewhere.
+        _held = true;
 #endif
     }
     ~FolderTurn() {
@@ -219,6 +223,7 @@ public:
     }
     FolderTurn(const FolderTurn&) = delete;
     FolderTurn& operator=(const FolderTurn&) = delete;
+    // Whether the program may go on: its turn is taken, or there are no turns to take.
     bool held() const { return _held; }
 
 private:
