@@ -20,6 +20,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,16 @@ void let_go(HANDLE h) {
     if (h) CloseHandle(h);
 }
 
+// Whether no process of this number runs.
+bool process_gone(unsigned long pid) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+    CloseHandle(h);
+    return ended;
+}
+
 // The programs' turns on a log folder: a mutex named after the folder, which is
 // given to the next program also when its holder ends without letting it go.
 class FolderTurn {
@@ -196,6 +207,17 @@ int take_lock(const fs::path& file, bool wait) {
 }
 void let_go(int fd) {
     if (fd >= 0) ::close(fd);
+}
+
+// Whether no process of this number runs.
+bool process_gone(unsigned long pid) {
+#ifdef __EMSCRIPTEN__
+    (void)pid;
+    return false;
+#else
+    if (pid == 0 || pid > 0x7fffffffUL) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+#endif
 }
 
 // The programs' turns on a log folder: an advisory lock on the folder itself, which
@@ -298,6 +320,23 @@ std::string program_file_id(const std::string& name, const fs::path& log_file) {
         return id_text(id) ? id : std::string();
     }
     return {};
+}
+
+// The number of the process that was making a new log in ".LOG.PID.N.new" beside
+// it (see append_whole_lines); 0 for any other name.
+unsigned long maker_of_new_log(const std::string& name, const fs::path& log_file) {
+    const std::string prefix = "." + log_file.filename().string() + ".";
+    constexpr std::string_view END = ".new";
+    if (name.size() <= prefix.size() + END.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - END.size(), END.size(), END) != 0)
+        return 0;
+    const std::string_view middle(name.data() + prefix.size(), name.size() - prefix.size() - END.size());
+    const std::size_t dot = middle.find('.');
+    if (dot == std::string_view::npos || !digits(middle.substr(0, dot), false) || !digits(middle.substr(dot + 1), false))
+        return 0;
+    unsigned long pid = 0;
+    const auto [end, error] = std::from_chars(middle.data(), middle.data() + dot, pid);
+    return error == std::errc() && end == middle.data() + dot ? pid : 0;
 }
 
 // Whether `log` already holds `row` as one of its lines.
@@ -560,21 +599,28 @@ JournalRecovery recover_file_journals(const fs::path& log_file, std::string_view
         const fs::path folder = log_file.parent_path();
         // Every program that left a file beside the log, by its id.
         std::vector<std::string> ids;
+        std::vector<std::pair<fs::path, unsigned long>> new_logs;  // and who was making them
         bool note_left = false;
         for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
              it.increment(error)) {
             const std::string name = it->path().filename().string();
             const std::string id = program_file_id(name, log_file);
             if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+            if (const unsigned long pid = maker_of_new_log(name, log_file)) new_logs.emplace_back(it->path(), pid);
             if (name.rfind(appending_note(log_file).filename().string(), 0) == 0) note_left = true;
         }
-        if (ids.empty() && !note_left) return found;
+        if (ids.empty() && new_logs.empty() && !note_left) return found;
         std::sort(ids.begin(), ids.end());
 
         // One program recovers at a time, and none appends meanwhile. A journal whose
         // rows the last program killed while appending did write goes first.
         const FolderTurn turn(folder);
         if (!turn.held() || !settle_appending_note(log_file)) return found;
+        // A new log that a program killed while making it left unnamed.
+        for (const auto& [file, pid] : new_logs) {
+            std::error_code ignored;
+            if (process_gone(pid) && fs::remove(file, ignored)) ++found.files_removed;
+        }
         for (const std::string& id : ids) {
             const fs::path journal = beside_log(log_file, id, JOURNAL_END);
             const fs::path lock_file = beside_log(log_file, id, LOCK_END);

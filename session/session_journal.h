@@ -85,7 +85,7 @@ struct JournalRecovery {
     std::size_t rows_written = 0;     // stopped rows appended to the log
     std::size_t set_aside = 0;        // journals that did not read as a row, renamed "*.unreadable-N"
     std::size_t still_running = 0;    // journals of programs that still run, left alone
-    std::size_t files_removed = 0;    // lock files and half-written journals of programs gone
+    std::size_t files_removed = 0;    // lock files, half-written journals and logs of programs gone
 };
 
 // Turns every journal beside `log_file` whose program no longer runs into its
@@ -95,8 +95,9 @@ struct JournalRecovery {
 // two games with the same row are two rows). A journal of an earlier build, which
 // names no game, is not written when its row is a line of the log already.
 // A journal that does not read as a row of `game_key` is set aside under a name of
-// its own, never removed. The lock files and half-written journals ("*.journal.new")
-// of programs that no longer run are removed. Never throws.
+// its own, never removed. The lock files, half-written journals ("*.journal.new") and
+// unnamed new logs (".LOG.PID.N.new") of programs that no longer run are removed.
+// Never throws.
 JournalRecovery recover_file_journals(const std::filesystem::path& log_file, std::string_view game_key,
                                       std::string_view header_if_new);
 

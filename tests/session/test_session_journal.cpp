@@ -15,7 +15,9 @@
 #include "session/session_journal.h"
 #include "tests/support/test_session_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -311,6 +313,15 @@ TEST_F(SessionJournal, FilesOfProgramsGoneAreRemovedAndThoseOfRunningOnesKept) {
         write_file(dir / (LOG_NAME + "." + id + ".journal.new"), MAGIC + "game x\r\n" + ROW_0930.substr(0, 9));
     }
     write_file(dir / (LOG_NAME + ".nolock.journal.new"), MAGIC);
+    // A new log that a program killed while making it left unnamed (no process has
+    // so high a number), and one that this program is making.
+    write_file(dir / ("." + LOG_NAME + ".2147483644.0.new"), HEADER);
+#ifdef _WIN32
+    const std::string own = "." + LOG_NAME + "." + std::to_string(::_getpid()) + ".7.new";
+#else
+    const std::string own = "." + LOG_NAME + "." + std::to_string(::getpid()) + ".7.new";
+#endif
+    write_file(dir / own, HEADER);
     // Two programs that run: one between games, one in a game.
     FileSessionJournal idle(dir / LOG_NAME);
     idle.write(ROW_0930);
@@ -320,15 +331,15 @@ TEST_F(SessionJournal, FilesOfProgramsGoneAreRemovedAndThoseOfRunningOnesKept) {
     const auto running = beside_log();
 
     const boramsol::JournalRecovery found = boramsol::recover_file_journals(dir / LOG_NAME, KEY, HEADER);
-    EXPECT_EQ(found.files_removed, 12u + 2 * 2 + 1);
+    EXPECT_EQ(found.files_removed, 12u + 2 * 2 + 1 + 1);
     EXPECT_EQ(found.still_running, 1u);
     EXPECT_EQ(found.rows_written, 0u);
     std::vector<std::string> expected;
     for (const std::string& name : running)
         if (name.find(".gone") == std::string::npos && name.find("half") == std::string::npos &&
-            name.find("nolock") == std::string::npos)
+            name.find("nolock") == std::string::npos && name.find("2147483644") == std::string::npos)
             expected.push_back(name);
-    ASSERT_EQ(expected.size(), 3u) << ::testing::PrintToString(running);  // two locks and a journal
+    ASSERT_EQ(expected.size(), 4u) << ::testing::PrintToString(running);  // two locks, a journal, a new log
     EXPECT_EQ(beside_log(), expected);
     EXPECT_EQ(log(), HEADER);
 
@@ -349,10 +360,6 @@ TEST(SessionJournalKills, ProgramsKilledAtAnyMomentLeaveEveryGameInTheLogOnce) {
     TempFolder tmp;
     const fs::path dir = tmp.path() / "session_logs";
     constexpr int ROUNDS = 30;
-    // The log is there already: a program killed while it makes a new log leaves a
-    // file of its own (named by its process), which this is not about.
-    fs::create_directories(dir);
-    write_file(dir / LOG_NAME, HEADER);
     int announced[2];
     ASSERT_EQ(::pipe(announced), 0);
     for (int round = 0; round < ROUNDS; ++round) {
