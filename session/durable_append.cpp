@@ -239,12 +239,18 @@ using FileOffset = off_t;
 int open_for_append(const std::filesystem::path& file, bool create_new) {
     // O_NONBLOCK keeps a pipe in the file's place from stalling the game; such a file
     // is turned away right after opening anyway.
-    // Reading too: the last byte says whether the last line has its line end.
+    // Reading too: the last byte says whether the last line has its line end. A file
+    // that may be written but not read is still appended to, unchecked.
     int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (create_new) flags |= O_CREAT | O_EXCL;
     for (;;) {
         const int fd = ::open(file.c_str(), flags, 0644);
-        if (fd >= 0 || errno != EINTR) return fd;
+        if (fd >= 0) return fd;
+        if (errno == EACCES && (flags & O_RDWR) != 0) {
+            flags = (flags & ~O_RDWR) | O_WRONLY;
+        } else if (errno != EINTR) {
+            return fd;
+        }
     }
 }
 
