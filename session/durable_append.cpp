@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -15,6 +16,14 @@
 namespace boramsol {
 
 namespace {
+
+// What must come before new lines after a file whose last byte is `last`: nothing
+// after a line end, the line feed a torn CR LF lost, else a whole line end.
+std::string_view missing_line_end(char last) {
+    if (last == '\n') return {};
+    if (last == '\r') return "\n";
+    return "\r\n";
+}
 
 #ifdef _WIN32
 
@@ -121,7 +130,8 @@ enum class Creation { created, exists, failed };
 // Writes `data` to a private file beside `file`, flushes it, and gives it the log
 // file's name with a move that fails when that name already exists, so that no
 // other program can ever see the log empty or without its header.
-Creation create_by_rename(const std::filesystem::path& file, std::string_view data) {
+Creation create_by_rename(const std::filesystem::path& file, std::string_view data,
+                          const BeforeAppend& before_write) {
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temp = file;
     temp.replace_filename(L"." + file.filename().wstring() + L"." +
@@ -134,6 +144,10 @@ Creation create_by_rename(const std::filesystem::path& file, std::string_view da
                            static_cast<long long>(data.size()) &&
                        FlushFileBuffers(out.get());
     out.close();
+    if (whole && before_write && !before_write(0, data)) {
+        DeleteFileW(temp.c_str());
+        return Creation::failed;
+    }
     if (whole && MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return Creation::created;
     }
@@ -143,15 +157,27 @@ Creation create_by_rename(const std::filesystem::path& file, std::string_view da
     return Creation::failed;
 }
 
+// The file's last byte, '\n' for an empty file or one that cannot be read.
+char last_byte(HANDLE h, long long size) {
+    if (size <= 0) return '\n';
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(size - 1) & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(size - 1) >> 32);
+    char c = '\n';
+    DWORD read = 0;
+    if (!ReadFile(h, &c, 1, &read, &at) || read != 1) return '\n';
+    return c;
+}
+
 bool append_on_windows(const std::filesystem::path& file, std::string_view header_if_new,
-                       std::string_view lines) {
+                       std::string_view lines, const BeforeAppend& before_write) {
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES &&
         GetLastError() == ERROR_FILE_NOT_FOUND) {
         std::string first;
         first.reserve(header_if_new.size() + lines.size());
         first += header_if_new;
         first += lines;
-        switch (create_by_rename(file, first)) {
+        switch (create_by_rename(file, first, before_write)) {
             case Creation::created: return true;
             case Creation::failed: return false;
             case Creation::exists: break;  // someone else made it: append below
@@ -173,16 +199,18 @@ bool append_on_windows(const std::filesystem::path& file, std::string_view heade
     AppendTurn turn(out.get());
     if (!turn.held()) return false;
 
+    const long long before = file_size(out.get());
     std::string data;
-    data.reserve(header_if_new.size() + lines.size());
+    data.reserve(header_if_new.size() + 2 + lines.size());
     if (created) data += header_if_new;
+    data += missing_line_end(last_byte(out.get(), before));
     data += lines;
+    const bool allowed = !before_write || (before >= 0 && before_write(before, data));
 
     // One write, so that another program appending to the same file cannot land
     // between our lines. A short write is never continued: it is undone instead.
-    const long long before = file_size(out.get());
-    const long long written = write_once(out.get(), data.data(), data.size());
-    bool whole = written == static_cast<long long>(data.size());
+    const long long written = allowed ? write_once(out.get(), data.data(), data.size()) : 0;
+    bool whole = allowed && written == static_cast<long long>(data.size());
     auto take_back = [&] {
         return before >= 0 && cut_back(file, out.get(), before, before + written);
     };
@@ -211,11 +239,18 @@ using FileOffset = off_t;
 int open_for_append(const std::filesystem::path& file, bool create_new) {
     // O_NONBLOCK keeps a pipe in the file's place from stalling the game; such a file
     // is turned away right after opening anyway.
-    int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // Reading too: the last byte says whether the last line has its line end. A file
+    // that may be written but not read is still appended to, unchecked.
+    int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (create_new) flags |= O_CREAT | O_EXCL;
     for (;;) {
         const int fd = ::open(file.c_str(), flags, 0644);
-        if (fd >= 0 || errno != EINTR) return fd;
+        if (fd >= 0) return fd;
+        if (errno == EACCES && (flags & O_RDWR) != 0) {
+            flags = (flags & ~O_RDWR) | O_WRONLY;
+        } else if (errno != EINTR) {
+            return fd;
+        }
     }
 }
 
@@ -237,6 +272,30 @@ long long write_once(int fd, const char* data, std::size_t size) {
 }
 
 FileOffset current_offset(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
+// The file's last byte, '\n' for an empty file or one that cannot be read.
+char last_byte(int fd, long long size) {
+    if (size <= 0) return '\n';
+    char c = '\n';
+    for (;;) {
+        const ssize_t n = ::pread(fd, &c, 1, static_cast<off_t>(size - 1));
+        if (n == 1) return c;
+        if (n < 0 && errno == EINTR) continue;
+        return '\n';
+    }
+}
+
+// Appenders take turns on the file, so that the line end's check and the write are
+// one step and a write's offset is known before it lands. A file system without
+// locks still gets whole rows: each append is one write.
+void take_turn(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;  // one page, one program
+#else
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+#endif
+}
 
 bool cut_back(int fd, FileOffset size) {
     for (;;) {
@@ -280,7 +339,8 @@ enum class Creation { created, exists, unsupported, failed };
 // Writes `data` to a private file beside `file`, flushes it, and gives it the log
 // file's name with link(), which fails when that name already exists. Folders whose
 // file system has no hard links answer `unsupported`.
-Creation create_by_link(const std::filesystem::path& file, std::string_view data) {
+Creation create_by_link(const std::filesystem::path& file, std::string_view data,
+                        const BeforeAppend& before_write) {
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temp = file;
     temp.replace_filename("." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
@@ -294,7 +354,7 @@ Creation create_by_link(const std::filesystem::path& file, std::string_view data
     const long long written = write_once(fd, data.data(), data.size());
     const bool whole = written == static_cast<long long>(data.size()) && flush_to_disk(fd);
     ::close(fd);
-    if (!whole) {
+    if (!whole || (before_write && !before_write(0, data))) {
         ::unlink(temp.c_str());
         return Creation::failed;
     }
@@ -341,11 +401,11 @@ bool take_back(int fd, long long written) {
 }  // namespace
 
 bool append_whole_lines(const std::filesystem::path& file, std::string_view header_if_new,
-                        std::string_view lines) noexcept {
+                        std::string_view lines, const BeforeAppend& before_write) noexcept {
     try {
         if (lines.empty()) return true;
 #ifdef _WIN32
-        return append_on_windows(file, header_if_new, lines);
+        return append_on_windows(file, header_if_new, lines, before_write);
 #else
         // A file that is not there yet is made whole, header and lines together, so
         // that a program appending at the same moment can never put its row first.
@@ -356,7 +416,7 @@ bool append_whole_lines(const std::filesystem::path& file, std::string_view head
             first += lines;
             struct stat st {};
             if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT) {
-                switch (create_by_link(file, first)) {
+                switch (create_by_link(file, first, before_write)) {
                     case Creation::created: return true;
                     case Creation::failed: return false;
                     case Creation::exists:       // someone else made it: append below
@@ -374,11 +434,18 @@ bool append_whole_lines(const std::filesystem::path& file, std::string_view head
         if (fd < 0) return false;
         OpenFile open_file(fd);
         if (!is_regular_file(fd)) return false;
+        take_turn(fd);
 
+        const long long before = file_size(fd);
         std::string data;
-        data.reserve(header_if_new.size() + lines.size());
+        data.reserve(header_if_new.size() + 2 + lines.size());
         if (created) data += header_if_new;
+        data += missing_line_end(last_byte(fd, before));
         data += lines;
+        if (before_write && (before < 0 || !before_write(before, data))) {
+            if (created) close_and_remove_if_empty(open_file.fd(), file);
+            return false;
+        }
 
         // One write, so that another program appending to the same file cannot land
         // between our lines. A short write is never continued: it is undone instead.

@@ -150,6 +150,7 @@ void SessionLogger::start(std::string_view language) {
     } catch (...) {
         // Out of memory while building the tables; the session still runs.
     }
+    if (_journal) _journal->begin_game();
     _write_journal();
 }
 
@@ -288,7 +289,9 @@ bool SessionLogger::_write_pending() {
 
     const fs::path primary = log_file();
     make_folder(log_dir);  // it may have gone since the session started
-    if (append_whole_lines(primary, header, lines)) {
+    // The journal beside the log appends its game's row so that a program killed on
+    // the way leaves it there once.
+    if (_journal ? _journal->append_to_log(primary, header, lines) : append_whole_lines(primary, header, lines)) {
         _pending.clear();
         return true;
     }

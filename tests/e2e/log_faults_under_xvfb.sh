@@ -143,7 +143,8 @@ done
 # SIGKILL in the second game, after an answer: the first game's row is whole; the
 # second's journal beside the log holds its row as it stands, and the next start
 # writes it, once, as "stopped" with the counts so far; a normal end leaves no journal.
-journal_row() { tail -n +2 "$dir/session_logs/$LOG_NAME".*.journal 2>/dev/null | tr -d '\r'; }
+# A journal: its first line, the line naming its game, then the row.
+journal_row() { tail -n +3 "$dir/session_logs/$LOG_NAME".*.journal 2>/dev/null | tr -d '\r'; }
 answers_in() { IFS=, read -r -a f <<<"$1"; echo $(( ${f[7]:-0} + ${f[8]:-0} )); }
 new_case sigKILL
 launch

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform_utils.h"
+#include "session/log_reading.h"
 #include "session/shared_session_logger.h"
 #include "tests/support/test_session_support.h"
 
@@ -67,6 +68,45 @@ TEST_F(SessionLog, ExistingEmptyFileGetsRowsWithoutHeader) {
     SessionLogger log = make();
     play(log, {2024, 5, 1, 10, 0, 0, 0}, {2024, 5, 1, 10, 0, 1, 0}, 0, 0, "stopped");
     EXPECT_EQ(file_text(), KEY + ",stopped,2024-05-01T10:00:00,2024-05-01T10:00:01,1,ko,0,0,0,0,0,0\r\n");
+}
+
+// A log whose last line lost its line end (a hand edit, a write cut short) gets it
+// before the next row, so that the row starts a line of its own and reads back.
+TEST_F(SessionLog, ALastLineWithoutItsLineEndGetsItBeforeTheNextRow) {
+    const std::string earlier = KEY + ",completed,2024-04-30T09:00:00,2024-04-30T09:20:00,1200,ko,0,90,10,0,0,90";
+    const std::string row = KEY + ",stopped,2024-05-01T10:00:00,2024-05-01T10:00:01,1,ko,0,0,0,0,0,0\r\n";
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+        std::size_t rows;
+        std::size_t skipped;
+    };
+    const std::vector<Case> cases = {
+        {"a whole row without its line end", HEADER + earlier, HEADER + earlier + "\r\n" + row, 2, 0},
+        {"a line end cut after its CR", HEADER + earlier + "\r", HEADER + earlier + "\r\n" + row, 2, 0},
+        {"a row cut in the middle", HEADER + earlier.substr(0, 30), HEADER + earlier.substr(0, 30) + "\r\n" + row, 1, 1},
+        {"a header without its line end", HEADER.substr(0, HEADER.size() - 2), HEADER + row, 1, 0},
+        {"lines ended by LF alone", HEADER + earlier + "\n", HEADER + earlier + "\n" + row, 2, 0},
+        {"an empty file: no header, nothing before", "", row, 1, 0},
+    };
+    for (const bool journal : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (journal ? ", with the desktop's journal" : ""));
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+            fs::create_directories(dir);
+            write_file(dir / (KEY + "_sessions.csv"), c.before);
+            boramsol::SessionLogOptions o = options(dir, fallback, clock, &errors);
+            o.journal_beside_log = journal;
+            SessionLogger log(KEY, std::move(o));
+            play(log, {2024, 5, 1, 10, 0, 0, 0}, {2024, 5, 1, 10, 0, 1, 0}, 0, 0, "stopped");
+            EXPECT_EQ(file_text(), c.after);
+            const boramsol::ParsedLog read = boramsol::parse_session_log(file_text());
+            EXPECT_EQ(read.rows.size(), c.rows);
+            EXPECT_EQ(read.skipped_lines, c.skipped);
+        }
+    }
 }
 
 TEST_F(SessionLog, StartMakesTheFolderAndStartsCountersAtZero) {
