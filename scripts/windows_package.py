@@ -86,7 +86,8 @@ def write_setup(entries: list[tuple[str, bytes]], build: pathlib.Path, out: path
         path = files / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
-    shutil.copyfile(ROOT / "packaging" / "windows" / "boramsol.ico", files / "boramsol.ico")
+    # The icon the build made (scripts/windows_icon.py), the programs' own.
+    shutil.copyfile(build / "generated" / "boramsol.ico", files / "boramsol.ico")
 
     # File lines grouped by folder (SetOutPath before each folder's files).
     install_lines, folders = [], set()
