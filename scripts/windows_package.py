@@ -132,7 +132,8 @@ def write_setup(entries: list[tuple[str, bytes]], build: pathlib.Path, out: path
                 signer: Signer | None) -> None:
     version = (build / "boramsol-version.txt").read_text(encoding="utf-8").strip()
     publisher = (build / "boramsol-publisher.txt").read_text(encoding="utf-8").strip()
-    stage = build / "setup"
+    # The staged files beside the setup (BUILD/setup/ for BUILD's own setup).
+    stage = out.resolve().parent / "setup"
     shutil.rmtree(stage, ignore_errors=True)
     files = stage / "files"
     installed = [(name, data) for name, data in entries if name != README]

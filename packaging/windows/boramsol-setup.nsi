@@ -74,10 +74,9 @@ Var WelcomeText
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "보람솔 설치가 끝났습니다"
-!define MUI_FINISHPAGE_TEXT "바탕 화면이나 시작 메뉴의 '보람솔' 아이콘을 두 번 누르면 게임이 시작됩니다.$\r$\n$\r$\n\
-보람솔은 이 폴더에 들어 있습니다:$\r$\n$INSTDIR$\r$\n$\r$\n\
-연습 기록은 문서가 아니라$\r$\n${LOG_FOLDER}$\r$\n\
-에 그대로 남습니다. 새 버전으로 바꾸거나 보람솔을 지워도 없어지지 않습니다."
+!define MUI_FINISHPAGE_TEXT "연습 기록은 문서가 아니라$\r$\n${LOG_FOLDER}$\r$\n\
+에 그대로 남습니다. 새 버전으로 바꾸거나 지워도 없어지지 않습니다.$\r$\n$\r$\n\
+게임은 바탕 화면의 '보람솔' 아이콘을 두 번 눌러 시작합니다."
 ; The long text pushes the start-the-game box below it.
 !define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN "$INSTDIR\boramsol.exe"
@@ -99,6 +98,20 @@ Var WelcomeText
 ; Malgun Gothic (every Windows since Vista) a little larger than the dialogs' usual 9 points.
 SetFont /LANG=${LANG_KOREAN} "Malgun Gothic" 10
 
+; A folder without the backslash at its end (the folder an earlier install left in the
+; registry comes back with one), so that one folder is always written the same way.
+!macro WITHOUT_END_BACKSLASH VAR
+  ${Do}
+    StrLen $R8 ${VAR}
+    StrCpy $R9 ${VAR} 1 -1
+    ${If} $R8 <= 3
+    ${OrIf} $R9 != "\"
+      ${Break}
+    ${EndIf}
+    StrCpy ${VAR} ${VAR} -1
+  ${Loop}
+!macroend
+
 ; The game's files cannot be replaced or removed while it runs: the player is asked to
 ; close it first (a silent run ends with exit code 2 and changes nothing).
 !macro WAIT_FOR_GAME_CLOSED
@@ -116,6 +129,8 @@ Function .onInit
   !insertmacro WAIT_FOR_GAME_CLOSED
   ReadRegStr $OldVersion HKCU "${APP_KEY}" "DisplayVersion"
   ReadRegStr $OldDir HKCU "${APP_KEY}" "InstallLocation"
+  !insertmacro WITHOUT_END_BACKSLASH $OldDir
+  !insertmacro WITHOUT_END_BACKSLASH $INSTDIR
   ${If} $OldVersion != ""
     ; 0: the same version, 1: this one is newer, 2: this one is older.
     ${VersionCompare} "${VERSION}" "$OldVersion" $0
@@ -160,6 +175,7 @@ FunctionEnd
 
 Section "보람솔" SecMain
   SectionIn RO
+  !insertmacro WITHOUT_END_BACKSLASH $INSTDIR
   ; Moved to another folder: the copy in the earlier one goes first (its own uninstaller,
   ; run where it is), so that one game, one entry and one pair of shortcuts remain.
   ${If} $OldDir != ""
