@@ -23,7 +23,7 @@ windows_packages=(
   xvfb xdotool imagemagick
   nsis                                    # the Windows setup (makensis)
   osslsigncode openssl                    # ... signed when a certificate is given (and tested so)
-  locales fonts-nanum                     # its pages tested in Korean (ko_KR.UTF-8, a Korean face)
+  locales                                 # its pages tested in Korean (ko_KR.UTF-8; Nanum above)
 )
 package_packages=(
   dpkg-dev lintian       # the Debian package: dpkg-shlibdeps, dpkg-deb and its checks
