@@ -71,6 +71,7 @@ Var WelcomeText
 !define MUI_DIRECTORYPAGE_TEXT_TOP "보람솔을 넣을 폴더입니다. 보통은 바꾸지 않고 '설치'를 누르면 됩니다.$\r$\n\
 다른 폴더에 넣으려면 '찾아보기'를 눌러 고릅니다."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "보람솔을 넣을 폴더"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE DirectoryPre
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "보람솔 설치가 끝났습니다"
@@ -98,8 +99,8 @@ Var WelcomeText
 ; Malgun Gothic (every Windows since Vista) a little larger than the dialogs' usual 9 points.
 SetFont /LANG=${LANG_KOREAN} "Malgun Gothic" 10
 
-; A folder without the backslash at its end (the folder an earlier install left in the
-; registry comes back with one), so that one folder is always written the same way.
+; A folder without the backslash at its end, so that one folder is always written the
+; same way.
 !macro WITHOUT_END_BACKSLASH VAR
   ${Do}
     StrLen $R8 ${VAR}
@@ -130,7 +131,6 @@ Function .onInit
   ReadRegStr $OldVersion HKCU "${APP_KEY}" "DisplayVersion"
   ReadRegStr $OldDir HKCU "${APP_KEY}" "InstallLocation"
   !insertmacro WITHOUT_END_BACKSLASH $OldDir
-  !insertmacro WITHOUT_END_BACKSLASH $INSTDIR
   ${If} $OldVersion != ""
     ; 0: the same version, 1: this one is newer, 2: this one is older.
     ${VersionCompare} "${VERSION}" "$OldVersion" $0
@@ -145,6 +145,12 @@ Function .onInit
       downgrade:
     ${EndIf}
   ${EndIf}
+FunctionEnd
+
+; The folder that InstallDirRegKey read is kept with a backslash at its end, which the
+; folder page would show; read back, $INSTDIR comes without it.
+Function DirectoryPre
+  StrCpy $INSTDIR "$INSTDIR"
 FunctionEnd
 
 ; The first page says what this setup will do, and where (the folder expanded, as the
@@ -175,7 +181,6 @@ FunctionEnd
 
 Section "보람솔" SecMain
   SectionIn RO
-  !insertmacro WITHOUT_END_BACKSLASH $INSTDIR
   ; Moved to another folder: the copy in the earlier one goes first (its own uninstaller,
   ; run where it is), so that one game, one entry and one pair of shortcuts remain.
   ${If} $OldDir != ""
