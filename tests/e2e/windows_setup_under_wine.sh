@@ -8,8 +8,8 @@
 # publisher, version, icon, size, uninstaller, folder); the game started from the
 # shortcut's target in a virtual X screen writes its row to
 # %APPDATA%\boramsol\session_logs\ and every later step keeps the earlier rows. The
-# older setup over this one asks first and changes nothing when told no (a silent one
-# changes nothing); a setup signed with a test certificate installs signed programs and
+# older setup over this one asks first: told no it changes nothing, told yes it goes back
+# (a silent one changes nothing); a setup signed with a test certificate installs signed programs and
 # a signed uninstaller; the uninstaller's pages remove the program, the shortcuts and the
 # entry and leave the log; a game installed with /D= into another folder is upgraded
 # there by a setup run without /D=, and moved back with /D= leaves no copy behind.
@@ -317,6 +317,23 @@ page() {
   [[ -n ${BORAMSOL_SHOTS:-} ]] && mkdir -p "$BORAMSOL_SHOTS" && cp "$pictures/$name.png" "$BORAMSOL_SHOTS/"
   python3 "$here/boxes_instead_of_text.py" "$pictures/$name.png" || fail "the page $name shows no Korean text"
 }
+# finish_and_close_game: "마침" on the finish page, whose ticked box starts the game;
+# the game closed again and the setup ended with 0.
+finish_and_close_game() {
+  key Return
+  wid=""
+  for _ in $(seq 300); do
+    wid=$(xdotool search --onlyvisible --name '^보람솔$' 2>/dev/null | head -n1 || true)
+    [[ -n $wid ]] && break
+    sleep 0.1
+  done
+  [[ -n $wid ]] || fail "the finish page's ticked box started no game"
+  sleep 1
+  key alt+F4
+  for _ in $(seq 150); do xdotool search --onlyvisible --name '^보람솔$' >/dev/null 2>&1 || break; sleep 0.1; done
+  wait_setup
+  [[ $status -eq 0 ]] || fail "the setup ended with $status"
+}
 # wait_setup: the setup started in the background ($setup_pid) has ended; its exit code
 # in $status.
 wait_setup() {
@@ -348,19 +365,7 @@ key Return
 page setup-2-folder
 key Return
 page setup-3-finish
-key Return
-wid=""
-for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --name '^보람솔$' 2>/dev/null | head -n1 || true)
-  [[ -n $wid ]] && break
-  sleep 0.1
-done
-[[ -n $wid ]] || fail "the finish page's ticked box started no game"
-sleep 1
-key alt+F4
-for _ in $(seq 150); do xdotool search --onlyvisible --name '^보람솔$' >/dev/null 2>&1 || break; sleep 0.1; done
-wait_setup
-[[ $status -eq 0 ]] || fail "the setup ended with $status"
+finish_and_close_game
 check_installed "$version"
 [[ ! -e "$app/assets/fonts/left-from-older.txt" ]] || fail "a file of the older version is left"
 expect_log "$log" stopped
@@ -369,7 +374,8 @@ expect_log "$log" stopped stopped
 echo "ok: $case_name"
 
 # ---- 3. the older setup over this version: silently it changes nothing (exit code 3);
-# with its window it says so and asks, and "아니요" (the default) changes nothing
+# with its window it says so and asks, and "아니요" (the default) changes nothing; "예"
+# goes on to its pages and installs the older version in the same folder
 case_name=downgrade
 run_setup_status "$older" /S
 [[ $status -eq 3 ]] || fail "the older setup /S over this version ended with $status, expected 3"
@@ -382,6 +388,25 @@ key Return
 wait_setup
 [[ $status -eq 3 ]] || fail "the older setup told no ended with $status, expected 3"
 check_installed "$version"
+(cd "$work" && exec "$WINE" "$older" >/dev/null 2>&1) &
+setup_pid=$!
+find_window '^보람솔 0\.0\.1 설치$'
+sleep 1
+asked=$wid
+key y
+for _ in $(seq 100); do xdotool getwindowname "$asked" >/dev/null 2>&1 || break; sleep 0.1; done
+find_window '^보람솔 0\.0\.1 설치$'
+[[ $wid != "$asked" ]] || fail "the question stayed after 예"
+page setup-5-older-welcome
+key Return
+page setup-6-older-folder
+key Return
+page setup-7-older-finish
+finish_and_close_game
+check_installed 0.0.1
+run_setup "$setup" /S
+check_installed "$version"
+expect_log "$log" stopped stopped
 echo "ok: $case_name"
 
 # ---- 4. the same version once more (a repair by running the setup again); while the
