@@ -22,6 +22,8 @@ windows_packages=(
   wine64 openbox                          # the Windows program run under Wine in Xvfb
   xvfb xdotool imagemagick
   nsis                                    # the Windows setup (makensis)
+  osslsigncode openssl                    # ... signed when a certificate is given (and tested so)
+  locales                                 # its pages tested in Korean (ko_KR.UTF-8; Nanum above)
 )
 package_packages=(
   dpkg-dev lintian       # the Debian package: dpkg-shlibdeps, dpkg-deb and its checks

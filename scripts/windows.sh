@@ -4,6 +4,7 @@
 #                                 build-windows/boramsol-windows-x64.zip and the setup
 #                                 build-windows/boramsol-setup-x64.exe (makensis)
 #   scripts/windows.sh --tests    also the test suite (build-windows/boramsol_tests.exe)
+# Signed with BORAMSOL_SIGN_CERT and BORAMSOL_SIGN_KEY set (see below), unsigned otherwise.
 # It installs what is missing with apt (scripts/bootstrap.sh --windows: mingw-w64,
 # Wine, ...), builds the libraries once into ~/.cache/boramsol-windows/ (see
 # scripts/windows_deps.sh) and cross-compiles with cmake/mingw-w64-x86_64.cmake.
@@ -30,5 +31,13 @@ targets=(boramsol boramsol-report)
 [[ $with_tests == ON ]] && targets+=(boramsol_tests)
 nice cmake --build "$build" --target "${targets[@]}"
 
+# Signed when a certificate is given (docs/windows.md): BORAMSOL_SIGN_CERT and
+# BORAMSOL_SIGN_KEY (PEM files, or the same .pfx twice), BORAMSOL_SIGN_PASSWORD if the
+# key has one, BORAMSOL_SIGN_TIMESTAMP a timestamp server's address; unsigned otherwise.
+sign=()
+if [[ -n "${BORAMSOL_SIGN_CERT:-}" ]]; then
+  sign=(--sign-cert "$BORAMSOL_SIGN_CERT" --sign-key "${BORAMSOL_SIGN_KEY:?BORAMSOL_SIGN_KEY goes with BORAMSOL_SIGN_CERT}")
+  [[ -n "${BORAMSOL_SIGN_TIMESTAMP:-}" ]] && sign+=(--sign-timestamp "$BORAMSOL_SIGN_TIMESTAMP")
+fi
 python3 scripts/windows_package.py --build "$build" --deps "$prefix" \
-  --out "$build/boramsol-windows-x64.zip" --setup "$build/boramsol-setup-x64.exe"
+  --out "$build/boramsol-windows-x64.zip" --setup "$build/boramsol-setup-x64.exe" "${sign[@]}"

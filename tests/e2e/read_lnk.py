@@ -3,13 +3,19 @@
 "name=value" per line: target (the local base path of its link information),
 working_dir, arguments, icon, description.
 
-   read_lnk.py FILE.lnk"""
+   read_lnk.py FILE.lnk [CODE_PAGE]
+
+Text not in UTF-16 is read in CODE_PAGE (the Windows "ANSI" code page of the system that
+wrote the shortcut, e.g. cp949 on a Korean Windows; latin-1 unless told)."""
 
 import struct
 import sys
 
 HAS_ID_LIST, HAS_LINK_INFO, HAS_NAME, HAS_RELATIVE_PATH = 0x1, 0x2, 0x4, 0x8
 HAS_WORKING_DIR, HAS_ARGUMENTS, HAS_ICON, IS_UNICODE = 0x10, 0x20, 0x40, 0x80
+
+
+ANSI = sys.argv[2] if len(sys.argv) > 2 else "latin-1"
 
 
 def c_string(data: bytes, at: int, wide: bool) -> str:
@@ -19,7 +25,7 @@ def c_string(data: bytes, at: int, wide: bool) -> str:
             end += 2
         return data[at:end].decode("utf-16-le")
     end = data.index(b"\0", at)
-    return data[at:end].decode("mbcs" if sys.platform == "win32" else "latin-1")
+    return data[at:end].decode("mbcs" if sys.platform == "win32" else ANSI)
 
 
 def read(data: bytes) -> dict:
@@ -49,7 +55,7 @@ def read(data: bytes) -> dict:
             width = 2 if wide else 1
             raw = data[at:at + count * width]
             # Some writers count a closing NUL in the length.
-            result[name] = (raw.decode("utf-16-le") if wide else raw.decode("latin-1")).rstrip("\0")
+            result[name] = (raw.decode("utf-16-le") if wide else raw.decode(ANSI)).rstrip("\0")
             at += count * width
     return result
 
