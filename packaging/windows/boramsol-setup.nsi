@@ -163,11 +163,11 @@ Function WelcomePre
   ${Else}
     ${VersionCompare} "${VERSION}" "$OldVersion" $0
     ${If} $0 == 0
-      StrCpy $WelcomeText "이 컴퓨터에 있는 보람솔 ${VERSION}을 한 번 더 설치합니다."
+      StrCpy $WelcomeText "이 컴퓨터에 있는 보람솔 ${VERSION} 버전을 한 번 더 설치합니다."
     ${ElseIf} $0 == 1
-      StrCpy $WelcomeText "이 컴퓨터에 있는 보람솔 $OldVersion을 새 버전 ${VERSION}(으)로 바꿉니다."
+      StrCpy $WelcomeText "이 컴퓨터에 있는 보람솔 $OldVersion 버전을 새 버전 ${VERSION}(으)로 바꿉니다."
     ${Else}
-      StrCpy $WelcomeText "이 컴퓨터에 있는 보람솔 $OldVersion을 예전 버전 ${VERSION}(으)로 되돌립니다."
+      StrCpy $WelcomeText "이 컴퓨터에 있는 보람솔 $OldVersion 버전을 예전 버전 ${VERSION}(으)로 되돌립니다."
     ${EndIf}
     StrCpy $WelcomeText "$WelcomeText$\r$\n$\r$\n연습 기록은 그대로 남습니다."
   ${EndIf}
