@@ -67,8 +67,8 @@ export function createDialog({ pressGuard }) {
     dialogKicker.hidden = kicker === '';
     dialogTitle.textContent = text(state.modalTitle);
     dialogBody.textContent = text(state.modalBody);
-    words.render(state);
     fillLines(dialogLines, lines(state.modalLines), 'li');
+    words.render(state);
     dialogLines.hidden = dialogLines.children.length === 0;
     dialog.classList.toggle('dialog-guide', isGuide);
     renderGuide(isGuide);

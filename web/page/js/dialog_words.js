@@ -51,9 +51,28 @@ export function touchLayout() {
   return pageLayout() && mediaMatches('(pointer: coarse)');
 }
 
+// A score ("5 / 5", "87 / 100") at the end of a summary's line.
+const SCORE = /\d+ \/ \d+$/;
+
+// Keeps a score's numbers on one line: the score is put in a span of its own, the
+// line's text staying as it was (so that the dialog leaves the line alone).
+function keepScoresWhole(list) {
+  for (const item of list.children) {
+    if (item.firstElementChild) continue;
+    const m = SCORE.exec(item.textContent);
+    if (!m) continue;
+    const score = document.createElement('span');
+    score.className = 'score';
+    score.textContent = m[0];
+    item.textContent = item.textContent.slice(0, m.index);
+    item.appendChild(score);
+  }
+}
+
 // Writes the dialog's body and its praise for the state shown.
 export function createDialogWords() {
   const body = byId('dialog-body');
+  const lines = byId('dialog-lines');
   const praise = document.createElement('p');
   praise.id = 'dialog-praise';
   praise.className = 'dialog-praise';
@@ -65,6 +84,7 @@ export function createDialogWords() {
     const words = dialog_praise(state, pageLayout());
     setText(praise, words);
     praise.hidden = words === '';
+    keepScoresWhole(lines);
   }
 
   return { render };
