@@ -272,7 +272,8 @@ describe('천천히 배우기 at every size', HANG_GUARD, () => {
         const bar = () => page.evaluate(() => {
           const r = document.getElementById('stop-button').getBoundingClientRect();
           const hud = document.getElementById('hud');
-          return { x: r.x, y: r.y, w: r.width, h: r.height, seen: getComputedStyle(hud).visibility === 'visible' };
+          // In the page, whatever it is scrolled to (a tap may scroll an ending into sight).
+          return { x: r.x + scrollX, y: r.y + scrollY, w: r.width, h: r.height, seen: getComputedStyle(hud).visibility === 'visible' };
         });
         const before = await bar();
         const { right, chosen, question } = await answerWrong(page, proverbEndings());
