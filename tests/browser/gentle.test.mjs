@@ -9,6 +9,7 @@ import {
   startBrowser, openGame, waitForScreen, screenshot, onMenu, onQuestion, shownQuestion, proverbEndings, answerFor,
   accessibilityViolations, READ_FIRST_MS,
 } from './harness.mjs';
+import { brokenWords } from './word_check.mjs';
 
 const HANG_GUARD = { timeout: 120000 };
 const WRONG = '앞부분을 다시 읽어 보세요.';
@@ -303,6 +304,7 @@ describe('천천히 배우기 at every size', HANG_GUARD, () => {
             assert.ok(m.size >= m.endingSize, `a mark of ${m.size} px beside endings of ${m.endingSize} px`);
             assert.ok(m.contrast >= 4.5, `a mark at ${m.contrast.toFixed(2)}:1`);
           }
+          assert.deepEqual(await brokenWords(page), [], 'the message and the marks keep their words whole');
           await screenshot(page, `gentle-marks-${c.viewport.width}x${c.viewport.height}${c.font ? '-font' : ''}`);
         } else {
           // A quick second click on 다음 goes on and does nothing more.
