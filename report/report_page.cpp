@@ -128,7 +128,9 @@ std::string render_game_list(const std::vector<SessionRecord>& rows) {
     return render_game_list(rows, 0, rows.size());
 }
 
-std::string render_report_html(const SessionReport& report, const LocalDateTime& today) {
+std::string render_report_html(const SessionReport& report, const LocalDateTime& today,
+                               ReportFiles files) {
+    const bool named = files == ReportFiles::Named;
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -138,8 +140,11 @@ std::string render_report_html(const SessionReport& report, const LocalDateTime&
     if (report.rows.empty()) {
         // Lines that could not be read are not "no record": they are said as they are.
         out << "<p class=\"empty\">" << (report.skipped_lines > 0 ? NO_READABLE_ROW : "아직 기록이 없습니다.")
-            << "</p>\n<p>찾아본 곳:</p>\n";
-        render_sources(out, report);
+            << "</p>\n";
+        if (named) {
+            out << "<p>찾아본 곳:</p>\n";
+            render_sources(out, report);
+        }
         if (report.skipped_lines > 0) out << "<p>" << skipped_lines_text(report.skipped_lines) << "</p>\n";
     } else {
         const ReportSummary summary = summarize(report.rows, today);
@@ -147,10 +152,15 @@ std::string render_report_html(const SessionReport& report, const LocalDateTime&
         render_weeks(out, summary);
         out << "<h2>맞힌 비율</h2>\n" << render_score_chart(report.rows);
         render_table(out, report.rows);
-        out << "<div class=\"note\"><p>읽은 파일:</p>\n";
-        render_sources(out, report);
-        if (report.skipped_lines > 0) out << "<p>" << skipped_lines_text(report.skipped_lines) << "</p>\n";
-        out << "</div>\n";
+        if (named || report.skipped_lines > 0) {
+            out << "<div class=\"note\">";
+            if (named) {
+                out << "<p>읽은 파일:</p>\n";
+                render_sources(out, report);
+            }
+            if (report.skipped_lines > 0) out << "<p>" << skipped_lines_text(report.skipped_lines) << "</p>\n";
+            out << "</div>\n";
+        }
     }
     out << "</main>\n</body>\n</html>\n";
     return out.str();

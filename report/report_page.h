@@ -24,7 +24,13 @@ std::string render_game_list(const std::vector<SessionRecord>& rows);
 // The same for the rows [first, end).
 std::string render_game_list(const std::vector<SessionRecord>& rows, std::size_t first, std::size_t end);
 
+// Whether the page names the log files it read: the desktop's report does, for
+// the one who looks after the computer; the report a player sends from the browser
+// does not (its file lives in the browser's storage, and its name is no word of hers).
+enum class ReportFiles { Named, Unnamed };
+
 // The whole page. `today` decides the weeks of the summary.
-std::string render_report_html(const SessionReport& report, const LocalDateTime& today);
+std::string render_report_html(const SessionReport& report, const LocalDateTime& today,
+                               ReportFiles files = ReportFiles::Named);
 
 }  // namespace boramsol

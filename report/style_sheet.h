@@ -11,7 +11,7 @@ inline constexpr PaletteText REPORT_STYLE_SHEET = R"css(
 * { box-sizing: border-box; }
 body { margin: 0; background: {{BACKGROUND}}; color: {{BLACK}}; font-size: 20px; line-height: 1.5;
        font-family: "Noto Sans KR", "Noto Sans CJK KR", "Malgun Gothic", "Apple SD Gothic Neo", sans-serif;
-       overflow-wrap: anywhere; }
+       word-break: keep-all; overflow-wrap: break-word; }
 main { max-width: 1180px; margin: 0 auto; padding: 20px 16px 56px; }
 h1 { font-size: 32px; line-height: 1.25; margin: 0 0 8px; }
 h2 { font-size: 26px; margin: 36px 0 12px; border-bottom: 3px solid {{PANEL_BORDER}}; padding-bottom: 4px; }
@@ -19,7 +19,7 @@ p.made { margin: 0 0 16px; }
 .cards { display: grid; grid-template-columns: repeat(auto-fit, minmax(150px, 1fr)); gap: 12px; }
 .card { border: 2px solid {{PANEL_BORDER}}; border-radius: 12px; padding: 10px 14px; background: {{WHITE}}; }
 .card .label { display: block; font-size: 18px; }
-.card .value { display: block; font-size: 30px; font-weight: bold; white-space: nowrap; }
+.card .value { display: block; font-size: 30px; font-weight: bold; line-height: 1.25; }
 .done { color: {{SUCCESS_TEXT}}; }
 .weeks { border-collapse: collapse; width: 100%; max-width: 640px; }
 .weeks td { padding: 4px 0; vertical-align: middle; }

@@ -166,7 +166,8 @@ EMSCRIPTEN_KEEPALIVE char* boramsol_practice_report_html() {
     std::string html;
     try {
         if (const boramsol::SessionReport* report = practice_report())
-            html = boramsol::render_report_html(*report, boramsol::local_now());
+            html = boramsol::render_report_html(*report, boramsol::local_now(),
+                                                boramsol::ReportFiles::Unnamed);
     } catch (...) {
         html.clear();
     }

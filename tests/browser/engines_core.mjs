@@ -446,6 +446,7 @@ function keepNote() {
     shown: !note.hidden && r.height > 0,
     text: note.innerText.replace(/\s+/g, ' '),
     inView: r.top >= 0 && r.bottom <= innerHeight + 1,
+    buttons: [...note.querySelectorAll('button')].filter((b) => b.getClientRects().length > 0).map((b) => b.textContent),
     persistCalls: window.__persistCalls,
   };
 }
@@ -475,7 +476,9 @@ export function storageCases(engineName) {
           assert.equal(note.shown, c.note, note.text);
           if (!c.note) return;
           assert.ok(note.inView, 'the note is on the screen');
-          for (const part of ['홈 화면에 추가', '공유', '연습 기록 내려받기', '알겠습니다']) assert.ok(note.text.includes(part), `${part} in ${note.text}`);
+          for (const part of ['홈 화면에 추가', '공유', '네모에 위쪽 화살표', '연습 기록 내려받기', '알겠습니다']) assert.ok(note.text.includes(part), `${part} in ${note.text}`);
+          // The menu's own download is named, not offered a second time.
+          assert.deepEqual(note.buttons, ['알겠습니다']);
           await tab.click('#keep-note-close');
           assert.equal((await tab.run(keepNote)).shown, false, 'gone once read');
           await tab.reload();

@@ -7,8 +7,9 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startBrowser, openGame, waitForScreen, screenshot, onMenu, onQuestion, shownQuestion, proverbEndings, answerFor,
-  accessibilityViolations,
+  accessibilityViolations, READ_FIRST_MS,
 } from './harness.mjs';
+import { brokenWords } from './word_check.mjs';
 
 const HANG_GUARD = { timeout: 120000 };
 const WRONG = '앞부분을 다시 읽어 보세요.';
@@ -46,6 +47,7 @@ function readAnswer(page) {
     return {
       shown: shown($('answer')),
       message: $('answer-message').textContent,
+      rightWords: shown($('answer-right')) ? $('answer-right').textContent : null,
       proverb: $('answer-proverb').textContent,
       next: shown($('answer-next')) ? $('answer-next').textContent : null,
       nextBox: box($('answer-next')),
@@ -122,6 +124,7 @@ describe('천천히 배우기 on the page', HANG_GUARD, () => {
         const proverb = `${head} ${question.endings[right]}`;
         let a = await pollAnswer(page, (x) => x.shown);
         assert.equal(a.message, WRONG);
+        assert.equal(a.rightWords, `맞는 답은 ${right + 1}번 '${question.endings[right]}'입니다`);
         assert.equal(a.proverb, proverb);
         assert.equal(a.next, '다음');
         assert.equal(a.toast, null);  // the message shows once, in its panel
@@ -145,8 +148,9 @@ describe('천천히 배우기 on the page', HANG_GUARD, () => {
           assert.equal(rowOf(rightTag), right);
           assert.equal(rowOf(mineTag), chosen);
         }
-        const spoken = await page.evaluate(() => window.__spoken.slice(-2));
-        assert.deepEqual(spoken, [WRONG, proverb]);
+        // Read: the message, the right ending by its number, hers, the whole proverb.
+        const spoken = await page.evaluate(() => window.__spoken.slice(-4));
+        assert.deepEqual(spoken, [WRONG, a.rightWords, `고르신 답은 ${chosen + 1}번입니다`, proverb]);
         assert.deepEqual(await accessibilityViolations(page), []);
         await screenshot(page, `gentle-on-${size.name}`);
 
@@ -235,3 +239,87 @@ function pollAnswer(page, check) {
     }
   }());
 }
+
+// The waiting message as she sees it at other sizes: on the picture the top bar and
+// its "그만하기" stay where they were (a second click on "다음" meets no button); on
+// the page's own layouts, at zoom and with large type, the marks lie wholly on the
+// screen, as large as the endings, their words at 4.5:1 at least.
+describe('천천히 배우기 at every size', HANG_GUARD, () => {
+  const CASES = [
+    { name: '1440x900', viewport: { width: 1440, height: 900 } },
+    { name: '1366x768', viewport: { width: 1366, height: 768 } },
+    { name: '1024x768', viewport: { width: 1024, height: 768 }, mobile: true },
+    { name: '768x1024', viewport: { width: 768, height: 1024 }, mobile: true },
+    { name: '390x844 at 200 %', viewport: { width: 195, height: 422 }, dpr: 6, mobile: true },
+    { name: '360x780 at 150 %', viewport: { width: 240, height: 520 }, dpr: 4.5, mobile: true },
+    { name: '390x844 with a 24 px default font', viewport: { width: 390, height: 844 }, dpr: 3, mobile: true, font: 24 },
+  ];
+  for (const c of CASES) {
+    test(`${c.name}: the top bar stays, the marks whole and readable`, async () => {
+      const game = await openGame(env, {
+        viewport: c.viewport, hasTouch: true, isMobile: !!c.mobile, deviceScaleFactor: c.dpr || 1,
+        initScript: () => localStorage.setItem('boramsol.gentle', 'on'),
+      });
+      const { page } = game;
+      try {
+        if (c.font) {
+          const cdp = await page.context().newCDPSession(page);
+          await cdp.send('Page.setFontSizes', { fontSizes: { standard: c.font, fixed: 13 } });
+          await page.reload();
+        }
+        await waitForScreen(page, 'the menu', onMenu, 60000);
+        await page.locator('#start-button').click();
+        await waitForScreen(page, 'question 1', onQuestion(1));
+        const bar = () => page.evaluate(() => {
+          const r = document.getElementById('stop-button').getBoundingClientRect();
+          const hud = document.getElementById('hud');
+          // In the page, whatever it is scrolled to (a tap may scroll an ending into sight).
+          return { x: r.x + scrollX, y: r.y + scrollY, w: r.width, h: r.height, seen: getComputedStyle(hud).visibility === 'visible' };
+        });
+        const before = await bar();
+        const { right, chosen, question } = await answerWrong(page, proverbEndings());
+        const a = await pollAnswer(page, (x) => x.shown);
+        assert.deepEqual(await bar(), before, 'the top bar and 그만하기 stay in place');
+        assert.ok(a.rightWords.startsWith(`맞는 답은 ${right + 1}번`), a.rightWords);
+        if (question.compact) {
+          const marks = await page.evaluate(() => {
+            const rgb = (v) => String(v).match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+            const lum = (c) => c.map((v) => v / 255).map((s) => (s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4))
+              .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+            const ratio = (a, b) => { const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x); return (hi + 0.05) / (lo + 0.05); };
+            return [...document.querySelectorAll('#play-endings .ending-tag:not([hidden])')].map((tag) => {
+              const r = tag.getBoundingClientRect();
+              const style = getComputedStyle(tag);
+              const ending = getComputedStyle(tag.parentElement.querySelector('.ending-text'));
+              return {
+                inside: r.left >= 0 && r.right <= innerWidth + 0.5 && tag.scrollWidth <= tag.clientWidth + 0.5,
+                size: parseFloat(style.fontSize), endingSize: parseFloat(ending.fontSize),
+                contrast: ratio(rgb(style.color), rgb(style.backgroundColor)),
+              };
+            });
+          });
+          assert.equal(marks.length, 2);
+          for (const m of marks) {
+            assert.ok(m.inside, `a mark is cut: ${JSON.stringify(m)}`);
+            assert.ok(m.size >= m.endingSize, `a mark of ${m.size} px beside endings of ${m.endingSize} px`);
+            assert.ok(m.contrast >= 4.5, `a mark at ${m.contrast.toFixed(2)}:1`);
+          }
+          assert.deepEqual(await brokenWords(page), [], 'the message and the marks keep their words whole');
+          await screenshot(page, `gentle-marks-${c.viewport.width}x${c.viewport.height}${c.font ? '-font' : ''}`);
+        } else {
+          // A quick second click on 다음 goes on and does nothing more.
+          await page.waitForTimeout(READ_FIRST_MS);
+          await page.locator('#answer-next').dblclick();
+          await waitForScreen(page, 'question 2', onQuestion(2));
+          await page.waitForTimeout(300);
+          assert.equal(await page.evaluate(() => document.getElementById('stop-veil').hidden), true);
+          assert.ok(!(await page.evaluate(() => window.__takenActions)).includes('stop'));
+        }
+        assert.ok(chosen !== right);
+        assert.deepEqual(game.problems, []);
+      } finally {
+        await game.close();
+      }
+    });
+  }
+});

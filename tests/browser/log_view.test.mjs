@@ -165,13 +165,16 @@ describe('보내기', () => {
       await screenshot(page, 'view-after-download-1366');
 
       // The same bytes as the report program writes of the same file, but for the
-      // moment it was made.
+      // moment it was made and the list of the files it read, which the report sent
+      // from the browser leaves out.
+      assert.ok(!html.includes(FILE_NAME) && !html.includes('읽은 파일'), 'no file of the game named');
       if (fs.existsSync(REPORT_PROGRAM)) {
         const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-share-'));
         fs.writeFileSync(path.join(folder, FILE_NAME), MIXED);
         execFileSync(REPORT_PROGRAM, ['-o', 'out.html', FILE_NAME], { cwd: folder });
         const made = (t) => t.replace(/<p class="made">[^<]*<\/p>/, '');
-        assert.equal(made(html), made(fs.readFileSync(path.join(folder, 'out.html'), 'utf8')));
+        const files = (t) => t.replace(/<p>읽은 파일:<\/p>\n<ul>\n(<li>.*<\/li>\n)*<\/ul>\n/, '');
+        assert.equal(made(html), files(made(fs.readFileSync(path.join(folder, 'out.html'), 'utf8'))));
         fs.rmSync(folder, { recursive: true, force: true });
       }
     });

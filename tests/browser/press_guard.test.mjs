@@ -61,7 +61,8 @@ describe('presses meant for the screen before', () => {
         await playLevel(page, level);
         answers += QUESTIONS;
         const button = await page.locator('#dialog-primary').boundingBox();
-        const at = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
+        // Low on the button, where the next question's first ending comes.
+        const at = { x: button.x + button.width / 2, y: button.y + button.height * 0.85 };
         const started = Date.now();
         await page.touchscreen.tap(at.x, at.y);
         await new Promise((resolve) => setTimeout(resolve, Math.max(0, started + gap - Date.now())));

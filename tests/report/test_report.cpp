@@ -183,6 +183,28 @@ TEST(ReportFiles, MergesFilesWithoutRepeatsNewestFirst) {
     EXPECT_EQ(report.rows[3].started_at, at(2024, 5, 1, 10));
 }
 
+// The report a player sends from the browser names no log file (its name is the
+// game's own, not hers), with rows or without; what could not be read is still said.
+TEST(ReportFiles, TheSentReportNamesNoFile) {
+    TempFolder folder;
+    folder.write("kelvory_28_boramsol_sessions.csv", HEADER + row("2024-05-01T10:00:00") + "bad\r\n");
+    folder.write("header.csv", HEADER);
+    for (const auto* name : {"kelvory_28_boramsol_sessions.csv", "header.csv"}) {
+        const auto report = boramsol::load_session_logs({folder.path() / name});
+        const std::string sent =
+            boramsol::render_report_html(report, at(2024, 5, 2), boramsol::ReportFiles::Unnamed);
+        EXPECT_EQ(sent.find(name), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("kelvory"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("읽은 파일"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("찾아본 곳"), std::string::npos) << sent;
+        EXPECT_NE(boramsol::render_report_html(report, at(2024, 5, 2)).find(name), std::string::npos);
+    }
+    const auto report = boramsol::load_session_logs({folder.path() / "kelvory_28_boramsol_sessions.csv"});
+    EXPECT_NE(boramsol::render_report_html(report, at(2024, 5, 2), boramsol::ReportFiles::Unnamed)
+                  .find("건너뛰었습니다"),
+              std::string::npos);
+}
+
 TEST(ReportSummary, CountsRateTimeAndWeeks) {
     // 2024-05-08 is a Wednesday; its week begins on Monday 2024-05-06.
     std::vector<SessionRecord> rows;

@@ -114,3 +114,21 @@ export function answer_key(state) {
   const a = answer_of(state);
   return a ? JSON.stringify([lines(state.leftLines), text(state.toastText), a.proverb]) : '';
 }
+
+// The words for a wrong answer's waiting message, beside the game's own: the right
+// ending by its number and text, and the number she chose ('' for each when her
+// answer was right or the record does not say).
+export function answer_words(state) {
+  const a = answer_of(state);
+  const none = { right: '', chosen: '' };
+  if (!a || a.rightIndex < 0 || a.chosenIndex === a.rightIndex) return none;
+  const endings = question_of(state).endings;
+  if (a.rightIndex >= endings.length) return none;
+  const fill = (template, number, ending) =>
+    template.replace('{number}', String(number)).replace('{ending}', ending);
+  return {
+    right: fill(TEXTS.right_answer_is, a.rightIndex + 1, endings[a.rightIndex]),
+    chosen: a.chosenIndex >= 0 && a.chosenIndex < endings.length
+      ? fill(TEXTS.chosen_answer_was, a.chosenIndex + 1, '') : '',
+  };
+}

@@ -2,14 +2,24 @@
 // buttons (its content blocks, placed on its 1440 × 900 grid), the top bar, and
 // the answer's message.
 import { CENTER_LINE_MAX_WIDTH } from '../game_constants.js';
-import { answer_of, content_blocks, message_tone } from './blocks.js';
+import { answer_of, block_kind, content_blocks, message_tone } from './blocks.js';
 import { byId, fillLines, setText } from './dom.js';
 import { lines, number, text } from './values.js';
 
-function renderBlock(el, block) {
-  const key = JSON.stringify(block);
+// A mark on an ending ("천천히 배우기") says which it marks, so that the page can
+// give it colours that read and its sign (○ the right answer, ✕ hers).
+function markOf(block, answer) {
+  if (block_kind(block) !== 'mark' || !answer) return '';
+  return text(block.text) === answer.rightLabel ? 'right' : 'mine';
+}
+
+function renderBlock(el, block, answer) {
+  const mark = markOf(block, answer);
+  const key = JSON.stringify(block) + mark;
   if (el.boramsolShown === key) return;
   el.boramsolShown = key;
+  if (mark) el.dataset.mark = mark;
+  else delete el.dataset.mark;
   const s = el.style;
   s.left = number(block.x, 0) + 'px';
   s.top = number(block.y, 0) + 'px';
@@ -39,6 +49,7 @@ export function createBoard({ compact }) {
 
   function renderBlocks(state) {
     const blocks = content_blocks(state);
+    const answer = answer_of(state);
     while (blocksLayer.children.length > blocks.length) blocksLayer.removeChild(blocksLayer.lastChild);
     while (blocksLayer.children.length < blocks.length) {
       const div = document.createElement('div');
@@ -46,7 +57,7 @@ export function createBoard({ compact }) {
       blocksLayer.appendChild(div);
     }
     blocks.forEach((block, i) => {
-      renderBlock(blocksLayer.children[i], block && typeof block === 'object' ? block : {});
+      renderBlock(blocksLayer.children[i], block && typeof block === 'object' ? block : {}, answer);
     });
   }
 

@@ -2,6 +2,7 @@
 // the page on a white veil over the canvas, and the guide's text.
 import { TEXTS } from '../texts.js';
 import { is_guide_dialog } from './blocks.js';
+import { createDialogWords, guide_line, touchLayout } from './dialog_words.js';
 import { byId, fillLines } from './dom.js';
 import { lines, text } from './values.js';
 
@@ -16,6 +17,7 @@ export function createDialog({ pressGuard }) {
   const guide = byId('guide');
   const primaryButton = byId('dialog-primary');
   const secondaryButton = byId('dialog-secondary');
+  const words = createDialogWords();
 
   function isOpen() { return !veil.hidden; }
 
@@ -26,6 +28,7 @@ export function createDialog({ pressGuard }) {
     if (!show || guide.childNodes.length) return;
     const isBullet = (line) => typeof line === 'string' && line.indexOf('- ') === 0;
     let list = null;
+    const touch = touchLayout();
     TEXTS.guide.forEach((line, i, all) => {
       if (isBullet(line)) {
         if (!list) {
@@ -34,7 +37,7 @@ export function createDialog({ pressGuard }) {
           guide.appendChild(list);
         }
         const item = document.createElement('li');
-        item.textContent = line.slice(2);
+        item.textContent = guide_line(line, touch).slice(2);
         list.appendChild(item);
         return;
       }
@@ -65,6 +68,7 @@ export function createDialog({ pressGuard }) {
     dialogTitle.textContent = text(state.modalTitle);
     dialogBody.textContent = text(state.modalBody);
     fillLines(dialogLines, lines(state.modalLines), 'li');
+    words.render(state);
     dialogLines.hidden = dialogLines.children.length === 0;
     dialog.classList.toggle('dialog-guide', isGuide);
     renderGuide(isGuide);

@@ -38,25 +38,37 @@ function viewportSize() {
 }
 
 // The browser's own font size (16 px unless the player chose larger type): the
-// page's layout sets its type in rem, so it follows that choice.
-function playerFontScale(root) {
+// page's layout sets its type in rem, so it follows that choice. It is read from
+// an element of the default size ('medium'), since the page may set the root's
+// own size (contrast.css).
+function newFontProbe() {
+  const probe = document.createElement('span');
+  probe.setAttribute('aria-hidden', 'true');
+  probe.style.cssText = 'position:absolute;visibility:hidden;font-size:medium';
+  return probe;
+}
+
+function playerFontScale(probe) {
   let size = 16;
   try {
-    size = parseFloat(window.getComputedStyle(root).fontSize) || 16;
+    size = parseFloat(window.getComputedStyle(probe).fontSize) || 16;
   } catch (e) {
     // The default size, then.
   }
   return Math.max(1, size / 16);
 }
 
-// The page's own layout, rather than the picture: on a small screen; on a
-// screen held upright (a tablet gets its height for large endings instead of a
-// shrunken picture in its middle); wherever the picture's endings would come out
-// smaller than the player's chosen type asks for; and for more contrast.
-function wantsPageLayout(view, scale, root) {
-  if (view.height >= UPRIGHT_RATIO * view.width) return true;
-  if (CONTRAST_QUERIES.some(mediaMatches)) return true;
-  return scale < COMPACT_BELOW_SCALE * playerFontScale(root);
+// The picture fits unless the screen is small; or held upright (a tablet gets its
+// height for large endings instead of a shrunken picture in its middle); or the
+// picture's endings would come out smaller than the player's chosen type asks
+// for. The page's own layout is shown where it does not, and for more contrast.
+function pictureFits(view, scale, fontProbe) {
+  if (view.height >= UPRIGHT_RATIO * view.width) return false;
+  return scale >= COMPACT_BELOW_SCALE * playerFontScale(fontProbe);
+}
+
+function contrastAsked() {
+  return CONTRAST_QUERIES.some(mediaMatches);
 }
 
 // relayout(compactChanged) draws the page again in the layout chosen.
@@ -66,6 +78,8 @@ export function createFit({ relayout }) {
   const stage = byId('stage');
   const overlay = byId('overlay');
   const pointer = { x: undefined, y: undefined };
+  const fontProbe = newFontProbe();
+  stage.appendChild(fontProbe);
   let compact = false;
 
   function updateMetrics() {
@@ -91,8 +105,15 @@ export function createFit({ relayout }) {
     let scale = Math.min(view.width / GAME_WIDTH, view.height / GAME_HEIGHT);
     if (!(scale > 0)) scale = 1;
     const wasCompact = compact;
-    compact = wantsPageLayout(view, scale, root);
+    const fits = pictureFits(view, scale, fontProbe);
+    compact = !fits || contrastAsked();
     root.classList.toggle('compact', compact);
+    // The page's layout in place of a picture that would have fitted (for more
+    // contrast): its type grows with the window as the picture's would have, so
+    // that no text comes out smaller than the picture shows it.
+    root.classList.toggle('contrast-page', compact && fits);
+    if (compact && fits) root.style.setProperty('--picture-scale', String(scale));
+    else root.style.removeProperty('--picture-scale');
     root.classList.toggle('compact-wide', compact && view.width > view.height);
     if (compact) {
       // At least the screen's height, and longer where large type needs it: the

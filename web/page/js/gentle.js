@@ -5,7 +5,7 @@
 // labels. This module keeps the choice and draws the waiting message's panel.
 import { GENTLE_OFF_ACTION, GENTLE_ON_ACTION } from '../game_constants.js';
 import { TEXTS } from '../texts.js';
-import { answer_of, message_tone } from './blocks.js';
+import { answer_of, answer_words, message_tone } from './blocks.js';
 import { byId, setText } from './dom.js';
 import { text } from './values.js';
 
@@ -27,6 +27,11 @@ export function createGentle({ compact, queueAction, endingButtons }) {
   const answerPanel = byId('answer');
   const answerMessage = byId('answer-message');
   const answerProverb = byId('answer-proverb');
+  // A wrong answer's words for the right ending, under the game's message.
+  const answerRight = document.createElement('p');
+  answerRight.id = 'answer-right';
+  answerRight.className = 'answer-right';
+  answerMessage.insertAdjacentElement('afterend', answerRight);
   const answerNext = byId('answer-next');
   const play = byId('play');
   const playQuestion = byId('play-question');
@@ -72,6 +77,9 @@ export function createGentle({ compact, queueAction, endingButtons }) {
     setText(answerMessage, message);
     answerMessage.dataset.tone = message_tone(message);
     answerPanel.dataset.tone = message_tone(message);
+    const words = answer_words(state).right;
+    setText(answerRight, words);
+    answerRight.hidden = words === '';
     setText(answerProverb, a.proverb);
     setText(answerNext, a.continueLabel);
     answerNext.dataset.action = a.continueAction;

@@ -1,9 +1,12 @@
 // The question's life on the page: a new question (or a new waiting message) is
 // noticed here, and the parts that follow it are told: the press guard starts
-// again, a reading stops or starts, the page's own endings are drawn.
+// again, a reading stops or starts, the page's own endings are drawn, and the cue
+// for endings below the first screen looks again.
 import { answer_key, question_key, question_of } from './blocks.js';
+import { createMoreBelow } from './more_below.js';
 
 export function createQuestion({ play, readAloud, pressGuard }) {
+  const moreBelow = createMoreBelow({ shown: play.isShown });
   let shownQuestionKey = '';
   let shownAnswerKey = '';
 
@@ -23,10 +26,14 @@ export function createQuestion({ play, readAloud, pressGuard }) {
     play.focus(isNew && key !== '');
     if (isNew && key !== '') readAloud.readNew(question);
     const answerKey = answer_key(state);
-    if (answerKey !== shownAnswerKey) {
+    const answerIsNew = answerKey !== shownAnswerKey;
+    if (answerIsNew) {
       shownAnswerKey = answerKey;
       if (answerKey !== '') readAloud.readNew(question, state);
     }
+    // "다음" of a waiting message may lie below the screen as well.
+    if (isNew || (answerIsNew && answerKey !== '')) moreBelow.newQuestion();
+    else moreBelow.update();
   }
 
   return { render };

@@ -3,7 +3,7 @@
 // stops it, and a new question stops the old reading. "자동으로 읽기" reads every
 // new question by itself; the choice is kept in localStorage.
 import { TEXTS } from '../texts.js';
-import { question_of } from './blocks.js';
+import { answer_words, question_of } from './blocks.js';
 import { text } from './values.js';
 import { byId } from './dom.js';
 
@@ -126,11 +126,13 @@ export function createReadAloud({ current, compact, focusCanvas, answerOf }) {
     }
   }
 
-  // A waiting message is read as its message, then the whole proverb.
+  // A waiting message is read as its message, then, after a wrong answer, the
+  // right ending by its number and the number she chose, then the whole proverb.
   function answerTexts(state) {
     const answer = answerOf(state);
     if (!answer) return null;
-    return [text(state.toastText), answer.proverb].filter((t) => t !== '');
+    const words = answer_words(state);
+    return [text(state.toastText), words.right, words.chosen, answer.proverb].filter((t) => t !== '');
   }
 
   function onReadButton(event) {
