@@ -173,4 +173,7 @@ window.Module = {
   print(line) { console.log(line); },
   printErr(line) { console.warn(line); },
   onAbort: loading.showFailure,
+  // The page fetches the .wasm itself, to show how far it has come (loading.js).
+  locateFile: loading.locateFile,
+  instantiateWasm: loading.instantiateWasm,
 };
