@@ -166,6 +166,52 @@ describe('a double tap does one thing', () => {
     });
   }
 
+  test('phone: the keep-note\'s "알겠습니다" and the level summary\'s "메인으로"', HANG_GUARD, async () => {
+    const size = SIZES[0];
+    const iphone = () => {
+      Object.defineProperty(Navigator.prototype, 'userAgent', { configurable: true,
+        get: () => 'Mozilla/5.0 (iPhone; CPU iPhone OS 18_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Mobile/15E148 Safari/604.1' });
+    };
+    const game = await openGame(env, {
+      viewport: size.viewport, hasTouch: true, isMobile: true, deviceScaleFactor: size.dpr, initScript: iphone,
+    });
+    const { page } = game;
+    let downloads = 0;
+    page.on('download', () => { downloads += 1; });
+    try {
+      await waitForScreen(page, 'the menu', onMenu, 60000);
+      await page.waitForFunction(() => !document.getElementById('keep-note').hidden);
+      const before = await sideEffects(page);
+      await page.locator('#keep-note-close').scrollIntoViewIfNeeded();
+      await sleep(READ_FIRST_MS);
+      await pressTwice(page, '#keep-note-close', 250, true);
+      assert.equal(await page.evaluate(() => document.getElementById('keep-note').hidden), true);
+      let s = await readScreen(page);
+      assert.ok(onMenu(s), JSON.stringify(s));
+      assert.deepEqual(s.taken, [], 'the second tap started nothing');
+      assert.deepEqual(await sideEffects(page), before);
+
+      // A level to its summary, then "메인으로" twice.
+      await sleep(READ_FIRST_MS);
+      await page.locator('#start-button').tap();
+      for (let n = 1; n <= 5; n++) {
+        await waitForScreen(page, `question ${n}`, onQuestion(n));
+        await page.locator('#play-endings .ending').first().tap();
+        await waitForScreen(page, `the message of question ${n}`, (x) => x.toast, 10000, { readFirst: false });
+      }
+      await waitForScreen(page, 'the level summary', (x) => x.dialog && x.dialog.secondary === '메인으로');
+      await pressTwice(page, '#dialog-secondary', 200, true);
+      s = await readScreen(page);
+      assert.ok(onMenu(s), JSON.stringify(s));
+      assert.equal(s.taken.filter((w) => !w.startsWith('answer')).join(' '), 'start menu');
+      assert.deepEqual({ ...(await sideEffects(page)), games: 0 }, { ...before, games: 0 });
+      assert.equal(downloads, 0);
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
   test('the answer\'s message over the top bar is not a way to "그만하기"', HANG_GUARD, async () => {
     let covered = 0;
     for (const size of SIZES) {
