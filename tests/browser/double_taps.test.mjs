@@ -212,6 +212,31 @@ describe('a double tap does one thing', () => {
     }
   });
 
+  test('laptop: a double click on "천천히 배우기"\'s "다음" never reaches the "그만하기" that comes back under it', HANG_GUARD, async () => {
+    const game = await openGame(env, { viewport: { width: 1366, height: 768 } });
+    const { page } = game;
+    try {
+      await waitForScreen(page, 'the menu', onMenu, 60000);
+      await page.click('#gentle-button');
+      assert.equal(await page.getAttribute('#gentle-button', 'aria-pressed'), 'true');
+      await sleep(READ_FIRST_MS);
+      await page.click('#start-button');
+      for (const [n, gap] of [[1, 150], [2, 250], [3, 350]]) {
+        await waitForScreen(page, `question ${n}`, onQuestion(n));
+        await page.keyboard.press('Space');
+        await page.waitForFunction(() => !document.getElementById('answer').hidden);
+        await sleep(READ_FIRST_MS);
+        const took = await pressTwice(page, '#answer-next', gap, false);
+        assert.equal((await sideEffects(page)).stopAsk, false, `the second click (${took} ms) opened "그만할까요?"`);
+      }
+      const s = await readScreen(page);
+      assert.deepEqual(s.taken.filter((w) => w === 'stop'), []);
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
   test('the answer\'s message over the top bar is not a way to "그만하기"', HANG_GUARD, async () => {
     let covered = 0;
     for (const size of SIZES) {
