@@ -140,7 +140,7 @@ router.onChange(() => stopGuard.refresh());
 fit.listen();
 router.listen();
 stopGuard.listen();
-listenToPageLife({ bridge, gentle, focusCanvas });
+listenToPageLife({ bridge, gentle, focusCanvas, router });
 keysOrPointer.listen();
 log.listen();
 listenToActionButtons({ queueAction, pressGuard });

@@ -192,6 +192,9 @@ export function createRouter({ now = () => performance.now(), guardMs = PRESS_GU
     onChange(fn) { changeHeard.push(fn); },
     sync,
     tooSoon() { sync(); return tooSoon(); },
+    // The next change of the screen on top comes with no press (the page shown
+    // again from the back-forward cache): it holds nothing back.
+    disarm() { armed = false; },
     listen,
   };
 }
