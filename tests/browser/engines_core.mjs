@@ -36,6 +36,7 @@ function pageScreen() {
     dialog: shown($('veil')) ? { title: $('dialog-title').textContent,
       lines: [...document.querySelectorAll('#dialog-lines li')].map((li) => li.textContent) } : null,
     compact: document.documentElement.classList.contains('compact'),
+    stopAsk: shown($('stop-veil')),
     blocks: [...document.querySelectorAll('#blocks .block')].map((el) => ({ text: el.textContent, box: box(el) })),
     endings: [...document.querySelectorAll('#play-endings .ending')].map((el) => ({
       text: el.querySelector('.ending-text').textContent, box: box(el) })),
@@ -46,6 +47,26 @@ function pageScreen() {
           again: !!window.Module.boramsolLogStorage.again }
       : null,
   };
+}
+
+// The browser's keys (zoom, reload, Back, her shortcuts) and Ctrl with the wheel,
+// sent to what has the focus: those that something on the page cancelled.
+function browserKeysTaken() {
+  const keys = [['=', 'Equal', { ctrlKey: true }], ['-', 'Minus', { ctrlKey: true }], ['0', 'Digit0', { ctrlKey: true }],
+    ['r', 'KeyR', { ctrlKey: true }], ['F5', 'F5', {}], ['ArrowLeft', 'ArrowLeft', { altKey: true }],
+    ['s', 'KeyS', { ctrlKey: true }], ['i', 'KeyI', { metaKey: true }], ['f', 'KeyF', { ctrlKey: true }]];
+  const target = document.activeElement || document.body;
+  const taken = [];
+  for (const [key, code, mods] of keys) {
+    const event = new KeyboardEvent('keydown', { key, code, bubbles: true, cancelable: true, ...mods });
+    if (!target.dispatchEvent(event)) taken.push(`${Object.keys(mods).join('+')} ${code}`);
+    target.dispatchEvent(new KeyboardEvent('keyup', { key, code, bubbles: true, cancelable: true, ...mods }));
+  }
+  const canvas = document.getElementById('canvas');
+  const wheel = new WheelEvent('wheel', { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true,
+    clientX: 200, clientY: 200 });
+  if (!canvas.dispatchEvent(wheel)) taken.push('ctrlKey wheel');
+  return taken;
 }
 
 // The log file as the page's game has it (one character per byte); '' without one.
@@ -323,6 +344,44 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
         assert.equal(after.toast, '맞았습니다.');
         const style = await tab.run(() => getComputedStyle(document.getElementById('log-view')).wordBreak);
         assert.equal(style, 'keep-all', 'the record view breaks Korean only between words');
+      } finally {
+        await tab.close();
+      }
+    });
+
+    test('the browser keeps her keys on every screen, and a double click on "계속하기" answers nothing', HANG_GUARD, async () => {
+      const tab = await engine.open();
+      try {
+        await until(tab, 'the menu', onMenu, 30000);
+        assert.deepEqual(await tab.run(browserKeysTaken), [], 'on the menu');
+        await startGame(tab);
+        assert.deepEqual(await tab.run(browserKeysTaken), [], 'during a question');
+        await tab.click('#stop-button');
+        await until(tab, 'the stop question', (s) => s.stopAsk);
+        await readFirst();
+        assert.deepEqual(await tab.run(browserKeysTaken), [], 'on the stop question');
+        const box = await tab.run(() => {
+          const r = document.getElementById('stop-no').getBoundingClientRect();
+          return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+        });
+        const started = Date.now();
+        await tab.clickAt(box.x, box.y);
+        await sleep(Math.max(0, started + 200 - Date.now()));
+        await tab.clickAt(box.x, box.y);
+        const gap = Date.now() - started;
+        await sleep(700);
+        const s = await screenOf(tab);
+        assert.ok(onQuestion(1)(s) && !s.stopAsk, `the question behind answered after ${gap} ms: ${JSON.stringify(s)}`);
+        // A key that closes the question does not reach the game either.
+        await tab.click('#stop-button');
+        await until(tab, 'the stop question again', (x) => x.stopAsk);
+        await readFirst();
+        await tab.press('Escape');
+        await tab.press('Escape');
+        await sleep(700);
+        const after = await screenOf(tab);
+        assert.ok(onQuestion(1)(after) && !after.stopAsk, `the second Escape left the game: ${JSON.stringify(after)}`);
+        console.log(`# ${engineName}: double click on 계속하기 (${gap} ms) and a double Escape keep the question`);
       } finally {
         await tab.close();
       }

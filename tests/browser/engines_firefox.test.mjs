@@ -24,6 +24,8 @@ describe('firefox: the keys after a download', { skip: engineMissing('firefox') 
       await shortGame(tab, 1);
       await keptRows(tab);
       const bytes = await logFile(tab);
+      // The menu takes no press in the moment after it came back.
+      await sleep(700);
       await tab.click('#log-download');
       const saved = path.join(engine.downloads, FILE_NAME);
       const end = Date.now() + 15000;
@@ -40,6 +42,7 @@ describe('firefox: the keys after a download', { skip: engineMissing('firefox') 
       assert.ok(s.hud, 'a game started');
       assert.deepEqual(fs.readdirSync(engine.downloads).filter((n) => n !== FILE_NAME && !n.endsWith('.part')), [],
         'Space did not download again');
+      await sleep(700);
       await tab.press('Escape');
       await until(tab, 'the menu', onMenu);
     } finally {

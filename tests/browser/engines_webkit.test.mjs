@@ -98,6 +98,9 @@ const PLAY_AND_LEAVE = `(() => {
     $('start-button').click();
     window.__step = 1;
   } else if (window.__step === 1 && !$('hud').hidden) {
+    // The question takes no key in the moment after it shows.
+    window.__hudAt = window.__hudAt || Date.now();
+    if (Date.now() - window.__hudAt < 700) return null;
     for (const type of ['keydown', 'keyup']) {
       window.dispatchEvent(new KeyboardEvent(type, { key: 'Escape', code: 'Escape', keyCode: 27, which: 27, bubbles: true }));
     }

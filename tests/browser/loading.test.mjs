@@ -42,7 +42,7 @@ test('the menu shows its texts at once and its buttons only when the game is rea
 });
 
 // A load that cannot finish: the game's code or its .wasm refused, or the .wasm
-// never coming (the page's wait shortened from its 20 s for the test).
+// never coming (the page's wait for a byte shortened from its 30 s for the test).
 test('a load that fails or stalls says so in Korean and offers "다시 시도"; the practice log stays', { timeout: 120000 }, async () => {
   const failures = [
     { name: 'wasm refused', pattern: '**/boramsol.*.wasm', handler: (route) => route.abort() },
@@ -105,15 +105,14 @@ test('a load that fails or stalls says so in Korean and offers "다시 시도"; 
       if (failure.name === 'wasm refused') await screenshot(page, 'page-failed-load');
       assert.deepEqual(await accessibilityViolations(page), [], failure.name);
 
-      // The network back: "다시 시도" loads the game, and its log is as it was. (A
-      // stalled download still held when the route goes would bring the game in
-      // late, without the button: the new page's download is the one let go.)
-      if (failure.stalls) {
+      // The network back: "다시 시도" loads the game, and its log is as it was. The
+      // game's code here, only its .wasm is fetched again, within the page; without
+      // its code the page loads again.
+      await context.unroute(failure.pattern);
+      if (failure.name === 'code refused') {
         await Promise.all([page.waitForEvent('domcontentloaded'), page.locator('#loading-retry').tap()]);
-        await context.unroute(failure.pattern);
       } else {
-        await context.unroute(failure.pattern);
-        await Promise.all([page.waitForEvent('domcontentloaded'), page.locator('#loading-retry').tap()]);
+        await page.locator('#loading-retry').tap();
       }
       await waitForScreen(page, `the menu after "${failure.name}" and "다시 시도"`, (s) => s.menu && !s.loading, 20000);
       await page.waitForFunction(() => {

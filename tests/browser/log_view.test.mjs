@@ -10,7 +10,9 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { REPO, startBrowser, openGame, waitForScreen, pollUntil, screenshot, accessibilityViolations } from './harness.mjs';
+import {
+  REPO, startBrowser, openGame, waitForScreen, pollUntil, screenshot, accessibilityViolations, READ_FIRST_MS,
+} from './harness.mjs';
 import { FILE_NAME, HEADER } from './log_helpers.mjs';
 
 const NO_LOG_YET = '아직 연습 기록이 없습니다. 게임을 한 번 하고 나면 여기에서 보실 수 있습니다.';
@@ -78,9 +80,12 @@ function readView(page) {
   });
 }
 
+// The view open and read: its buttons take no press in the moment after they show.
 async function openView(page) {
   await page.click('#log-open');
-  return pollUntil(() => readView(page), (v) => v.ready, 'the view with its cards', 20000);
+  const view = await pollUntil(() => readView(page), (v) => v.ready, 'the view with its cards', 20000);
+  await page.waitForTimeout(READ_FIRST_MS);
+  return view;
 }
 
 describe('the practice log view is the file', () => {
@@ -134,7 +139,11 @@ describe('the practice log view is the file', () => {
       assert.deepEqual(view.more, ['지난 게임 더 보기 (남은 게임 900회)']);
       const focused = await page.evaluate(() => [document.activeElement.className, document.activeElement.textContent]);
       assert.deepEqual(focused, ['day', '2024년 4월 4일 (목)'], 'the keys go on at the first new day');
-      for (let i = 0; i < 18; i++) await page.click('#log-chart button[data-more]');
+      for (let i = 0; i < 18; i++) {
+        // Each page is read before the next is asked for.
+        await page.waitForTimeout(READ_FIRST_MS);
+        await page.click('#log-chart button[data-more]');
+      }
       view = await readView(page);
       assert.equal(view.games.length, 1000);
       assert.deepEqual(view.more, []);

@@ -115,6 +115,8 @@ describe('page zoom', () => {
         await waitForScreen(page, 'question 2', onQuestion(2));
         await press(page.locator('#stop-button'));
         checkLayout(await layoutReport(page, '#stop-dialog'), `${zoom.name} stop question`);
+        // The question takes no press in the moment after it shows.
+        await page.waitForTimeout(700);
         await press(page.locator('#stop-no'));
         for (let n = 2; n <= 5; n++) {
           await waitForScreen(page, `question ${n}`, onQuestion(n));

@@ -5,7 +5,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startBrowser, launchBrowser, openGame, readScreen, waitForScreen, pollUntil, screenshot, accessibilityViolations,
-  QUESTIONS, onMenu, onQuestion, answerQuestions,
+  QUESTIONS, onMenu, onQuestion, answerQuestions, READ_FIRST_MS,
 } from './harness.mjs';
 import { FILE_NAME, HEADER, download, storageSaved } from './log_helpers.mjs';
 
@@ -193,6 +193,8 @@ describe('the practice log in the browser', () => {
       assert.equal((await readScreen(page)).menu, false, 'the view covers the menu');
       await screenshot(page, 'weblog-chart');
       await assertAccessible(page, 'practice log view');
+      // A key in the moment after the view showed was meant for the screen before.
+      await page.waitForTimeout(READ_FIRST_MS);
 
       // Keys stay with the view (I would open the guide); Escape goes back.
       await page.keyboard.press('i');
@@ -205,6 +207,7 @@ describe('the practice log in the browser', () => {
       // Return opens it again and Return on "메인으로 돌아가기" closes it.
       await page.keyboard.press('Enter');
       await waitForLog(page, 'the view again', (l) => l.view && l.focus === 'log-back');
+      await page.waitForTimeout(READ_FIRST_MS);
       await page.keyboard.press('Enter');
       screen = await waitForScreen(page, 'the menu after the back button', onMenu);
       assert.equal(screen.focus, 'log-open');

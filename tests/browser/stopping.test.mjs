@@ -5,7 +5,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startBrowser, openGame, waitForScreen, onMenu, onQuestion, screenshot, accessibilityViolations,
+  startBrowser, openGame, waitForScreen, onMenu, onQuestion, screenshot, accessibilityViolations, READ_FIRST_MS,
 } from './harness.mjs';
 import { FILE_NAME } from './log_helpers.mjs';
 
@@ -67,6 +67,10 @@ async function logRows(page) {
   return lines.map((l) => Object.fromEntries(l.split(',').map((v, i) => [head[i], v])));
 }
 
+// The question takes no press in the moment after it shows, nor the screen below
+// in the moment after it closes: a player reads it first.
+const readFirst = (page) => page.waitForTimeout(READ_FIRST_MS);
+
 async function press(page, locator, touch) {
   if (touch) await locator.tap();
   else await locator.click();
@@ -105,12 +109,14 @@ describe('stopping a game', () => {
         assert.equal(s.focus, 'stop-no', 'the safe answer has the focus');
         if (size.name === 'phone') await screenshot(page, 'page-stop-question');
         assert.deepEqual(await accessibilityViolations(page), []);
+        await readFirst(page);
         await press(page, page.locator('#stop-no'), size.touch);
         s = await stopScreen(page);
         assert.equal(s.ask, null);
         await answerFirst(page, size.touch);
 
         await press(page, page.locator('#stop-button'), size.touch);
+        await readFirst(page);
         await press(page, page.locator('#stop-yes'), size.touch);
         const menu = await waitForScreen(page, 'the menu after stopping', onMenu);
         assert.deepEqual(menu.taken, ['start', ...(size.name === 'laptop' ? [] : ['answer 1']), 'stop']);
@@ -135,6 +141,7 @@ describe('stopping a game', () => {
       const question = await waitForScreen(page, 'question 1', onQuestion(1));
       await page.waitForTimeout(700);
       await page.click('#stop-button');
+      await readFirst(page);
       const focusAfter = async (key) => {
         await page.keyboard.press(key);
         return (await stopScreen(page)).focus;
@@ -153,6 +160,7 @@ describe('stopping a game', () => {
       await page.click('#stop-button');
       await page.keyboard.press('Tab');
       assert.equal((await stopScreen(page)).focus, 'stop-yes');
+      await readFirst(page);
       await page.keyboard.press('Enter');
       s = await waitForScreen(page, 'the menu', onMenu);
       assert.deepEqual(s.taken, ['start', 'stop']);
@@ -192,6 +200,7 @@ describe('stopping a game', () => {
       await page.waitForFunction(() => document.getElementById('stop-veil').hidden);
       await back();
       await page.waitForFunction(() => !document.getElementById('stop-veil').hidden);
+      await readFirst(page);
       await page.locator('#stop-yes').tap();
       await waitForScreen(page, 'the menu', onMenu);
       assert.deepEqual((await logRows(page)).map((r) => r.status), ['stopped']);

@@ -1,44 +1,239 @@
-// Loading the game, and a load that fails: the game's code or its .wasm could not
-// be fetched, or the game has not shown its first picture in LOAD_TIMEOUT_MS. The
-// page says so and offers to try again (a reload); nothing of the practice log is
-// touched, since the game that keeps it never ran.
+// Loading the game. The page fetches the game's .wasm itself, so that it can show
+// how far the download has come and tell a slow line from a broken one:
+// - While bytes come, a bar (and the megabytes) moves; after SLOW_MS the page
+//   says "조금 더 기다려 주세요", and goes on waiting.
+// - Only a download that fails (no network, an error from the server, a broken
+//   file) or one that stalls for STALL_MS with no byte is a failure: the page
+//   says so and offers "다시 시도".
+// - "다시 시도" goes on from the bytes already here when the server can send the
+//   rest alone (a range of a file it sends as it is), else it fetches the file
+//   again, from the service worker's copy when there is one. When the game's code
+//   itself never came, it loads the page again.
+// Nothing of the practice log is touched: the game that keeps it never ran.
 import { TEXTS } from '../texts.js';
 import { byId } from './dom.js';
 
-const LOAD_TIMEOUT_MS = 20000;
+const SLOW_MS = 10000;
+const STALL_MS = 30000;
 
-// The browser tests shorten the wait by setting this before the page runs.
-function loadTimeout() {
-  const ms = Number(window.__boramsolLoadTimeoutMs);
-  return ms > 0 ? ms : LOAD_TIMEOUT_MS;
+// The browser tests shorten the waits by setting these before the page runs.
+function waitOf(name, fallback) {
+  const ms = Number(window[name]);
+  return ms > 0 ? ms : fallback;
 }
 
-// started() the game has handed over its first state.
-export function createLoading({ started }) {
+const megabytes = (bytes) => (bytes / (1024 * 1024)).toFixed(1);
+
+// The bytes of one download, kept across tries: what came, and what the server
+// said the file was, so that a second try can ask for the rest of the same file.
+export function createWasmDownload({ fetchFn = (...args) => fetch(...args) } = {}) {
+  let chunks = [];
+  let received = 0;
+  let validator = '';   // the ETag or Last-Modified of the file the bytes are from
+  let resumable = false;
+
+  function reset() {
+    chunks = [];
+    received = 0;
+    validator = '';
+    resumable = false;
+  }
+
+  // onBytes(received, total) after every piece; signal ends it. Resolves with the
+  // whole file's bytes.
+  async function run(url, { onBytes, signal }) {
+    const headers = {};
+    const resuming = resumable && received > 0;
+    if (resuming) {
+      headers.Range = `bytes=${received}-`;
+      headers['If-Range'] = validator;
+    } else {
+      reset();
+    }
+    const response = await fetchFn(url, { headers, signal, credentials: 'same-origin' });
+    if (resuming && response.status === 206) {
+      // The rest of the same file.
+    } else if (response.ok) {
+      reset();
+    } else {
+      throw new Error(`HTTP ${response.status}`);
+    }
+    const encoded = !!response.headers.get('Content-Encoding');
+    const length = Number(response.headers.get('Content-Length'));
+    // The length of encoded bytes says nothing of the bytes that come decoded.
+    const total = !encoded && length > 0 ? received + length : 0;
+    // Asked again, only the bytes as the server keeps them can be asked for from
+    // the middle; a decoded stream cannot be taken up half-way.
+    validator = response.headers.get('ETag') || response.headers.get('Last-Modified') || '';
+    resumable = !encoded && !!validator && /bytes/i.test(response.headers.get('Accept-Ranges') || '');
+    onBytes(received, total);
+    if (!response.body || typeof response.body.getReader !== 'function') {
+      const whole = new Uint8Array(await response.arrayBuffer());
+      chunks.push(whole);
+      received += whole.length;
+      onBytes(received, total);
+    } else {
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        chunks.push(value);
+        received += value.length;
+        onBytes(received, total);
+      }
+    }
+    if (total && received !== total) throw new Error(`the file ended at ${received} of ${total} bytes`);
+    const bytes = new Uint8Array(received);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  return { run, received: () => received, reset };
+}
+
+// started() the game has handed over its first state; setTimer and clearTimer the
+// clock's timers.
+export function createLoading({ started, setTimer = (fn, ms) => window.setTimeout(fn, ms),
+                                clearTimer = (id) => window.clearTimeout(id),
+                                download = createWasmDownload() }) {
   const loading = byId('loading');
   const loadingText = byId('loading-text');
+  const loadingWords = loadingText.textContent;
   const loadingHint = byId('loading-hint');
   const retryButton = byId('loading-retry');
-  let loadTimer = 0;
+  const slowMs = waitOf('__boramsolSlowLoadMs', SLOW_MS);
+  const stallMs = waitOf('__boramsolLoadTimeoutMs', STALL_MS);
+  let failed = false;
+  let slowTimer = 0;
+  let stallTimer = 0;
+  let abort = null;
+  // The game's own request for its .wasm, kept for "다시 시도".
+  let wasmUrl = '';
+  let wasmImports = null;
+  let wasmReceive = null;
+
+  // The bar under "게임을 불러오는 중입니다…": a moving bar until the size is known.
+  const bar = document.createElement('progress');
+  bar.className = 'loading-progress';
+  bar.setAttribute('aria-label', TEXTS.load_progress_label);
+  bar.hidden = true;
+  const amount = document.createElement('p');
+  amount.className = 'loading-amount';
+  amount.hidden = true;
+  loadingText.insertAdjacentElement('afterend', bar);
+  bar.insertAdjacentElement('afterend', amount);
+
+  function stopTimers() {
+    if (slowTimer) clearTimer(slowTimer);
+    if (stallTimer) clearTimer(stallTimer);
+    slowTimer = 0;
+    stallTimer = 0;
+  }
 
   function showFailure() {
-    if (started()) return;
+    if (started() || failed) return;
+    failed = true;
+    stopTimers();
+    if (abort) abort.abort();
     loading.hidden = false;
     loading.classList.add('failed');
     loadingText.textContent = TEXTS.load_failed;
     loadingHint.textContent = TEXTS.load_failed_hint;
     loadingHint.hidden = false;
+    bar.hidden = true;
     retryButton.hidden = false;
     if (!retryButton.contains(document.activeElement)) retryButton.focus({ preventScroll: true });
   }
 
+  // No byte for a while: the line is broken, not slow.
+  function watchForStall() {
+    if (stallTimer) clearTimer(stallTimer);
+    stallTimer = setTimer(showFailure, stallMs);
+  }
+
+  function waiting() {
+    failed = false;
+    loading.hidden = false;
+    loading.classList.remove('failed');
+    loadingText.textContent = loadingWords;
+    loadingHint.hidden = true;
+    retryButton.hidden = true;
+    if (slowTimer) clearTimer(slowTimer);
+    slowTimer = setTimer(() => {
+      if (started() || failed) return;
+      loadingHint.textContent = TEXTS.load_slow;
+      loadingHint.hidden = false;
+    }, slowMs);
+    watchForStall();
+  }
+
+  function showBytes(received, total) {
+    if (failed) return;
+    watchForStall();
+    bar.hidden = false;
+    amount.hidden = received === 0;
+    if (total > 0) {
+      bar.max = total;
+      bar.value = Math.min(received, total);
+      amount.textContent = TEXTS.load_received.replace('{percent}', String(Math.floor((100 * received) / total)))
+        .replace('{total}', megabytes(total));
+    } else {
+      bar.removeAttribute('value');
+      amount.textContent = TEXTS.load_received_so_far.replace('{done}', megabytes(received));
+    }
+  }
+
   // The game's first state: the wait is over.
   function done() {
-    if (loadTimer) {
-      window.clearTimeout(loadTimer);
-      loadTimer = 0;
-    }
+    stopTimers();
     loading.hidden = true;
+  }
+
+  function fetchWasm() {
+    abort = typeof AbortController === 'function' ? new AbortController() : null;
+    const mine = abort;
+    download.run(wasmUrl, { onBytes: showBytes, signal: mine ? mine.signal : undefined })
+      .then((bytes) => {
+        if (failed) return null;
+        // The bytes are all here: compiling them is no download, however long it takes.
+        stopTimers();
+        return WebAssembly.instantiate(bytes, wasmImports).then((result) => {
+          wasmReceive(result.instance, result.module);
+        });
+      })
+      .catch(() => {
+        if (abort === mine) showFailure();
+      });
+  }
+
+  // The game's loader hands over the fetching and compiling of its .wasm.
+  function instantiateWasm(imports, receive) {
+    wasmImports = imports;
+    wasmReceive = receive;
+    fetchWasm();
+    return {};
+  }
+
+  // The game's loader asks where each of its files is: the .wasm is remembered.
+  function locateFile(path, prefix) {
+    const url = (prefix || '') + path;
+    if (/\.wasm$/.test(path)) wasmUrl = url;
+    return url;
+  }
+
+  function retry() {
+    if (!failed) return;
+    if (!wasmImports || !wasmUrl) {
+      // The game's code never came.
+      window.location.reload();
+      return;
+    }
+    waiting();
+    fetchWasm();
   }
 
   // The game's code is fetched as soon as the menu's texts are set: this module
@@ -52,23 +247,24 @@ export function createLoading({ started }) {
     const name = document.querySelector('meta[name="boramsol-code"]');
     const script = document.createElement('script');
     script.src = name ? name.getAttribute('content') : 'boramsol.js';
+    script.addEventListener('load', watchForStall);
     document.body.appendChild(script);
   }
 
   function start() {
-    // The game's loader lets a failed download of its .wasm go by as a promise that
-    // nobody waits for; before the game's first state nothing else runs that could.
+    // A broken .wasm the game's loader reports as a promise nobody waits for;
+    // before the game's first state nothing else runs that could.
     window.addEventListener('unhandledrejection', () => {
       if (!started()) showFailure();
     });
-    retryButton.addEventListener('click', () => { window.location.reload(); });
-    loadTimer = window.setTimeout(showFailure, loadTimeout());
-    // boramsol.js or boramsol.wasm missing or broken.
+    retryButton.addEventListener('click', retry);
+    waiting();
+    // boramsol.js missing or broken.
     window.addEventListener('error', (event) => {
       if (event.target && event.target.tagName === 'SCRIPT') showFailure();
     }, true);
     loadGame();
   }
 
-  return { start, done, showFailure };
+  return { start, done, showFailure, instantiateWasm, locateFile };
 }

@@ -64,6 +64,8 @@ export function createLogView(options) {
   var share = $('log-share');
   var shareNote = $('log-share-note');
   var round = 0;  // which opening a step belongs to: a closed view drops the rest
+  var pages = 0;  // the pages of games shown: each new one is a new screen for the press guard
+  var sharing = false;  // a share sheet is open: "보내기" waits for its answer
 
   function game() { return options.game() || {}; }
 
@@ -112,6 +114,7 @@ export function createLogView(options) {
       share.hidden = false;
       // The game builds this from the numbers it parsed and escapes every text.
       chart.innerHTML = html;
+      pages++;
     });
   }
 
@@ -183,7 +186,9 @@ export function createLogView(options) {
   // "지난 게임 더 보기": the next page of games in place of the button.
   chart.addEventListener('click', function (event) {
     var button = event.target.closest ? event.target.closest('button[data-more]') : null;
-    if (!button) return;
+    if (!button || button.disabled) return;
+    // One page for one press: the button goes as its page comes.
+    button.disabled = true;
     var m = game();
     var html;
     try {
@@ -191,7 +196,11 @@ export function createLogView(options) {
     } catch (e) {
       html = null;
     }
-    if (!html) return;
+    if (!html) {
+      button.disabled = false;
+      return;
+    }
+    pages++;
     var holder = button.parentNode;
     var at = holder.previousSibling;
     holder.insertAdjacentHTML('beforebegin', html);
@@ -205,6 +214,15 @@ export function createLogView(options) {
       target.focus({ preventScroll: false });
     }
   });
+
+  // After a share sheet or a download the browser may give the focus back to the
+  // page's body: the keys go on from the view's own button.
+  function keysBack() {
+    if (view.hidden) return;
+    var active = document.activeElement;
+    if (!active || active === document.body || !view.contains(active)) back.focus({ preventScroll: true });
+  }
+  window.addEventListener('focus', function () { if (!sharing) keysBack(); });
 
   function download(html, name) {
     var url = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
@@ -220,6 +238,9 @@ export function createLogView(options) {
   }
 
   share.addEventListener('click', function () {
+    // A second press while the share sheet is open does nothing: the browser would
+    // refuse a second share() and the file would be downloaded beside it.
+    if (sharing) return;
     var m = game();
     var html, text, name;
     try {
@@ -258,14 +279,27 @@ export function createLogView(options) {
       download(html, name);
       return;
     }
+    sharing = true;
+    // Said only once the browser says the report went; the keys come back to the
+    // view whichever way the sheet closed.
     sent.then(function () {
+      sharing = false;
       say(TEXTS.report_shared);
+      keysBack();
     }, function (error) {
-      // The player closed the share sheet: nothing to say. Anything else: the file instead.
-      if (error && error.name === 'AbortError') return;
+      sharing = false;
+      keysBack();
+      // The player closed the share sheet: nothing to say. A share the browser
+      // refused as one already open is not a failure either. Anything else: the file instead.
+      if (error && (error.name === 'AbortError' || error.name === 'InvalidStateError')) return;
       download(html, name);
     });
   });
 
-  return { open: open, close: close, isOpen: function () { return !view.hidden; } };
+  return {
+    open: open,
+    close: close,
+    isOpen: function () { return !view.hidden; },
+    screen: function () { return (reading.hidden ? 'read ' : 'reading ') + pages; },
+  };
 }

@@ -10,9 +10,10 @@
 // (practice_log.js, log_view.js).
 //
 // This module only finds the page's parts, hands each what it needs and starts
-// them. The order of the listeners below is the order in which they hear an
-// event: the question before leaving a game takes the keys first.
-import { answer_of } from './blocks.js';
+// them. Every key and press goes through one router first (router.js), which asks
+// the screen on top before the ones below: the question before leaving a game,
+// the practice log's view, a dialog, then the menu, the endings and the game.
+import { answer_of, game_in_play } from './blocks.js';
 import { createBoard } from './board.js';
 import { createBridge } from './bridge.js';
 import { createDialog } from './dialog.js';
@@ -20,7 +21,7 @@ import { byId } from './dom.js';
 import { createFit } from './fit.js';
 import { createGentle } from './gentle.js';
 import { keepStorageForGood, showKeepNote } from './keep_note.js';
-import { createKeysOrPointer, listenToKeys } from './keys.js';
+import { createKeysOrPointer, keyLayers } from './keys.js';
 import { createLoading } from './loading.js';
 import { createMenu, listenToActionButtons } from './menu.js';
 import { registerOffline } from './offline.js';
@@ -30,7 +31,9 @@ import { createPracticeLog } from './practice_log.js';
 import { createPressGuard } from './press_guard.js';
 import { createQuestion } from './question.js';
 import { createReadAloud } from './read_aloud.js';
+import { createRouter } from './router.js';
 import { createStopGuard } from './stop_guard.js';
+import { text } from './values.js';
 
 registerOffline();
 
@@ -52,13 +55,24 @@ const dialog = createDialog({ pressGuard });
 const readAloud = createReadAloud({ current: currentState, compact, focusCanvas, answerOf: answer_of });
 const gentle = createGentle({ compact, queueAction, endingButtons: play.endingButtons });
 const stopGuard = createStopGuard({ current: currentState, stopReading: readAloud.stop, focusCanvas,
-  queueAction });
+  queueAction, overMenu: screenOverMenu, closeTop: closeScreenOverMenu });
 const log = createPracticeLog({ game: bridge.game, current: currentState, focusCanvas,
   modalOpen: dialog.isOpen });
 const board = createBoard({ compact });
 const question = createQuestion({ play, readAloud, pressGuard });
 const menu = createMenu({ log });
 const loading = createLoading({ started: () => current !== null });
+
+// The screens over the menu that Back closes: the practice log's view, the guide
+// and the game's end (the dialogs outside a game); they close as their main button does.
+function screenOverMenu() {
+  return log.view.isOpen() || (!!current && !!current.modalVisible && !game_in_play(current));
+}
+
+function closeScreenOverMenu() {
+  if (log.view.isOpen()) log.view.close();
+  else if (current && current.modalVisible) queueAction(text(current.primaryAction));
+}
 
 function focusCanvas() {
   if (compact()) {
@@ -105,10 +119,28 @@ function setState(json) {
 
 // ---- The listeners, in the order they hear an event.
 
+// The screens, top first: the router asks them in this order (router.js).
+const router = createRouter();
+const keys = keyLayers({ logView: log.view, play, modalOpen: dialog.isOpen });
+const shown = (id) => () => !byId(id).hidden;
+router.addLayer({ name: 'stop', modal: true, isOpen: stopGuard.isOpen, ...stopGuard.keys });
+router.addLayer(keys.log);
+router.addLayer({ name: 'dialog', isOpen: dialog.isOpen, screen: () => byId('dialog-title').textContent });
+router.addLayer({ name: 'loading', isOpen: shown('loading'), pressable: () => !byId('loading-retry').hidden,
+  screen: () => (byId('loading-retry').hidden ? '' : 'failed') });
+router.addLayer({ name: 'answer', isOpen: shown('answer') });
+router.addLayer({ name: 'menu', isOpen: () => !byId('menu').hidden && !byId('overlay').classList.contains('starting'),
+  screen: () => (byId('keep-note').hidden ? '' : 'note') });
+router.addLayer(keys.game);
+// The answer's message lies over the top bar for a moment: a press on it is its own.
+router.setCovers(() => [byId('toast')]);
+// Opening and closing the practice log's view keeps the history entry Back closes it by.
+router.onChange(() => stopGuard.refresh());
+
 fit.listen();
+router.listen();
 stopGuard.listen();
-listenToPageLife({ bridge, gentle });
-listenToKeys({ logView: log.view, play, modalOpen: dialog.isOpen });
+listenToPageLife({ bridge, gentle, focusCanvas, router });
 keysOrPointer.listen();
 log.listen();
 listenToActionButtons({ queueAction, pressGuard });
@@ -141,4 +173,7 @@ window.Module = {
   print(line) { console.log(line); },
   printErr(line) { console.warn(line); },
   onAbort: loading.showFailure,
+  // The page fetches the .wasm itself, to show how far it has come (loading.js).
+  locateFile: loading.locateFile,
+  instantiateWasm: loading.instantiateWasm,
 };

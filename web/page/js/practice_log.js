@@ -146,6 +146,6 @@ export function createPracticeLog({ game, current, focusCanvas, modalOpen }) {
     showStatus,
     statusTold,
     clearNote() { logNote.textContent = ''; },
-    view: { isOpen: view.isOpen, close: view.close },
+    view: { isOpen: view.isOpen, close: view.close, screen: view.screen },
   };
 }

@@ -5,15 +5,21 @@
 // row, stopped, then the menu). Escape on a keyboard still leaves at once. The
 // browser's Back button asks the same question while a game runs: the page keeps
 // one history entry of its own on top while the game is in play, and a Back that
-// takes it away asks instead of leaving the site. When the game ends the entry is
-// taken away again, so that Back outside a game leaves as it always did.
+// takes it away asks instead of leaving the site. The same entry stays while a
+// screen of its own lies over the menu (the guide, the practice log's view, the
+// game's end), and Back closes that screen. When the page is back on the menu the
+// entry is taken away again, so that Back there leaves as it always did.
 import { MENU_ACTION, STOP_ACTION } from '../game_constants.js';
 import { game_in_play } from './blocks.js';
 import { isActivationKey, keepTabIn } from './focus.js';
 import { byId } from './dom.js';
 
-// current() the state shown; stopReading, focusCanvas and queueAction as main.js has them.
-export function createStopGuard({ current, stopReading, focusCanvas, queueAction }) {
+// current() the state shown; stopReading, focusCanvas and queueAction as main.js has
+// them; overMenu() a screen that Back closes is open outside a game, closeTop()
+// closes it; setTimer(fn, ms) the clock's timer.
+export function createStopGuard({ current, stopReading, focusCanvas, queueAction,
+                                  overMenu = () => false, closeTop = () => {},
+                                  setTimer = (fn, ms) => window.setTimeout(fn, ms) }) {
   const root = document.documentElement;
   const stopButton = byId('stop-button');
   const stopVeil = byId('stop-veil');
@@ -21,7 +27,6 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
   const stopYes = byId('stop-yes');
   const stopNo = byId('stop-no');
   let stopFocusBack = null;
-  const stopKeysHeld = {};
 
   function stopAskOpen() { return !stopVeil.hidden; }
 
@@ -57,11 +62,20 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
     queueAction(state.hudVisible ? STOP_ACTION : MENU_ACTION);
   }
 
-  // ---- The page's history entry over the game: pushed when a game starts, and
-  // taken away (by going back over it) when the game is over.
+  // ---- The page's history entry over the game and the screens over the menu:
+  // pushed when one opens, and taken away (by going back over it) when the page is
+  // back on the menu.
   const GUARD = 'boramsol-game';
   let guardPushed = false;
   let guardLeaving = false;
+  // Back closed a screen: no entry again until it has gone (the game closes its
+  // dialogs at its next frame), or a moment has passed if the game kept it.
+  let closedByBack = false;
+  const BACK_CLOSING_MS = 1000;
+
+  function entryWanted() {
+    return game_in_play(current()) || overMenu();
+  }
 
   function onGuardEntry() {
     try {
@@ -82,6 +96,10 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
 
   function guardHistory(inPlay) {
     if (guardLeaving) return;
+    if (closedByBack) {
+      if (!inPlay) closedByBack = false;
+      return;
+    }
     if (inPlay && !guardPushed) {
       pushGuard();
     } else if (!inPlay && guardPushed && onGuardEntry()) {
@@ -101,19 +119,21 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
     const playing = !!state.hudVisible;
     if (stopButton.hidden === playing) stopButton.hidden = !playing;
     if (!game_in_play(state)) closeStopAsk(false);
-    guardHistory(game_in_play(state));
+    guardHistory(entryWanted());
   }
 
-  function listen() {
-    stopButton.addEventListener('click', openStopAsk);
-    stopYes.addEventListener('click', confirmStop);
-    stopNo.addEventListener('click', () => { closeStopAsk(true); });
+  // A screen of the page's own opened or closed (the practice log's view).
+  function refresh() {
+    if (current()) guardHistory(entryWanted());
+  }
 
-    // With the question open no key reaches the game or the page behind it: Tab
-    // stays on its two buttons, Escape keeps playing, Space and Return press the
-    // button with the focus. Registered before every other key handler of the page.
-    window.addEventListener('keydown', (event) => {
-      if (!stopAskOpen()) return;
+  // With the question open no key reaches the game or the page behind it (the
+  // router asks this screen first and lets nothing through): Tab stays on its two
+  // buttons, Escape keeps playing, Space and Return press the button with the
+  // focus. The game cancels the keypress and keyup of every key, which would stop
+  // a button's activation (Return acts on keypress, Space on keyup).
+  const keys = {
+    keydown(event) {
       event.stopImmediatePropagation();
       if (event.key === 'Tab') {
         keepTabIn(stopDialog, event);
@@ -122,33 +142,29 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
         closeStopAsk(true);
       } else if (isActivationKey(event)) {
         if (event.repeat || !stopDialog.contains(document.activeElement)) event.preventDefault();
-        else stopKeysHeld[event.key] = true;
       } else {
         event.preventDefault();
       }
-    }, true);
+    },
+    keypress(event) { event.stopImmediatePropagation(); },
+    keyup(event) { event.stopImmediatePropagation(); },
+  };
 
-    // The game cancels the keypress and keyup of every key, which would stop a
-    // button's activation (Return acts on keypress, Space on keyup).
-    window.addEventListener('keypress', (event) => {
-      if (stopAskOpen() || stopKeysHeld[event.key]) event.stopImmediatePropagation();
-    }, true);
-    window.addEventListener('keyup', (event) => {
-      if (!stopAskOpen() && !stopKeysHeld[event.key]) return;
-      delete stopKeysHeld[event.key];
-      event.stopImmediatePropagation();
-    }, true);
+  function listen() {
+    stopButton.addEventListener('click', openStopAsk);
+    stopYes.addEventListener('click', confirmStop);
+    stopNo.addEventListener('click', () => { closeStopAsk(true); });
 
     window.addEventListener('popstate', () => {
       if (guardLeaving) {
         guardLeaving = false;
         // The game may have started again while the entry was going away.
-        if (game_in_play(current())) pushGuard();
+        if (entryWanted()) pushGuard();
         return;
       }
       if (onGuardEntry()) {
         // Forward onto an old entry of a game that is over: back to where the page was.
-        if (!game_in_play(current())) {
+        if (!entryWanted()) {
           guardLeaving = true;
           history.back();
         } else {
@@ -160,7 +176,18 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
       // Back during a game: the entry is gone; put it back and ask. A second Back
       // while the question shows means "keep playing", as Escape does.
       guardPushed = false;
-      if (!game_in_play(current())) return;
+      if (!game_in_play(current())) {
+        // Back on the guide, the practice log's view or the game's end closes it:
+        // the entry it took away was that screen's.
+        if (!overMenu()) return;
+        closedByBack = true;
+        closeTop();
+        setTimer(() => {
+          closedByBack = false;
+          refresh();
+        }, BACK_CLOSING_MS);
+        return;
+      }
       pushGuard();
       if (stopAskOpen()) closeStopAsk(true);
       else openStopAsk();
@@ -173,5 +200,5 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
     });
   }
 
-  return { render, listen, isOpen: stopAskOpen };
+  return { render, refresh, listen, isOpen: stopAskOpen, keys };
 }
