@@ -13,6 +13,28 @@ function loadTimeout() {
   return ms > 0 ? ms : LOAD_TIMEOUT_MS;
 }
 
+// Calls `then` once the page's texts have first been painted: when the browser
+// reports that paint, or after FIRST_PAINT_WAIT_MS where it reports none (a browser without
+// paint timing, a page opened in a background tab).
+const FIRST_PAINT_WAIT_MS = 500;
+function afterFirstPaint(then) {
+  const timer = window.setTimeout(then, FIRST_PAINT_WAIT_MS);
+  const painted = () => { window.clearTimeout(timer); then(); };
+  // The first paint with text in it, not the first paint of the background.
+  const contentful = (entries) => entries.some((e) => e.name === 'first-contentful-paint');
+  try {
+    if (contentful(performance.getEntriesByType('paint'))) { painted(); return; }
+    const observer = new PerformanceObserver((list) => {
+      if (!contentful(list.getEntries())) return;
+      observer.disconnect();
+      painted();
+    });
+    observer.observe({ type: 'paint' });
+  } catch {
+    // No paint timing: the timer alone.
+  }
+}
+
 // started() the game has handed over its first state.
 export function createLoading({ started }) {
   const loading = byId('loading');
@@ -41,10 +63,11 @@ export function createLoading({ started }) {
     loading.hidden = true;
   }
 
-  // The game's code is fetched as soon as the menu's texts are set: this module
-  // runs once the document is parsed, and the script it adds loads by itself,
-  // never holding up the texts' first paint. The page's load event then waits for
-  // the code, so that the service worker's downloads (offline.js) come after it.
+  // The game's code is fetched once the menu's texts are on the screen: this
+  // module runs once the document is parsed and sets them, and the script is added
+  // when the browser tells of the first paint, so that its download never competes
+  // with that paint on a slow network. The page's load event then waits for the
+  // code, so that the service worker's downloads (offline.js) come after it.
   let gameLoading = false;
   function loadGame() {
     if (gameLoading) return;
@@ -67,7 +90,7 @@ export function createLoading({ started }) {
     window.addEventListener('error', (event) => {
       if (event.target && event.target.tagName === 'SCRIPT') showFailure();
     }, true);
-    loadGame();
+    afterFirstPaint(loadGame);
   }
 
   return { start, done, showFailure };
