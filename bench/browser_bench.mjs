@@ -431,9 +431,11 @@ async function main() {
   let failed = false;
   try {
     console.log(`== browser build in ${process.env.CHROMIUM || 'chromium'}, 1440 x 900, windows of ${WINDOW_MS / 1000} s`);
-    console.log('main-thread share (TaskDuration / wall time), with its ratio to the canvas floor and to the ' +
-      'animated floor; goals: at most max(2 x canvas floor, canvas floor + 3 points), the answer period ' +
-      'within 2 x the animated floor');
+    if (!only || only === 'shares') {
+      console.log('main-thread share (TaskDuration / wall time), with its ratio to the canvas floor and to the ' +
+        'animated floor; goals: at most max(2 x canvas floor, canvas floor + 3 points), the answer period ' +
+        'within 2 x the animated floor');
+    }
     for (const rate of (!only || only === 'shares') ? RATES : []) {
       const floor = await measureFloor(env, floorUrl, rate);
       const animated = await measureFloor(env, `${floorUrl}animated.html`, rate);

@@ -35,6 +35,13 @@ function afterFirstPaint(then) {
   }
 }
 
+// Settles once the game has handed over its first state, or its load has failed:
+// the service worker's downloads wait for it (offline.js), since the game's code
+// is no longer fetched before the page's load event, and a first visit must fetch
+// each file once, the page's own first.
+let settleGameLoad;
+export const gameLoadSettled = new Promise((resolve) => { settleGameLoad = resolve; });
+
 // started() the game has handed over its first state.
 export function createLoading({ started }) {
   const loading = byId('loading');
@@ -45,6 +52,7 @@ export function createLoading({ started }) {
 
   function showFailure() {
     if (started()) return;
+    settleGameLoad();
     loading.hidden = false;
     loading.classList.add('failed');
     loadingText.textContent = TEXTS.load_failed;
@@ -61,13 +69,15 @@ export function createLoading({ started }) {
       loadTimer = 0;
     }
     loading.hidden = true;
+    settleGameLoad();
   }
 
   // The game's code is fetched once the menu's texts are on the screen: this
   // module runs once the document is parsed and sets them, and the script is added
   // when the browser tells of the first paint, so that its download never competes
-  // with that paint on a slow network. The page's load event then waits for the
-  // code, so that the service worker's downloads (offline.js) come after it.
+  // with that paint on a slow network. The service worker's registration waits for
+  // the game's first state or its failure (gameLoadSettled), so that the worker's
+  // downloads (offline.js) come after the game's own.
   let gameLoading = false;
   function loadGame() {
     if (gameLoading) return;
