@@ -1,23 +1,31 @@
-// The browser build measured in Debian's headless Chromium beside a floor page
-// (the same server, a page holding only a 1440 x 900 canvas filled once with the
-// game's background colour), every figure from one run:
+// The browser build measured in Debian's headless Chromium beside two floor pages
+// (the same server): the canvas floor, a page holding only a 1440 x 900 canvas
+// filled once with the game's background colour, and the animated floor, the same
+// canvas with a 60 Hz timer loop drawing one rectangle (the least a page that
+// moves costs a phone), every figure from one run:
 //   - main-thread share (DevTools Protocol Performance.getMetrics, TaskDuration over
 //     a window of wall time) on the menu, on a question, during the answer message,
 //     on the level summary and in the guide, at full speed and with the CPU slowed
-//     4x (Emulation.setCPUThrottlingRate, a mid-range phone); goal: at most
-//     max(2 x floor, floor + 3 percentage points);
+//     4x (Emulation.setCPUThrottlingRate, a mid-range phone) and 6x (a slow one),
+//     each as a ratio to both floors; goals: at most max(2 x canvas floor, canvas
+//     floor + 3 percentage points), and the answer period within 2 x the animated
+//     floor;
 //   - the answer message as a player sees it (the page's toast shown to hidden) and
 //     the game's frames per second, at 1x, 4x and 6x; goal 983 ms within 10 %;
 //   - returns to the browser per game frame (timers the page is handed per frame
 //     the game asks for its action word); goal 1;
 //   - bytes over the wire for a first visit, everything the page and its service
-//     worker download until the menu is ready and the worker is installed; goal 500 KB;
-//   - Lighthouse 12.2.3, mobile preset, against the same server; goals performance
-//     90, accessibility, best practices and SEO 100, LCP 2.5 s, TBT 200 ms.
+//     worker download until the menu is ready and the worker is installed; goal
+//     470 KB; and the same files as nginx's brotli_static would send them (the .br
+//     copy where there is one), bodies only; goal 500 KB;
+//   - Lighthouse 12.2.3, mobile preset, against the same server, three runs, the
+//     median of each figure; goals performance 90, accessibility, best practices
+//     and SEO 100, LCP 1.2 s, TBT 200 ms.
 //
 //   node bench/browser_bench.mjs [--quick] [--no-lighthouse] [--only=shares|messages|bytes] [SITE]
-// --only runs one section: the main-thread table (with the 1x and 4x answer
-// messages), the answer messages alone at 1x, 4x and 6x, or the first visit's bytes.
+// --only runs one section: the main-thread table (with the answer messages at 1x,
+// 4x and 6x), the answer messages alone at 1x, 4x and 6x, or the first visit's bytes.
+// --quick: 2 s windows, three answers, one Lighthouse run.
 // SITE defaults to build-web/site. Needs tests/browser/node_modules (npm ci there)
 // and, for Lighthouse, bench/browser/node_modules. A missed goal still exits 0;
 // a failure to measure exits 2.
@@ -44,18 +52,32 @@ const { startServer } = await import('../tests/browser/serve.mjs');
 const WINDOW_MS = quick ? 2000 : 5000;
 const ANSWERS = quick ? 3 : 5;
 const MESSAGE_MS = 983;
-const FIRST_VISIT_GOAL = 500 * 1024;
+const FIRST_VISIT_GOAL = 470 * 1024;
+const NGINX_BROTLI_GOAL = 500 * 1024;
+const LCP_GOAL_MS = 1200;
+const LIGHTHOUSE_RUNS = quick ? 1 : 3;
+const RATES = [1, 4, 6];
 
-// ---- The floor page: a canvas of the game's size, filled once.
+// ---- The floor pages: a canvas of the game's size, filled once (index.html);
+// the same canvas with one rectangle drawn on a 60 Hz timer (animated.html).
 function makeFloorSite() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-floor-'));
-  fs.writeFileSync(path.join(dir, 'index.html'),
-    '<!doctype html><html lang="ko"><head><meta charset="utf-8"><title>floor</title>' +
-    '<script src="floor.js" defer></script></head><body>' +
-    '<canvas id="c" width="1440" height="900"></canvas></body></html>');
+  const page = (script) => '<!doctype html><html lang="ko"><head><meta charset="utf-8"><title>floor</title>' +
+    `<script src="${script}" defer></script></head><body>` +
+    '<canvas id="c" width="1440" height="900"></canvas></body></html>';
+  fs.writeFileSync(path.join(dir, 'index.html'), page('floor.js'));
   fs.writeFileSync(path.join(dir, 'floor.js'),
     "var c = document.getElementById('c').getContext('2d');\n" +
     "c.fillStyle = '#fcf8f0'; c.fillRect(0, 0, 1440, 900);\n");
+  fs.writeFileSync(path.join(dir, 'animated.html'), page('animated.js'));
+  fs.writeFileSync(path.join(dir, 'animated.js'),
+    "var c = document.getElementById('c').getContext('2d');\n" +
+    "c.fillStyle = '#fcf8f0'; c.fillRect(0, 0, 1440, 900);\n" +
+    "var n = 0;\n" +
+    "setInterval(function () {\n" +
+    "  n = (n + 1) % 120;\n" +
+    "  c.fillStyle = n < 60 ? '#8a5a3c' : '#fcf8f0'; c.fillRect(n % 60 * 20, 400, 100, 100);\n" +
+    "}, 1000 / 60);\n");
   return dir;
 }
 
@@ -321,6 +343,27 @@ async function firstVisit(env) {
   return { total: list.reduce((a, f) => a + f.bytes, 0), list, installed, baseUrl };
 }
 
+// What nginx's brotli_static would send for the same requests: each file's .br
+// copy where the site has one, else the file itself (bodies only; a request the
+// site has no file for counts nothing).
+function brotliStaticBytes(list) {
+  const site = process.env.BORAMSOL_SITE;
+  let total = 0;
+  for (const { url } of list) {
+    let name = decodeURIComponent(new URL(url, 'http://x').pathname).replace(/^\/+/, '');
+    if (name === '' || name.endsWith('/')) name += 'index.html';
+    const file = path.join(site, name);
+    if (!file.startsWith(site + path.sep)) continue;
+    for (const candidate of [`${file}.br`, file]) {
+      if (fs.existsSync(candidate) && fs.statSync(candidate).isFile()) {
+        total += fs.statSync(candidate).size;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
 async function runLighthouse(url) {
   const cli = path.join(HERE, 'browser', 'node_modules', 'lighthouse', 'cli', 'index.js');
   if (!fs.existsSync(cli)) return { error: 'lighthouse is not installed (npm ci in bench/browser)' };
@@ -364,6 +407,13 @@ const ok = (pass) => (pass ? 'ok' : 'MISSED');
 function shareGoal(floor) {
   return Math.max(2 * floor, floor + 0.03);
 }
+const ratio = (v, floor) => (v / Math.max(floor, 1e-9)).toFixed(1);
+function median(values) {
+  const sorted = values.filter((v) => typeof v === 'number').sort((a, b) => a - b);
+  if (!sorted.length) return NaN;
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
 
 // The answer messages' line: their lengths, the fewest frames a second while one
 // showed, and the goal.
@@ -381,47 +431,69 @@ async function main() {
   let failed = false;
   try {
     console.log(`== browser build in ${process.env.CHROMIUM || 'chromium'}, 1440 x 900, windows of ${WINDOW_MS / 1000} s`);
-    console.log('main-thread share (TaskDuration / wall time); goal: at most max(2 x floor, floor + 3 points)');
-    for (const rate of (!only || only === 'shares') ? [1, 4] : []) {
+    if (!only || only === 'shares') {
+      console.log('main-thread share (TaskDuration / wall time), with its ratio to the canvas floor and to the ' +
+        'animated floor; goals: at most max(2 x canvas floor, canvas floor + 3 points), the answer period ' +
+        'within 2 x the animated floor');
+    }
+    for (const rate of (!only || only === 'shares') ? RATES : []) {
       const floor = await measureFloor(env, floorUrl, rate);
+      const animated = await measureFloor(env, `${floorUrl}animated.html`, rate);
       const row = await measureGame(env, rate);
-      console.log(`  CPU ${rate}x: floor page ${pct(floor)}`);
+      console.log(`  CPU ${rate}x: canvas floor ${pct(floor)}, animated floor ${pct(animated)}`);
       for (const key of ['menu', 'question', 'answer', 'summary', 'guide']) {
         if (!row[key]) continue;
         const v = row[key].share;
         const extra = row[key].fps !== undefined
           ? `  (${row[key].fps.toFixed(1)} frames/s, ${row[key].yields.toFixed(2)} returns to the browser per frame)` : '';
-        console.log(`    ${key.padEnd(9)} ${pct(v).padStart(8)}  ratio ${(v / Math.max(floor, 1e-9)).toFixed(1).padStart(6)}` +
-          `  goal <= ${pct(shareGoal(floor))}  ${ok(v <= shareGoal(floor))}${extra}`);
+        const againstAnimated = key === 'answer' ? `, <= 2 x animated ${ok(v <= 2 * animated)}` : '';
+        console.log(`    ${key.padEnd(9)} ${pct(v).padStart(8)}  ratio ${ratio(v, floor).padStart(6)} canvas, ` +
+          `${ratio(v, animated).padStart(5)} animated  goal <= ${pct(shareGoal(floor))} ${ok(v <= shareGoal(floor))}` +
+          `${againstAnimated}${extra}`);
       }
       console.log(`    ${messageLine(row.durations, Math.min(...row.messageFps))}`);
     }
-    for (const rate of only === 'messages' ? [1, 4, 6] : only ? [] : [6]) {
+    for (const rate of only === 'messages' ? RATES : []) {
       const m = await measureMessages(env, rate);
       console.log(`  CPU ${rate}x: ${messageLine(m.durations, m.fps)}`);
     }
     const visit = (!only || only === 'bytes') ? await firstVisit(env) : null;
     if (visit) {
     console.log(`first visit: ${(visit.total / 1024).toFixed(0)} KB over the wire, the service worker's install ` +
-      `included${visit.installed ? '' : ' (the worker did NOT install)'}  goal <= 500 KB  ` +
+      `included${visit.installed ? '' : ' (the worker did NOT install)'}  goal <= ${FIRST_VISIT_GOAL / 1024} KB  ` +
       ok(visit.installed && visit.total <= FIRST_VISIT_GOAL));
     for (const f of visit.list.sort((a, b) => b.bytes - a.bytes)) {
       console.log(`    ${(f.bytes / 1024).toFixed(1).padStart(8)} KB  ${f.url}`);
     }
+    const nginx = brotliStaticBytes(visit.list);
+    console.log(`first visit through nginx with brotli_static: ${(nginx / 1024).toFixed(0)} KB ` +
+      `(the same files' .br copies where the site has them, bodies only)  goal <= ${NGINX_BROTLI_GOAL / 1024} KB  ` +
+      ok(nginx <= NGINX_BROTLI_GOAL));
     }
     if (lighthouse) {
-      const lh = await runLighthouse(env.baseUrl);
-      if (lh.error) {
-        console.log(`lighthouse: ${lh.error}`);
-        failed = true;
-      } else {
-        const s = (v) => (v === undefined || v === null ? '-' : Math.round(v * 100));
-        console.log(`lighthouse 12.2.3, mobile: performance ${s(lh.performance)} (goal 90) ${ok(lh.performance >= 0.9)}, ` +
-          `accessibility ${s(lh.accessibility)}, best practices ${s(lh.bestPractices)}, SEO ${s(lh.seo)} ` +
-          `(goal 100) ${ok(lh.accessibility === 1 && lh.bestPractices === 1 && lh.seo === 1)}`);
-        console.log(`    LCP ${(lh.lcp / 1000).toFixed(2)} s (goal 2.5) ${ok(lh.lcp <= 2500)}, ` +
-          `TBT ${lh.tbt.toFixed(0)} ms (goal 200) ${ok(lh.tbt <= 200)}, ${(lh.bytes / 1024).toFixed(0)} KB`);
-        if (lh.failed.length) console.log(`    failed audits: ${lh.failed.join(', ')}`);
+      const runs = [];
+      for (let n = 0; n < LIGHTHOUSE_RUNS; n++) {
+        const lh = await runLighthouse(env.baseUrl);
+        if (lh.error) {
+          console.log(`lighthouse: ${lh.error}`);
+          failed = true;
+          break;
+        }
+        runs.push(lh);
+      }
+      if (runs.length === LIGHTHOUSE_RUNS) {
+        const lh = Object.fromEntries(['performance', 'accessibility', 'bestPractices', 'seo', 'lcp', 'tbt', 'bytes']
+          .map((key) => [key, median(runs.map((r) => r[key]))]));
+        const s = (v) => (v === undefined || v === null || Number.isNaN(v) ? '-' : Math.round(v * 100));
+        console.log(`lighthouse 12.2.3, mobile, median of ${runs.length}: performance ${s(lh.performance)} (goal 90) ` +
+          `${ok(lh.performance >= 0.9)}, accessibility ${s(lh.accessibility)}, best practices ${s(lh.bestPractices)}, ` +
+          `SEO ${s(lh.seo)} (goal 100) ${ok(lh.accessibility === 1 && lh.bestPractices === 1 && lh.seo === 1)}`);
+        console.log(`    LCP ${(lh.lcp / 1000).toFixed(2)} s (goal ${LCP_GOAL_MS / 1000}) ${ok(lh.lcp <= LCP_GOAL_MS)}, ` +
+          `TBT ${lh.tbt.toFixed(0)} ms (goal 200) ${ok(lh.tbt <= 200)}, ${(lh.bytes / 1024).toFixed(0)} KB  ` +
+          `[runs: LCP ${runs.map((r) => (r.lcp / 1000).toFixed(2)).join(', ')} s; ` +
+          `TBT ${runs.map((r) => r.tbt.toFixed(0)).join(', ')} ms]`);
+        const failedAudits = [...new Set(runs.flatMap((r) => r.failed))];
+        if (failedAudits.length) console.log(`    failed audits: ${failedAudits.join(', ')}`);
       }
     }
     if (blocked.size) console.log(`blocked by the browser (the site's policy): ${[...blocked].join('\n')}`);

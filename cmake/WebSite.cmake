@@ -40,7 +40,10 @@ target_link_options(boramsol PRIVATE
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boramsol_practice_log_file,_boramsol_practice_view_html,_boramsol_page_closing,_boramsol_page_restored,_boramsol_practice_view_begin,_boramsol_practice_view_read,_boramsol_practice_view_more,_boramsol_practice_report_html,_boramsol_practice_report_file,_boramsol_practice_share_text,_boramsol_practice_log_status,_boramsol_practice_log_status_told"
   "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString"
   # Our own SDL2 build, never a port or the JavaScript SDL.
-  -sUSE_SDL=0 -sUSE_SDL_TTF=0 -sUSE_SDL_IMAGE=0)
+  -sUSE_SDL=0 -sUSE_SDL_TTF=0 -sUSE_SDL_IMAGE=0
+  # The names of the functions by number (site-code/boramsol.js.symbols, not part
+  # of the site), from which the benchmark tells the .wasm's size by library.
+  --emit-symbol-map)
 # No files are preloaded (the only font is compiled in), so there is no .data
 # package. The session log writes to Emscripten's in-memory file system, whose
 # session_logs folder is loaded from and saved to IndexedDB when the browser allows.

@@ -2,9 +2,10 @@
 # Builds the game optimised (build-bench/) and prints its benchmarks, each as a
 # ratio to a floor measured in the same run: frame cost per state and the browser
 # state payload (boramsol-bench), then pacing, start-up, memory and the size of
-# the browser download (bench/process_bench.sh), then the browser build in
-# Chromium beside a floor page, and Lighthouse (bench/browser_bench.mjs, when
-# build-web/site exists). Installs what it needs first.
+# the browser download (bench/process_bench.sh), then the browser build's .wasm
+# by part (bench/wasm_parts.mjs) and the browser build in Chromium beside a
+# canvas floor page and an animated one, its first visit's bytes, and Lighthouse
+# (bench/browser_bench.mjs), when build-web/site exists. Installs what it needs first.
 #   scripts/bench.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,20 @@ fi
 # Lighthouse (bench/browser_bench.mjs); only when the site has been built
 # (scripts/web.sh --build-only).
 if [[ -f build-web/site/index.html ]]; then
+  echo
+  # What the .wasm holds by part (the linker's map of function names beside it),
+  # raw and brotli-compressed, so that a part that grows shows.
+  nm=$(command -v llvm-nm || ls /usr/lib/llvm-*/bin/llvm-nm 2>/dev/null | sort -V | tail -n 1 || true)
+  libs=$(sed -n 's/^CMAKE_PREFIX_PATH:UNINITIALIZED=//p' build-web/CMakeCache.txt 2>/dev/null)/lib
+  if [[ -n $nm && -f build-web/site-code/boramsol.js.symbols ]]; then
+    echo "== the browser build's .wasm by part"
+    LLVM_NM=$nm node bench/wasm_parts.mjs build-web/site-code/boramsol.wasm build-web/site-code/boramsol.js.symbols \
+      game=build-web/libboramsol_browser_code.a game=build-web/CMakeFiles/boramsol.dir/web/main.cpp.o \
+      SDL2="$libs/libSDL2.a" SDL2_ttf="$libs/libSDL2_ttf.a" FreeType="$libs/libfreetype.a" \
+      SDL2_image="$libs/libSDL2_image.a" || echo "wasm parts: could not measure"
+  else
+    echo "wasm parts: not measured (no llvm-nm, or no build-web/site-code/boramsol.js.symbols)"
+  fi
   echo
   (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   (cd bench/browser && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

@@ -19,7 +19,7 @@ log() { echo "wasm_deps: $*" >&2; }
 die() { log "$*"; exit 1; }
 
 # Bump when the build recipe below changes, so that older prefixes are not reused.
-recipe=3
+recipe=5
 
 # Source package, a binary package built from it (to read its version from the
 # ordinary package lists), and the name used in the cache key.
@@ -82,7 +82,7 @@ build() {   # source package, CMake options...
   local t0=$SECONDS
   run_logged "$s" emcmake cmake -S "$work/src/$s" -B "$work/build-$s" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG -ffile-prefix-map=$work/src/=" \
+    -DCMAKE_C_FLAGS_RELEASE="-Oz -flto -DNDEBUG -ffile-prefix-map=$work/src/=" \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_FIND_ROOT_PATH="$stage" "$@"
   run_logged "$s" cmake --build "$work/build-$s" -j "$jobs"
@@ -90,14 +90,40 @@ build() {   # source package, CMake options...
   log "  $s ${version_of[$s]}: $((SECONDS - t0)) s"
 }
 
+# The libraries are optimised for size, as bitcode that the game's link optimises
+# together with its own code (-flto), since their code is most of the download.
 # The game draws on the window surface and reads keyboard, mouse and touch only:
-# no OpenGL (WebGL), joystick, haptic, sensor or power support.
+# no OpenGL (WebGL), renderer, sound, joystick, haptic, sensor or power support.
 build_sdl2() {
   build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
-    -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
+    -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_RENDER=OFF -DSDL_AUDIO=OFF
 }
+# The browser's only font is the game's own TrueType font (assets/fonts/), which
+# has outlines and no hinting instructions, bitmaps, colour layers, variations or
+# compressed tables. FreeType registers the TrueType driver with its tables
+# (sfnt), the anti-aliased rasteriser that SDL_ttf's blended text uses and the
+# auto-hinter (with its Hangul script) that such a font is drawn with, and none of
+# the other formats' drivers, which the link then leaves out; the options for
+# what the font does not have are off.
 build_freetype() {
+  local config="$work/src/freetype/include/freetype/config"
+  cat >"$config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+  local option
+  for option in FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_POSTSCRIPT_NAMES \
+      FT_CONFIG_OPTION_ADOBE_GLYPH_LIST FT_CONFIG_OPTION_MAC_FONTS FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK \
+      FT_CONFIG_OPTION_INCREMENTAL FT_CONFIG_OPTION_SVG TT_CONFIG_OPTION_EMBEDDED_BITMAPS \
+      TT_CONFIG_OPTION_COLOR_LAYERS TT_CONFIG_OPTION_POSTSCRIPT_NAMES TT_CONFIG_OPTION_BYTECODE_INTERPRETER \
+      TT_CONFIG_OPTION_SUBPIXEL_HINTING TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF \
+      AF_CONFIG_OPTION_INDIC; do
+    grep -q "^#define $option\b" "$config/ftoption.h" || die "freetype: no option $option in ftoption.h"
+    sed -i "s|^#define $option\b.*|/* #undef $option */|" "$config/ftoption.h"
+  done
   build freetype -DBUILD_SHARED_LIBS=OFF \
     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON

@@ -22,6 +22,35 @@ function waitOf(name, fallback) {
   return ms > 0 ? ms : fallback;
 }
 
+// Calls `then` once the page's texts have first been painted: when the browser
+// reports that paint, or after FIRST_PAINT_WAIT_MS where it reports none (a browser without
+// paint timing, a page opened in a background tab).
+const FIRST_PAINT_WAIT_MS = 500;
+function afterFirstPaint(then) {
+  const timer = window.setTimeout(then, FIRST_PAINT_WAIT_MS);
+  const painted = () => { window.clearTimeout(timer); then(); };
+  // The first paint with text in it, not the first paint of the background.
+  const contentful = (entries) => entries.some((e) => e.name === 'first-contentful-paint');
+  try {
+    if (contentful(performance.getEntriesByType('paint'))) { painted(); return; }
+    const observer = new PerformanceObserver((list) => {
+      if (!contentful(list.getEntries())) return;
+      observer.disconnect();
+      painted();
+    });
+    observer.observe({ type: 'paint' });
+  } catch {
+    // No paint timing: the timer alone.
+  }
+}
+
+// Settles once the game has handed over its first state, or its load has failed:
+// the service worker's downloads wait for it (offline.js), since the game's code
+// is no longer fetched before the page's load event, and a first visit must fetch
+// each file once, the page's own first.
+let settleGameLoad;
+export const gameLoadSettled = new Promise((resolve) => { settleGameLoad = resolve; });
+
 const megabytes = (bytes) => (bytes / (1024 * 1024)).toFixed(1);
 
 // The bytes of one download, kept across tries: what came, and what the server
@@ -139,6 +168,7 @@ export function createLoading({ started, setTimer = (fn, ms) => window.setTimeou
     failed = true;
     stopTimers();
     if (abort) abort.abort();
+    settleGameLoad();
     loading.hidden = false;
     loading.classList.add('failed');
     loadingText.textContent = TEXTS.load_failed;
@@ -191,6 +221,7 @@ export function createLoading({ started, setTimer = (fn, ms) => window.setTimeou
   function done() {
     stopTimers();
     loading.hidden = true;
+    settleGameLoad();
   }
 
   function fetchWasm() {
@@ -236,10 +267,12 @@ export function createLoading({ started, setTimer = (fn, ms) => window.setTimeou
     fetchWasm();
   }
 
-  // The game's code is fetched as soon as the menu's texts are set: this module
-  // runs once the document is parsed, and the script it adds loads by itself,
-  // never holding up the texts' first paint. The page's load event then waits for
-  // the code, so that the service worker's downloads (offline.js) come after it.
+  // The game's code is fetched once the menu's texts are on the screen: this
+  // module runs once the document is parsed and sets them, and the script is added
+  // when the browser tells of the first paint, so that its download never competes
+  // with that paint on a slow network. The service worker's registration waits for
+  // the game's first state or its failure (gameLoadSettled), so that the worker's
+  // downloads (offline.js) come after the game's own.
   let gameLoading = false;
   function loadGame() {
     if (gameLoading) return;
@@ -263,7 +296,7 @@ export function createLoading({ started, setTimer = (fn, ms) => window.setTimeou
     window.addEventListener('error', (event) => {
       if (event.target && event.target.tagName === 'SCRIPT') showFailure();
     }, true);
-    loadGame();
+    afterFirstPaint(loadGame);
   }
 
   return { start, done, showFailure, instantiateWasm, locateFile };
