@@ -97,7 +97,14 @@ foreach(group IN ITEMS game more)
     ".${group}.colors[].doc STRING")
 endforeach()
 set(NUMBERS_SCHEMA
-  ". OBJECT _doc !numbers words page_derived"
+  ". OBJECT _doc !numbers words lists page_derived"
+  ".lists ARRAY"
+  ".lists[] OBJECT !name page !values doc"
+  ".lists[].name STRING"
+  ".lists[].page STRING"
+  ".lists[].values ARRAY"
+  ".lists[].values[] STRING"
+  ".lists[].doc STRING"
   "._doc STRING"
   ".numbers ARRAY"
   ".numbers[] OBJECT !name page !value doc"
@@ -664,7 +671,7 @@ json_read(numbers_json "${NUMBERS}")
 json_check(numbers_json ${NUMBERS_SCHEMA})
 get_filename_component(numbers_file "${NUMBERS}" NAME)
 set(cpp "// ${generated_note} content/${numbers_file}: edit that file, not this one.\n")
-string(APPEND cpp "#pragma once\n\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
+string(APPEND cpp "#pragma once\n\n#include <array>\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
 set(js "// ${generated_note} content/${numbers_file}: edit that file, not this one.\n")
 json_length(number_count numbers_json "${numbers_file}" numbers)
 math(EXPR last_number "${number_count} - 1")
@@ -722,6 +729,49 @@ if(words_type STREQUAL "ARRAY")
       string(APPEND js "export const ${page_name} = ${literal};\n")
     endif()
   endforeach()
+endif()
+
+# Lists of words: {"name", "page" (optional), "values", "doc"}, an array of texts in
+# C++ and a frozen array on the page.
+json_type(lists_type numbers_json lists)
+if(lists_type STREQUAL "ARRAY")
+  json_length(list_count numbers_json "${numbers_file}" lists)
+  if(list_count GREATER 0)
+    math(EXPR last_list "${list_count} - 1")
+    foreach(n RANGE ${last_list})
+      json_where(where numbers_json "lists[${n}]" lists ${n})
+      json_get(name numbers_json "${where}" lists ${n} name)
+      check_name("${name}" "list" "${where}")
+      json_length(value_count numbers_json "${where}" lists ${n} values)
+      set(cpp_values "")
+      set(js_values "")
+      if(value_count GREATER 0)
+        math(EXPR last_value "${value_count} - 1")
+        foreach(v RANGE ${last_value})
+          json_get(value numbers_json "${where}" lists ${n} values ${v})
+          # Joined as text, not as a CMake list: a value may hold a semicolon.
+          cpp_literal(literal "${value}")
+          string(APPEND cpp_values "    ${literal},\n")
+          js_literal(literal "${value}")
+          if(v GREATER 0)
+            string(APPEND js_values ", ")
+          endif()
+          string(APPEND js_values "${literal}")
+        endforeach()
+      endif()
+      json_optional(doc numbers_json lists ${n} doc)
+      set(doc_comment "")
+      if(NOT doc STREQUAL "")
+        comment_lines(doc_comment "${doc}" "")
+      endif()
+      string(APPEND cpp "\n${doc_comment}inline constexpr std::array<std::string_view, ${value_count}> ${name}{{\n${cpp_values}}};\n")
+      json_optional(page_name numbers_json lists ${n} page)
+      if(NOT page_name STREQUAL "")
+        check_name("${page_name}" "page list" "${where}")
+        string(APPEND js "${doc_comment}export const ${page_name} = Object.freeze([${js_values}]);\n")
+      endif()
+    endforeach()
+  endif()
 endif()
 
 # Numbers the page works out from the ones above: {"page", "expression"}, the

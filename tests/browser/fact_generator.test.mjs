@@ -55,7 +55,8 @@ test('the fixture\'s texts, numbers and colours reach the page unchanged', async
     page_only: '페이지 "전용" <글> & 끝',
   });
   const numbers = await import(pathToFileURL(path.join(out, 'page', 'game_constants.js')));
-  assert.deepEqual({ ...numbers }, { SHARED_NUMBER: 24 });
+  assert.deepEqual({ ...numbers }, { SHARED_NUMBER: 24, WORD_LIST: ['a;b', '"q"', '끝 \\', ''] });
+  assert.ok(Object.isFrozen(numbers.WORD_LIST));
 
   // Every character that means something to HTML is written as a reference.
   const html = fs.readFileSync(path.join(out, 'page.html'), 'utf8');

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string_view>
 
 #include "fact_fixture/content/game_numbers.h"
@@ -45,6 +46,8 @@ TEST(FactGenerator, ColoursAndNumbersKeepTheirValues) {
     EXPECT_EQ(fact_fixture::COLOR_TABLE[1].second, fact_fixture::COLORS.PAPER);
     EXPECT_EQ(fact_fixture::SHARED_NUMBER, 24);
     EXPECT_EQ(fact_fixture::CPP_ONLY, -3);
+    EXPECT_EQ(fact_fixture::WORD_LIST,
+              (std::array<std::string_view, 4>{"a;b", "\"q\"", "끝 \\", ""}));
 }
 
 }  // namespace
