@@ -64,7 +64,8 @@ BrowserStorage* browser_storage() {
 
 BrowserLogStatus browser_log_status() {
     const int status = boramsol_storage_status();
-    return BrowserLogStatus{(status & 1) != 0, (status & 2) != 0};
+    return BrowserLogStatus{(status & STORAGE_STATUS_NOT_KEPT) != 0,
+                            (status & STORAGE_STATUS_SET_ASIDE_UNTOLD) != 0};
 }
 
 void browser_log_status_told() { boramsol_storage_status_told(); }
