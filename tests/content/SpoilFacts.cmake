@@ -112,6 +112,10 @@ spoil(game_numbers.json  [["value": 60]]                            [["value": "
 spoil(texts.json         "\n}\n"                                    "\n"                                             1 "the file ends inside (the whole file)")
 spoil(game_numbers.json  [["value": 60]]                            [["value": 060]]                                 0 "a value was expected, found 060")
 spoil(page_texts.json    [["ROUND CLEAR"]]                          [['ROUND CLEAR']]                                0 "a value was expected, found '")
+spoil(texts.json         [["text": "보람솔"]]                       [["text": "보람\x솔"]]                           0 "an escape that JSON does not know")
+spoil(texts.json         [["text": "보람솔"]]                       [["text": "보람\ud800솔"]]                       0 "a lone surrogate")
+spoil(texts.json         [["text": "보람솔"]]                       [["text": "보람", "text": "솔"]]                 0 [[the key "text" is given twice]])
+spoil(palette.json       [["css": "--white"]]                       [["c\"ss": "--white"]]                          0 "a key is a name of letters, digits and _")
 spoil(palette.json       "[255, 255, 255]"                          "[255, 255, 255,]"                               0 "a value was expected, found ]")
 
 if(NOT failures STREQUAL "")

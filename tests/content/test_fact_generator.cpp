@@ -25,6 +25,7 @@ TEST(FactGenerator, TextsReachCppByteForByte) {
     EXPECT_EQ(fact_fixture::ENDS_WITH_BACKSLASH, "끝에 \\");
     EXPECT_TRUE(fact_fixture::EMPTY_TEXT.empty());
     // A text of lines: every line ended by a line break, the empty ones too.
+    EXPECT_EQ(fact_fixture::ESCAPED_TEXT, "Aé한😀/\t;");
     EXPECT_EQ(fact_fixture::GUIDE_LINES, "첫 줄 \"따옴표\"\n\n셋째 줄 \\ ;\n");
 }
 
