@@ -20,7 +20,9 @@
 #     {{color.NAME}} the game's colour NAME as #rrggbb; MANIFEST_IN is filled the same way, its
 #     texts escaped for a JSON string.
 # A file whose bytes would not change is left alone, so that nothing is rebuilt for
-# nothing. Any fault in the data stops the build with its place named.
+# nothing. Each file is read once, strictly (cmake/StrictJson.cmake), against the
+# description below of what it may hold: a slip of JSON, an unknown key or a value of
+# the wrong type stops the build with FILE:LINE: named, as any other fault in the data.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required IN ITEMS TEXTS PALETTE NUMBERS OUT)
@@ -36,6 +38,91 @@ if(NOT DEFINED PAGE_OUT)
   set(PAGE_OUT "${OUT}/page")
 endif()
 set(generated_note "Made by the build (cmake/GenerateFacts.cmake) from")
+include("${CMAKE_CURRENT_LIST_DIR}/StrictJson.cmake")
+
+# What each file may hold: "PATH TYPE KEY..." (cmake/StrictJson.cmake), "!KEY" a key
+# that must be there. Anything else stops the build as an unknown key.
+set(TEXTS_SCHEMA
+  ". OBJECT _doc named tables page html"
+  "._doc STRING"
+  ".named ARRAY"
+  ".named[] OBJECT !_doc !texts"
+  ".named[]._doc STRING"
+  ".named[].texts ARRAY"
+  ".named[].texts[] OBJECT !name page text doc lines"
+  ".named[].texts[].name STRING"
+  ".named[].texts[].page STRING"
+  ".named[].texts[].text STRING"
+  ".named[].texts[].doc STRING"
+  ".named[].texts[].lines ARRAY"
+  ".named[].texts[].lines[] STRING"
+  ".tables ARRAY"
+  ".tables[] OBJECT !name doc !entries page_keys"
+  ".tables[].name STRING"
+  ".tables[].doc STRING"
+  ".tables[].entries ARRAY"
+  ".tables[].entries[] ARRAY"
+  ".tables[].entries[][] STRING|OBJECT !same_as"
+  ".tables[].entries[][].same_as STRING"
+  ".tables[].page_keys ARRAY"
+  ".tables[].page_keys[] STRING"
+  ".page OBJECT"
+  ".page.* STRING"
+  ".html OBJECT"
+  ".html.* STRING")
+set(PALETTE_SCHEMA
+  ". OBJECT _doc !game more page"
+  "._doc STRING"
+  ".game OBJECT !_doc !colors"
+  ".game._doc STRING"
+  ".more OBJECT _doc !colors"
+  ".more._doc STRING"
+  ".page ARRAY"
+  ".page[] OBJECT _doc media !colors"
+  ".page[]._doc STRING"
+  ".page[].media STRING"
+  ".page[].colors ARRAY"
+  ".page[].colors[] OBJECT !css !value doc"
+  ".page[].colors[].css STRING"
+  ".page[].colors[].value STRING"
+  ".page[].colors[].doc STRING")
+foreach(group IN ITEMS game more)
+  list(APPEND PALETTE_SCHEMA
+    ".${group}.colors ARRAY"
+    ".${group}.colors[] OBJECT !name !rgb css doc"
+    ".${group}.colors[].name STRING"
+    ".${group}.colors[].rgb ARRAY"
+    ".${group}.colors[].rgb[] NUMBER"
+    ".${group}.colors[].css STRING"
+    ".${group}.colors[].doc STRING")
+endforeach()
+set(NUMBERS_SCHEMA
+  ". OBJECT _doc !numbers words lists page_derived"
+  ".lists ARRAY"
+  ".lists[] OBJECT !name page !values doc"
+  ".lists[].name STRING"
+  ".lists[].page STRING"
+  ".lists[].values ARRAY"
+  ".lists[].values[] STRING"
+  ".lists[].doc STRING"
+  "._doc STRING"
+  ".numbers ARRAY"
+  ".numbers[] OBJECT !name page !value doc"
+  ".numbers[].name STRING"
+  ".numbers[].page STRING"
+  ".numbers[].value NUMBER"
+  ".numbers[].doc STRING"
+  ".words ARRAY"
+  ".words[] OBJECT !name page !value doc"
+  ".words[].name STRING"
+  ".words[].page STRING"
+  ".words[].value STRING"
+  ".words[].doc STRING"
+  ".page_derived ARRAY"
+  ".page_derived[] OBJECT !page !expression doc"
+  ".page_derived[].page STRING"
+  ".page_derived[].expression STRING"
+  ".page_derived[].doc STRING")
 
 # ---- Escaping. The texts reach each file as they are, UTF-8 kept byte for byte.
 
@@ -102,37 +189,59 @@ endfunction()
 
 # ---- Reading the data.
 
-# The value at the path after the JSON text in the variable `json_var`; a missing
-# one stops the build, naming `where`.
-function(json_get out json_var where)
-  string(JSON value ERROR_VARIABLE json_error GET "${${json_var}}" ${ARGN})
-  if(json_error)
-    message(FATAL_ERROR "${where}: ${json_error}")
+# The JSON files are read once each (cmake/StrictJson.cmake) into variables under a
+# prefix; the helpers below look a value up by its path of keys and indexes.
+
+function(json_path out)
+  list(JOIN ARGN "." p)
+  if(NOT p STREQUAL "")
+    set(p ".${p}")
   endif()
-  set(${out} "${value}" PARENT_SCOPE)
+  set(${out} "${p}" PARENT_SCOPE)
+endfunction()
+
+# "FILE:LINE: label" for the value at the path after `json_var`, for messages.
+function(json_where out json_var label)
+  json_path(p ${ARGN})
+  set(${out} "${${json_var}/file}:${${json_var}/${p}/l}: ${label}" PARENT_SCOPE)
+endfunction()
+
+# The value at the path after the data in `json_var`; a missing one stops the build,
+# naming `where`.
+function(json_get out json_var where)
+  json_path(p ${ARGN})
+  if(NOT DEFINED "${json_var}/${p}/t")
+    json_label(label "${p}")
+    message(FATAL_ERROR "${where}: ${label} is missing")
+  endif()
+  set(type "${${json_var}/${p}/t}")
+  if(type STREQUAL "OBJECT" OR type STREQUAL "ARRAY")
+    json_label(label "${p}")
+    message(FATAL_ERROR "${where}: ${label} is an ${type}, not a single value")
+  endif()
+  set(${out} "${${json_var}/${p}}" PARENT_SCOPE)
 endfunction()
 
 # The same, or "" where the path leads nowhere.
 function(json_optional out json_var)
-  string(JSON value ERROR_VARIABLE json_error GET "${${json_var}}" ${ARGN})
-  if(json_error)
-    set(value "")
-  endif()
-  set(${out} "${value}" PARENT_SCOPE)
+  json_path(p ${ARGN})
+  set(${out} "${${json_var}/${p}}" PARENT_SCOPE)
 endfunction()
 
 function(json_length out json_var where)
-  string(JSON value ERROR_VARIABLE json_error LENGTH "${${json_var}}" ${ARGN})
-  if(json_error)
-    message(FATAL_ERROR "${where}: ${json_error}")
+  json_path(p ${ARGN})
+  if(NOT DEFINED "${json_var}/${p}/n")
+    json_label(label "${p}")
+    message(FATAL_ERROR "${where}: ${label} is no list")
   endif()
-  set(${out} "${value}" PARENT_SCOPE)
+  set(${out} "${${json_var}/${p}/n}" PARENT_SCOPE)
 endfunction()
 
 # OBJECT, ARRAY, STRING, NUMBER, BOOLEAN, NULL, or NONE where the path leads nowhere.
 function(json_type out json_var)
-  string(JSON value ERROR_VARIABLE json_error TYPE "${${json_var}}" ${ARGN})
-  if(json_error)
+  json_path(p ${ARGN})
+  set(value "${${json_var}/${p}/t}")
+  if(value STREQUAL "")
     set(value "NONE")
   endif()
   set(${out} "${value}" PARENT_SCOPE)
@@ -179,7 +288,8 @@ set(page_keys "")
 set(named_names "")
 
 foreach(texts_path IN LISTS TEXTS)
-  file(READ "${texts_path}" texts_json)
+  json_read(texts_json "${texts_path}")
+  json_check(texts_json ${TEXTS_SCHEMA})
   get_filename_component(texts_file "${texts_path}" NAME)
 
   # Each file may hold named groups, tables and page texts, or any of them.
@@ -191,7 +301,7 @@ foreach(texts_path IN LISTS TEXTS)
   if(group_count GREATER 0)
     math(EXPR last_group "${group_count} - 1")
     foreach(g RANGE ${last_group})
-      set(where "${texts_file}: named[${g}]")
+      json_where(where texts_json "named[${g}]" named ${g})
       json_get(group_doc texts_json "${where}" named ${g} _doc)
       comment_lines(doc_comment "${group_doc}" "")
       string(APPEND cpp "\n// ---- ")
@@ -200,13 +310,13 @@ foreach(texts_path IN LISTS TEXTS)
       json_length(text_count texts_json "${where}" named ${g} texts)
       math(EXPR last_text "${text_count} - 1")
       foreach(t RANGE ${last_text})
-        set(where "${texts_file}: named[${g}].texts[${t}]")
+        json_where(where texts_json "named[${g}].texts[${t}]" named ${g} texts ${t})
         json_get(name texts_json "${where}" named ${g} texts ${t} name)
         check_name("${name}" "text" "${where}")
-        if("${name}" IN_LIST named_names)
+        if(named_seen_${name})
           message(FATAL_ERROR "${where}: ${name} is named twice")
         endif()
-        list(APPEND named_names "${name}")
+        set(named_seen_${name} TRUE)
         json_optional(doc texts_json named ${g} texts ${t} doc)
         if(NOT doc STREQUAL "")
           comment_lines(doc_comment "${doc}" "")
@@ -277,7 +387,7 @@ foreach(texts_path IN LISTS TEXTS)
   if(table_count GREATER 0)
     math(EXPR last_table "${table_count} - 1")
     foreach(tb RANGE ${last_table})
-      set(where "${texts_file}: tables[${tb}]")
+      json_where(where texts_json "tables[${tb}]" tables ${tb})
       json_get(table_name texts_json "${where}" tables ${tb} name)
       check_name("${table_name}" "table" "${where}")
       json_optional(doc texts_json tables ${tb} doc)
@@ -288,16 +398,15 @@ foreach(texts_path IN LISTS TEXTS)
         string(APPEND cpp "${doc_comment}")
       endif()
       string(APPEND cpp "inline constexpr std::array<std::pair<std::string_view, std::string_view>, ${entry_count}> ${table_name}{{\n")
-      set(table_keys "")
       if(entry_count GREATER 0)
         math(EXPR last_entry "${entry_count} - 1")
         foreach(e RANGE ${last_entry})
-          set(where "${texts_file}: tables[${tb}].entries[${e}]")
+          json_where(where texts_json "tables[${tb}].entries[${e}]" tables ${tb} entries ${e})
           json_get(key texts_json "${where}" tables ${tb} entries ${e} 0)
-          if("${key}" IN_LIST table_keys)
+          if(DEFINED "table_${tb}_has_${key}")
             message(FATAL_ERROR "${where}: the key ${key} is in ${table_name} twice")
           endif()
-          list(APPEND table_keys "${key}")
+          set("table_${tb}_has_${key}" TRUE)
           json_type(value_type texts_json tables ${tb} entries ${e} 1)
           cpp_literal(key_literal "${key}")
           if(value_type STREQUAL "OBJECT")
@@ -325,7 +434,7 @@ foreach(texts_path IN LISTS TEXTS)
           math(EXPR last_key "${key_count} - 1")
           foreach(k RANGE ${last_key})
             json_get(page_key texts_json "${where}" tables ${tb} page_keys ${k})
-            if(NOT "${page_key}" IN_LIST table_keys)
+            if(NOT DEFINED "table_${tb}_has_${page_key}")
               message(FATAL_ERROR "${where}: page_keys names ${page_key}, which ${table_name} does not hold")
             endif()
             check_page_key("${page_key}" "${where}")
@@ -349,14 +458,14 @@ foreach(texts_path IN LISTS TEXTS)
     if(NOT section_type STREQUAL "OBJECT")
       continue()
     endif()
-    json_length(section_count texts_json "${texts_file}" ${section})
-    math(EXPR last_member "${section_count} - 1")
-    foreach(p RANGE ${last_member})
-      string(JSON page_key MEMBER "${texts_json}" ${section} ${p})
+    # In the order of their keys, as the page's texts module has always listed them.
+    set(section_keys "${texts_json/.${section}/k}")
+    list(SORT section_keys)
+    foreach(page_key IN LISTS section_keys)
       if(page_key STREQUAL "_doc")
         continue()
       endif()
-      set(where "${texts_file}: ${section}.${page_key}")
+      json_where(where texts_json "${section}.${page_key}" ${section} ${page_key})
       check_page_key("${page_key}" "${where}")
       if(DEFINED page_text_${page_key} OR DEFINED page_js_${page_key})
         message(FATAL_ERROR "${where}: the page key ${page_key} is given twice")
@@ -388,7 +497,8 @@ write_if_changed("${PAGE_OUT}/texts.js" "${js}")
 
 # ---- Palette.
 
-file(READ "${PALETTE}" palette_json)
+json_read(palette_json "${PALETTE}")
+json_check(palette_json ${PALETTE_SCHEMA})
 get_filename_component(palette_file "${PALETTE}" NAME)
 
 function(two_hex out value)
@@ -433,7 +543,7 @@ set(table "")
 set(css_game "")
 math(EXPR last_color "${color_count} - 1")
 foreach(c RANGE ${last_color})
-  set(where "${palette_file}: game.colors[${c}]")
+  json_where(where palette_json "game.colors[${c}]" game colors ${c})
   json_get(name palette_json "${where}" game colors ${c} name)
   check_name("${name}" "colour" "${where}")
   color_channels(channels hex "${where}" game colors ${c})
@@ -461,7 +571,7 @@ if(more_type STREQUAL "OBJECT")
   json_length(more_count palette_json "${palette_file}" more colors)
   math(EXPR last_more "${more_count} - 1")
   foreach(c RANGE ${last_more})
-    set(where "${palette_file}: more.colors[${c}]")
+    json_where(where palette_json "more.colors[${c}]" more colors ${c})
     json_get(name palette_json "${where}" more colors ${c} name)
     check_name("${name}" "colour" "${where}")
     color_channels(channels hex "${where}" more colors ${c})
@@ -514,7 +624,7 @@ if(page_groups_type STREQUAL "ARRAY")
   json_length(page_group_count palette_json "${palette_file}" page)
   math(EXPR last_page_group "${page_group_count} - 1")
   foreach(g RANGE ${last_page_group})
-    set(where "${palette_file}: page[${g}]")
+    json_where(where palette_json "page[${g}]" page ${g})
     json_optional(media palette_json page ${g} media)
     set(indent "  ")
     if(NOT media STREQUAL "")
@@ -557,15 +667,16 @@ write_if_changed("${PAGE_OUT}/palette.css" "${css}")
 
 # ---- Numbers.
 
-file(READ "${NUMBERS}" numbers_json)
+json_read(numbers_json "${NUMBERS}")
+json_check(numbers_json ${NUMBERS_SCHEMA})
 get_filename_component(numbers_file "${NUMBERS}" NAME)
 set(cpp "// ${generated_note} content/${numbers_file}: edit that file, not this one.\n")
-string(APPEND cpp "#pragma once\n\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
+string(APPEND cpp "#pragma once\n\n#include <array>\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
 set(js "// ${generated_note} content/${numbers_file}: edit that file, not this one.\n")
 json_length(number_count numbers_json "${numbers_file}" numbers)
 math(EXPR last_number "${number_count} - 1")
 foreach(n RANGE ${last_number})
-  set(where "${numbers_file}: numbers[${n}]")
+  json_where(where numbers_json "numbers[${n}]" numbers ${n})
   json_get(name numbers_json "${where}" numbers ${n} name)
   check_name("${name}" "number" "${where}")
   json_get(value numbers_json "${where}" numbers ${n} value)
@@ -595,7 +706,7 @@ if(words_type STREQUAL "ARRAY")
   json_length(word_count numbers_json "${numbers_file}" words)
   math(EXPR last_word "${word_count} - 1")
   foreach(n RANGE ${last_word})
-    set(where "${numbers_file}: words[${n}]")
+    json_where(where numbers_json "words[${n}]" words ${n})
     json_get(name numbers_json "${where}" words ${n} name)
     check_name("${name}" "word" "${where}")
     json_get(value numbers_json "${where}" words ${n} value)
@@ -620,6 +731,49 @@ if(words_type STREQUAL "ARRAY")
   endforeach()
 endif()
 
+# Lists of words: {"name", "page" (optional), "values", "doc"}, an array of texts in
+# C++ and a frozen array on the page.
+json_type(lists_type numbers_json lists)
+if(lists_type STREQUAL "ARRAY")
+  json_length(list_count numbers_json "${numbers_file}" lists)
+  if(list_count GREATER 0)
+    math(EXPR last_list "${list_count} - 1")
+    foreach(n RANGE ${last_list})
+      json_where(where numbers_json "lists[${n}]" lists ${n})
+      json_get(name numbers_json "${where}" lists ${n} name)
+      check_name("${name}" "list" "${where}")
+      json_length(value_count numbers_json "${where}" lists ${n} values)
+      set(cpp_values "")
+      set(js_values "")
+      if(value_count GREATER 0)
+        math(EXPR last_value "${value_count} - 1")
+        foreach(v RANGE ${last_value})
+          json_get(value numbers_json "${where}" lists ${n} values ${v})
+          # Joined as text, not as a CMake list: a value may hold a semicolon.
+          cpp_literal(literal "${value}")
+          string(APPEND cpp_values "    ${literal},\n")
+          js_literal(literal "${value}")
+          if(v GREATER 0)
+            string(APPEND js_values ", ")
+          endif()
+          string(APPEND js_values "${literal}")
+        endforeach()
+      endif()
+      json_optional(doc numbers_json lists ${n} doc)
+      set(doc_comment "")
+      if(NOT doc STREQUAL "")
+        comment_lines(doc_comment "${doc}" "")
+      endif()
+      string(APPEND cpp "\n${doc_comment}inline constexpr std::array<std::string_view, ${value_count}> ${name}{{\n${cpp_values}}};\n")
+      json_optional(page_name numbers_json lists ${n} page)
+      if(NOT page_name STREQUAL "")
+        check_name("${page_name}" "page list" "${where}")
+        string(APPEND js "${doc_comment}export const ${page_name} = Object.freeze([${js_values}]);\n")
+      endif()
+    endforeach()
+  endif()
+endif()
+
 # Numbers the page works out from the ones above: {"page", "expression"}, the
 # expression made of the page's names of numbers, whole numbers and + - * ( ).
 json_type(derived_type numbers_json page_derived)
@@ -627,7 +781,7 @@ if(derived_type STREQUAL "ARRAY")
   json_length(derived_count numbers_json "${numbers_file}" page_derived)
   math(EXPR last_derived "${derived_count} - 1")
   foreach(n RANGE ${last_derived})
-    set(where "${numbers_file}: page_derived[${n}]")
+    json_where(where numbers_json "page_derived[${n}]" page_derived ${n})
     json_get(page_name numbers_json "${where}" page_derived ${n} page)
     check_name("${page_name}" "page number" "${where}")
     json_get(expression numbers_json "${where}" page_derived ${n} expression)

@@ -1,9 +1,10 @@
 #pragma once
-// Counting characters (Unicode code points) in UTF-8 text, never bytes.
+// Counting characters (Unicode code points) in UTF-8 text, never bytes; paths as UTF-8.
 // An ill-formed stretch counts as one character (U+FFFD) per maximal subpart: a
 // sequence cut short counts once, a byte that can start no sequence once by itself.
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,10 @@ std::size_t utf8_length(std::string_view text);
 
 // The characters of `text`; each maximal subpart of an ill-formed stretch becomes U+FFFD.
 std::u32string utf8_decode(std::string_view text);
+
+// A path from its UTF-8 text and back, the same on every platform (on Windows the
+// wide-character name, never the narrow code page's).
+std::filesystem::path utf8_path(std::string_view text);
+std::string path_to_utf8(const std::filesystem::path& path);
 
 }  // namespace boramsol

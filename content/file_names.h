@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "content/game_numbers.h"
+
 namespace boramsol {
 
 // The folder that holds the practice log, beside the program or in the player's own
@@ -19,8 +21,7 @@ inline constexpr char SESSION_LOG_FOLDER[] = "session_logs";
 // log file's name.
 inline constexpr std::string_view GAME_SESSION_KEY = "kelvory_28_boramsol";
 
-// A game's log file is its key followed by this.
-inline constexpr std::string_view SESSION_LOG_FILE_SUFFIX = "_sessions.csv";
+// A game's log file is its key followed by SESSION_LOG_FILE_SUFFIX (content/game_numbers.json).
 
 // The log file of the game with the key `game_key`.
 inline std::string session_log_file_name(std::string_view game_key) {

@@ -2,7 +2,7 @@
 // web/main.cpp).
 
 #include "engine/desktop_entry.h"
-#include "platform/console.h"
+#include "common/console.h"
 
 int main(int, char**) {
     boramsol::attach_parent_console();

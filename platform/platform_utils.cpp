@@ -1,17 +1,14 @@
-// Platform detection, the two start-up adjustments, resource paths and the font
-// fallback chain.
+// Platform detection, the two start-up adjustments and the font fallback chain (the
+// resource folder is content/program_folders').
 
 #include "platform/platform_utils.h"
 
-#include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-
-#include "content/file_names.h"
 
 #ifdef _WIN32
 #ifndef NOGDI
@@ -42,11 +39,6 @@ constexpr std::string_view NATIVE_PLATFORM = "unknown";
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-bool is_folder(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
 }
 
 // The process itself: its real environment and, on Windows, user32.
@@ -82,15 +74,6 @@ public:
 };
 
 }  // namespace
-
-std::filesystem::path utf8_path(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string path_to_utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // Constant-initialised, so other modules may read it while their own settings load.
 constinit const bool IS_WEB_PLATFORM = NATIVE_PLATFORM == "emscripten";
@@ -140,69 +123,6 @@ std::string get_font_name(std::string_view identifier) {
 }
 
 std::string get_font_name() { return get_font_name(NATIVE_PLATFORM); }
-
-std::filesystem::path resolve_resource_folder(const std::filesystem::path& program_folder) {
-    if (is_folder(program_folder / "assets")) return program_folder;
-    const std::filesystem::path installed = program_folder / ".." / "share" / "boramsol";
-    if (is_folder(installed / "assets")) {
-        std::error_code error;
-        std::filesystem::path canonical = std::filesystem::weakly_canonical(installed, error);
-        return error ? installed : canonical;
-    }
-    return program_folder;
-}
-
-const std::filesystem::path& resource_folder() {
-    static const std::filesystem::path folder = [] {
-#ifdef __EMSCRIPTEN__
-        // The browser build reads its assets from the root of the virtual file system.
-        return std::filesystem::path("/");
-#else
-        std::filesystem::path program_folder;
-        if (char* base = SDL_GetBasePath()) {
-            program_folder = utf8_path(base);
-            SDL_free(base);
-        } else {
-            std::error_code error;
-            program_folder = std::filesystem::current_path(error);
-        }
-        return resolve_resource_folder(program_folder);
-#endif
-    }();
-    return folder;
-}
-
-std::filesystem::path get_resource_path(const std::filesystem::path& base,
-                                        std::string_view relative_path) {
-    return base / utf8_path(relative_path);
-}
-
-std::filesystem::path get_resource_path(std::string_view relative_path) {
-    return get_resource_path(resource_folder(), relative_path);
-}
-
-std::optional<std::filesystem::path> user_data_folder() {
-    char* folder = SDL_GetPrefPath("", "boramsol");
-    if (folder == nullptr) return std::nullopt;
-    std::filesystem::path result = utf8_path(folder);
-    SDL_free(folder);
-    return result;
-}
-
-bool is_installed_program(const std::filesystem::path& resource_folder) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(resource_folder / utf8_path(INSTALLED_MARKER_NAME),
-                                            error);
-}
-
-LogFolders choose_log_folders(const std::filesystem::path& resource_folder,
-                              const std::optional<std::filesystem::path>& user_data) {
-    const std::filesystem::path beside = get_resource_path(resource_folder, SESSION_LOG_FOLDER);
-    std::optional<std::filesystem::path> own;
-    if (user_data) own = *user_data / SESSION_LOG_FOLDER;
-    if (own && is_installed_program(resource_folder)) return {*own, beside};
-    return {beside, own};
-}
 
 std::optional<std::filesystem::path> get_font_path(const std::filesystem::path& base) {
     const std::filesystem::path candidates[] = {

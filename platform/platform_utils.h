@@ -1,6 +1,7 @@
 #pragma once
-// Which platform the game runs on, the two start-up adjustments, the resource
-// folder, and the Korean interface font with its fallbacks.
+// Which platform the game runs on, the two start-up adjustments, and the Korean
+// interface font with its fallbacks (the resource folder and the paths as UTF-8 come
+// from the rooms below).
 
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
+#include "content/program_folders.h"
 #include "platform/font.h"
 
 namespace boramsol {
@@ -31,11 +34,6 @@ PlatformHost& system_platform();
 // The identifier of the platform this program was built for.
 std::string_view native_platform_identifier();
 
-// A path from its UTF-8 text and back, the same on every platform (on Windows the
-// wide-character name, never the narrow code page's).
-std::filesystem::path utf8_path(std::string_view text);
-std::string path_to_utf8(const std::filesystem::path& path);
-
 bool is_web_platform(std::string_view identifier);  // exactly "emscripten"
 bool is_windows(std::string_view identifier);       // begins with "win"
 bool is_macos(std::string_view identifier);         // begins with "darwin"
@@ -58,36 +56,6 @@ void setup_sdl_environment();
 // "malgungothic", "applegothic" or "notosanscjkkr".
 std::string get_font_name(std::string_view identifier);
 std::string get_font_name();
-
-// The folder that assets are read from and session_logs is made in; fixed at first use.
-const std::filesystem::path& resource_folder();
-// The resource folder of a program that lies in `program_folder`: that folder when it
-// holds assets/ (the build tree), else ../share/boramsol beside it when that holds
-// assets/ (an install), else the program folder itself.
-std::filesystem::path resolve_resource_folder(const std::filesystem::path& program_folder);
-// The resource folder joined with a relative path; neither normalised nor checked.
-std::filesystem::path get_resource_path(std::string_view relative_path);
-std::filesystem::path get_resource_path(const std::filesystem::path& base,
-                                        std::string_view relative_path);
-
-// The per-user data folder (created if missing), or nullopt when there is none.
-std::optional<std::filesystem::path> user_data_folder();
-
-// The file that the Windows setup and the Linux package put into the resource folder.
-// An installed program's folder belongs to the installer (an uninstall or an upgrade
-// replaces it), so its practice log goes to the player's own data folder instead. The
-// zip and the build tree have no such file and keep the log beside the program.
-inline constexpr std::string_view INSTALLED_MARKER_NAME = "boramsol-installed";
-bool is_installed_program(const std::filesystem::path& resource_folder);
-// Where the practice log folder lies first: the user data folder's "session_logs" for an
-// installed program that has a user data folder, else the resource folder's. The other
-// one, when it differs, is where a row goes that cannot be written there.
-struct LogFolders {
-    std::filesystem::path primary;
-    std::optional<std::filesystem::path> fallback;
-};
-LogFolders choose_log_folders(const std::filesystem::path& resource_folder,
-                              const std::optional<std::filesystem::path>& user_data);
 
 // The first font candidate that exists (file or folder) under `base`.
 std::optional<std::filesystem::path> get_font_path(const std::filesystem::path& base);

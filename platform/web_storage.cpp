@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "content/game_numbers.h"
+
 // The storage itself is JavaScript (platform/web_storage.js, linked in with
 // --js-library): the IndexedDB database that keeps the practice log folder for
 // every tab of the site, with the copies in localStorage and the journal of the
@@ -25,9 +27,7 @@ namespace boramsol {
 
 namespace {
 
-constexpr int OPENING = 0;
-constexpr int KEPT = 2;
-constexpr int NOT_KEPT = 3;
+// The store's states are STORAGE_OPENING ... STORAGE_NOT_KEPT (content/game_numbers.json).
 // How long the log may take to load before the game starts without it (a database
 // that never answered: memory only; one that is slow: it goes on loading).
 constexpr int OPEN_LIMIT_MS = 5000;
@@ -42,9 +42,9 @@ public:
         boramsol_storage_begin_load(text.c_str());
         for (int waited = 0;; waited += POLL_MS) {
             const int state = boramsol_storage_state();
-            if (state == KEPT) return true;
-            if (state == NOT_KEPT) return false;
-            if (state != KEPT && waited >= OPEN_LIMIT_MS) return boramsol_storage_give_up() != NOT_KEPT;
+            if (state == STORAGE_KEPT) return true;
+            if (state == STORAGE_NOT_KEPT) return false;
+            if (state != STORAGE_KEPT && waited >= OPEN_LIMIT_MS) return boramsol_storage_give_up() != STORAGE_NOT_KEPT;
             emscripten_sleep(POLL_MS);
         }
     }
@@ -64,7 +64,8 @@ BrowserStorage* browser_storage() {
 
 BrowserLogStatus browser_log_status() {
     const int status = boramsol_storage_status();
-    return BrowserLogStatus{(status & 1) != 0, (status & 2) != 0};
+    return BrowserLogStatus{(status & STORAGE_STATUS_NOT_KEPT) != 0,
+                            (status & STORAGE_STATUS_SET_ASIDE_UNTOLD) != 0};
 }
 
 void browser_log_status_told() { boramsol_storage_status_told(); }

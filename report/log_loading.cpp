@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "content/file_names.h"
-#include "platform/platform_utils.h"
+#include "content/program_folders.h"
 
 namespace boramsol {
 

@@ -4,22 +4,29 @@
 // by them.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "content/game_numbers.h"
 #include "session/local_time.h"
 
 namespace boramsol {
 
-// The counters every session starts with, in the order they are written.
-inline constexpr std::array<std::string_view, 6> SESSION_COUNTERS = {
-    "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
+// The columns of the log file, in order, SESSION_LOG_COLUMNS; the header line is these
+// names (content/game_numbers.json).
 
-// The columns of the log file, in order; the header line is these names.
-inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
-    "game",     "status",         "started_at",      "ended_at",      "duration_seconds",
-    "language", "levels_cleared", "correct_actions", "wrong_actions", "hints_used",
-    "restarts", "score"};
+// The counters every session starts with, in the order they are written: the last six
+// columns.
+inline constexpr auto SESSION_COUNTERS = [] {
+    std::array<std::string_view, 6> counters{};
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+        counters[i] = SESSION_LOG_COLUMNS[SESSION_LOG_COLUMNS.size() - counters.size() + i];
+    }
+    return counters;
+}();
+static_assert(SESSION_COUNTERS.front() == "levels_cleared" && SESSION_COUNTERS.back() == "score",
+              "the log's counters are its last six columns");
 
 // The status of a game played to its end, and of one left before it.
 inline constexpr std::string_view SESSION_COMPLETED = "completed";

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "content/file_names.h"
-#include "platform/platform_utils.h"
+#include "content/program_folders.h"
 #include "session/csv.h"
 #include "session/durable_append.h"
 

@@ -55,7 +55,8 @@ test('the fixture\'s texts, numbers and colours reach the page unchanged', async
     page_only: '페이지 "전용" <글> & 끝',
   });
   const numbers = await import(pathToFileURL(path.join(out, 'page', 'game_constants.js')));
-  assert.deepEqual({ ...numbers }, { SHARED_NUMBER: 24 });
+  assert.deepEqual({ ...numbers }, { SHARED_NUMBER: 24, WORD_LIST: ['a;b', '"q"', '끝 \\', ''] });
+  assert.ok(Object.isFrozen(numbers.WORD_LIST));
 
   // Every character that means something to HTML is written as a reference.
   const html = fs.readFileSync(path.join(out, 'page.html'), 'utf8');
@@ -93,7 +94,7 @@ test('data with a fault stops the generator and names the place', (t) => {
     ['a name twice', (d) => d.named[0].texts.push({ name: 'EMPTY_TEXT', text: '' }), /EMPTY_TEXT is named twice/],
     ['a page key twice', (d) => { d.page.plain = '또'; }, /page key plain is given twice/],
     ['same_as naming nothing', (d) => d.tables[0].entries.push(['x', { same_as: 'NO_SUCH' }]), /NO_SUCH/],
-    ['a text that is no string', (d) => d.named[0].texts.push({ name: 'NUMBER', text: 3 }), /not a string/],
+    ['a text that is no string', (d) => d.named[0].texts.push({ name: 'NUMBER', text: 3 }), /texts\[4\]\.text: a STRING was expected/],
     ['a name not in capitals', (d) => d.named[0].texts.push({ name: 'lower', text: '' }), /"lower"/],
     ['a text without its name', (d) => d.named[0].texts.push({ text: '' }), /named\[0\]\.texts\[4\]/],
     ['a line with a line break', (d) => d.named[0].texts[3].lines.push('둘\n셋'), /line break of its own/],
@@ -106,7 +107,8 @@ test('data with a fault stops the generator and names the place', (t) => {
     fs.writeFileSync(texts, JSON.stringify(data));
     const run = generate(path.join(folder, 'out'), { texts, html: false });
     assert.notEqual(run.status, 0, `${what}: the generator went on`);
-    assert.match(run.stderr, message, what);
+    // CMake wraps a message's lines: read it as one.
+    assert.match(run.stderr.replace(/\s+/g, ' '), message, what);
   }
 
   // A placeholder of the HTML that names no text.
@@ -119,5 +121,5 @@ test('data with a fault stops the generator and names the place', (t) => {
     `-DHTML_IN=${template}`, `-DHTML_OUT=${path.join(folder, 'page.html')}`, '-P', GENERATOR,
   ], { encoding: 'utf8' });
   assert.notEqual(run.status, 0);
-  assert.match(run.stderr, /\{\{no_such_text\}\} names no page/);
+  assert.match(run.stderr.replace(/\s+/g, ' '), /\{\{no_such_text\}\} names no page/);
 });

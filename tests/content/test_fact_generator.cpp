@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string_view>
 
 #include "fact_fixture/content/game_numbers.h"
@@ -24,6 +25,7 @@ TEST(FactGenerator, TextsReachCppByteForByte) {
     EXPECT_EQ(fact_fixture::ENDS_WITH_BACKSLASH, "끝에 \\");
     EXPECT_TRUE(fact_fixture::EMPTY_TEXT.empty());
     // A text of lines: every line ended by a line break, the empty ones too.
+    EXPECT_EQ(fact_fixture::ESCAPED_TEXT, "Aé한😀/\t;");
     EXPECT_EQ(fact_fixture::GUIDE_LINES, "첫 줄 \"따옴표\"\n\n셋째 줄 \\ ;\n");
 }
 
@@ -45,6 +47,8 @@ TEST(FactGenerator, ColoursAndNumbersKeepTheirValues) {
     EXPECT_EQ(fact_fixture::COLOR_TABLE[1].second, fact_fixture::COLORS.PAPER);
     EXPECT_EQ(fact_fixture::SHARED_NUMBER, 24);
     EXPECT_EQ(fact_fixture::CPP_ONLY, -3);
+    EXPECT_EQ(fact_fixture::WORD_LIST,
+              (std::array<std::string_view, 4>{"a;b", "\"q\"", "끝 \\", ""}));
 }
 
 }  // namespace

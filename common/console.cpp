@@ -1,6 +1,6 @@
-#include "platform/console.h"
+#include "common/console.h"
 
-#include "platform/platform_utils.h"
+#include "common/utf8.h"
 
 #include <cstdio>
 
