@@ -58,12 +58,20 @@ mergeInto(LibraryManager.library, {
     var FIRST_PASS_TRIES = 3;
     var ASIDE_COPY = 'boramsol-log-aside:';  // copies that did not read as a log, kept as they were
     var LOCK = 'boramsol-tab:';          // held by every open tab for as long as it lives
-    var JOURNAL_AGE_MS = 6 * HOUR_MS;    // without Web Locks: a journal this old has no tab
+    var JOURNAL_AGE_MS = 6 * HOUR_MS;    // an earlier build's journal this old has no tab (no Web Locks)
+    var BEAT = 'boramsol-tab-beat:';     // every open tab's heartbeat: the time it last beat
+    var BEAT_MS = 15000;                 // how often it beats (a hidden tab's timers may run once a minute)
+    var BEATS_MISSED = 20;               // beats missed before a tab without Web Locks counts as gone
+    var LOCK_QUERY_MS = 2000;            // a lock query that does not answer by then: the heartbeats decide
+    var PARTIAL_KEPT_MS = 30 * 24 * HOUR_MS;  // how long a taken journal waits for its tab's real row
     var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
                   folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                   unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
                   journal: null, deadTabs: {}, unknownTabs: {}, listening: false, tries: 0, wanted: false, judging: 0,
-                  away: false, resume: false, live: [], opens: 0, watchdog: null };
+                  away: false, resume: false, live: [], opens: 0, watchdog: null, pass: 0,
+                  replaced: 0, beatTimer: null, beating: false, storedSeq: 0 };
+    // The clock every decision here is made by (the game's own clock).
+    var now = function () { return Date.now(); };
     var ROWS_COPY = 'boramsol-log-rows:';  // this build's copies: the rows not stored yet
     // Outside the folder's keys ("FOLDER/..."): earlier builds never read them.
     var JOURNAL = store.folder + '#journal:';
@@ -123,6 +131,21 @@ mergeInto(LibraryManager.library, {
       out.set(a);
       out.set(b, a.length);
       return out;
+    };
+    // The last `count` rows of `bytes` (a header line is not a row): a tab saves once
+    // for every row its game writes, so the rows of its saves after save N are the
+    // last (SEQ - N) rows of what it has not stored.
+    var lastRows = function (bytes, count) {
+      if (count <= 0) return new Uint8Array(0);
+      var at = bytes.length;  // where the rows taken so far begin
+      for (var found = 0; at > 0 && found < count; found++) {
+        var start = at - 1;
+        if (bytes[start] === 10) start--;  // the line's own line end
+        while (start >= 0 && bytes[start] !== 10) start--;
+        if (byteText(bytes.subarray(start + 1, at)).replace(/\r?\n$/, '') === HEADER_LINE) break;
+        at = start + 1;
+      }
+      return bytes.subarray(at);
     };
     // The rows of `file` (its bytes now) that the storage does not have yet.
     var unstoredOf = function (file, bytes) {
@@ -279,15 +302,37 @@ mergeInto(LibraryManager.library, {
     var newRecord = function () {
       return { timestamp: new Date(), mode: FILE_MODE, contents: new Uint8Array(0), tabs: {} };
     };
-    // Forgets the saves of tabs gone for an hour that left no copy behind.
-    var prune = function (tabs, copies) {
-      var now = Date.now();
+    // Whether `tab` is gone: it no longer holds its Web Lock (`held`: the locks held,
+    // null when the browser cannot say), else its heartbeat stopped BEATS_MISSED beats
+    // ago; a tab that never beat (an earlier build's) by the age of what it left.
+    var gone = function (tab, held, seen) {
+      if (held) return held.indexOf(LOCK + tab) < 0;
+      var ls = local();
+      var beat = null;
+      try { beat = ls ? ls.getItem(BEAT + tab) : null; } catch (e) { beat = null; }
+      if (beat !== null && /^[0-9]+$/.test(beat)) return now() - Number(beat) > BEATS_MISSED * BEAT_MS;
+      if (seen && seen.beats) return true;  // it beat, and its heartbeat went with it
+      return now() - ((seen && seen.at) || 0) > JOURNAL_AGE_MS;
+    };
+    // Forgets what was taken from tabs that are gone, once nothing of theirs can come
+    // again: no copy and no journal of theirs is left, an hour has gone by, and the
+    // tab is known to be gone (a tab that lives may still hold rows another took). A
+    // taken journal's note waits longer for its tab to come back with the real row.
+    var prune = function (tabs, copies, journals) {
       var changed = false;
       Object.keys(tabs).forEach(function (tab) {
         var seen = tabs[tab];
-        if (seen && now - seen.at < HOUR_MS) return;
+        if (tab === store.tab) return;
         if (copies.some(function (c) { return c[2] === tab; })) return;
+        if (journals.some(function (j) { return j && j.tab === tab; })) return;
+        var age = now() - ((seen && seen.at) || 0);
+        if (seen && age < (seen.partial ? PARTIAL_KEPT_MS : HOUR_MS)) return;
+        if (seen && !seen.partial && !store.deadTabs[tab]) {
+          store.unknownTabs[tab] = { at: seen.at, beats: seen.beats };
+          return;
+        }
         delete tabs[tab];
+        try { var ls = local(); if (ls) ls.removeItem(BEAT + tab); } catch (e) {}
         changed = true;
       });
       return changed;
@@ -340,6 +385,7 @@ mergeInto(LibraryManager.library, {
     // caller read them just now.
     var pass = function (done, files) {
       var seq = store.seq;
+      var db = store.db;
       var mine = files || localFiles();
       var finished = false;
       var end = function (ok) {
@@ -358,6 +404,8 @@ mergeInto(LibraryManager.library, {
       var stamps = {};
       var metaChanged = false;
       var baseChanged = {};
+      var partials = {};       // the records of taken journals whose real rows may come now
+      var rewritten = false;   // a taken journal's row was replaced: every tab reads the file anew
       try {
         var tx = transaction('readwrite');
         var files = tx.objectStore(FILES);
@@ -412,6 +460,12 @@ mergeInto(LibraryManager.library, {
           Object.keys(store.view).forEach(function (f) { names[f] = true; });
           copies.forEach(function (c) { if (c[4]) names[c[3]] = true; });
           journals.forEach(function (j) { if (j && typeof j.file === 'string' && inFolder(j.file)) names[j.file] = true; });
+          Object.keys(meta.tabs).forEach(function (tab) {
+            var seen = meta.tabs[tab];
+            if (!seen || typeof seen.partial !== 'string') return;
+            if (tab !== store.tab && !copies.some(function (c) { return c[2] === tab; })) return;
+            ask(files.get(seen.partial), function (value) { partials[seen.partial] = value; });
+          });
           Object.keys(names).forEach(function (file) {
             var st = fileState(file);
             var view = store.view[file];
@@ -460,7 +514,9 @@ mergeInto(LibraryManager.library, {
             st.added.forEach(function (p) { n += p[1].length; });
             return n;
           };
-          var add = function (file, rows) {
+          // rows: bytes of whole rows; tab and seq: the game's id (the tab whose save
+          // it was and that save's number). The record's key, or '' when none was put.
+          var add = function (file, rows, tab, seq, partial) {
             var st = state[file];
             var header = textBytes(HEADER_LINE + CR + LF);
             var startsWithHeader = byteText(headerOf(rows)) === byteText(header);
@@ -469,12 +525,39 @@ mergeInto(LibraryManager.library, {
             } else if (startsWithHeader) {
               // A file the game began while the storage was not there yet: one header.
               rows = rows.subarray(header.length);
-              if (!rows.length) return;
+              if (!rows.length) return '';
             }
             var key = ROWS + file + ':' + pad(st.next++);
             st.added.push([key, rows]);
             if (!meta.files[file]) { meta.files[file] = true; metaChanged = true; }
-            files.put({ rows: rows, tab: store.tab, at: Date.now() }, key);
+            var record = { rows: rows, tab: tab, seq: seq, at: now() };
+            if (partial) record.partial = 1;
+            files.put(record, key);
+            return key;
+          };
+          // A tab whose journal another took has its real row now: the row made from
+          // the journal goes (its record keeps anything else it held).
+          var replacePartial = function (tab) {
+            var key = tabs[tab].partial;
+            var record = partials[key];
+            if (!record || !record.rows) return;
+            var rows = bytesOf(record.rows);
+            var kept = rows.subarray(0, rows.length - lastRows(rows, 1).length);
+            if (kept.length) { record.rows = kept; files.put(record, key); } else files.delete(key);
+            rewritten = true;
+            store.replaced++;
+          };
+          // The rows of `bytes` (a tab's rows not stored by itself, up to its save
+          // `upTo`) that the storage lacks, by what it took of that tab already.
+          var newRows = function (tab, bytes, upTo, all) {
+            var seen = tabs[tab];
+            if (!seen) return bytes;
+            if (typeof seen.partial === 'string' && upTo >= seen.seq) {
+              replacePartial(tab);
+              return lastRows(bytes, upTo - seen.seq + 1);
+            }
+            if (seen.seq >= upTo) return new Uint8Array(0);
+            return all ? bytes : lastRows(bytes, upTo - seen.seq);
           };
           // Copies other tabs left behind (written before this tab's latest rows, as a rule).
           copies.forEach(function (c) {
@@ -507,19 +590,30 @@ mergeInto(LibraryManager.library, {
               return;
             }
             var seenRows = tabs[tab];
-            if (seenRows && seenRows.seq >= copy.seq) return;
-            if (copy.bytes.length) add(file, copy.bytes);
-            tabs[tab] = { seq: copy.seq, at: Date.now() };
+            if (seenRows && seenRows.seq >= copy.seq && typeof seenRows.partial !== 'string') return;
+            var rows = newRows(tab, copy.bytes, copy.seq, false);
+            if (rows.length) add(file, rows, tab, copy.seq);
+            tabs[tab] = { seq: copy.seq, at: now() };
             metaChanged = true;
           });
           // This tab's rows.
+          // What another tab took of them (a copy, a journal) is not stored again; all
+          // of them when what is stored of this tab is what it stored itself.
           var seenMine = tabs[store.tab];
-          if (!(seenMine && seenMine.seq >= seq)) {  // else another tab took this save's copy already
+          var mineTaken = seenMine && seenMine.seq > store.storedSeq;
+          if (!(seenMine && seenMine.seq >= seq && typeof seenMine.partial !== 'string')) {
+            var replacing = seenMine && typeof seenMine.partial === 'string' && seq >= seenMine.seq;
             Object.keys(mine).forEach(function (file) {
-              var rows = unstoredOf(file, mine[file]);
-              if (rows.length) add(file, rows);
+              var unstored = unstoredOf(file, mine[file]);
+              if (!unstored.length) return;
+              var rows = replacing ? lastRows(unstored, seq - seenMine.seq + 1)
+                       : mineTaken ? lastRows(unstored, seq - seenMine.seq) : unstored;
+              if (rows.length) add(file, rows, store.tab, seq);
             });
-            if (seq > 0) { tabs[store.tab] = { seq: seq, at: Date.now() }; metaChanged = true; }
+            if (replacing) replacePartial(store.tab);
+            // A game whose journal was taken and that has not ended yet keeps its note.
+            var inPlay = seenMine && typeof seenMine.partial === 'string' && !replacing;
+            if (seq > 0 && !inPlay) { tabs[store.tab] = { seq: seq, at: now(), beats: store.beating ? 1 : 0 }; metaChanged = true; }
           }
           // Games in play: this tab's is done once its row is stored (a save after
           // it); another tab's is taken in when that tab has gone, as its row.
@@ -534,28 +628,40 @@ mergeInto(LibraryManager.library, {
               if (j.seq < seq) files.delete(key);
               return;
             }
-            if (!store.deadTabs[j.tab]) { store.unknownTabs[j.tab] = j.at || 0; return; }
+            if (!store.deadTabs[j.tab]) { store.unknownTabs[j.tab] = { at: j.at || 0, beats: j.beats }; return; }
+            // Judged once: a tab that comes back after all is judged afresh next time.
+            delete store.deadTabs[j.tab];
             files.delete(key);
-            if (!inFolder(j.file) || !state[j.file] || !ROW.test(j.row.slice(-2) === CR + LF ? j.row.slice(0, -2) : j.row)) return;
+            var bare = j.row.slice(-2) === CR + LF ? j.row.slice(0, -2) : j.row;
+            if (!inFolder(j.file) || !state[j.file] || !ROW.test(bare)) return;
             var seen = tabs[j.tab];
             if (seen && seen.seq > j.seq) return;  // its row came in with a later save or copy
-            add(j.file, textBytes(j.row));
-            tabs[j.tab] = { seq: j.seq + 1, at: Date.now() };
+            // The row the game had when its tab went: replaced by the real one if the
+            // tab comes back (a page the browser froze or kept for going back).
+            var taken = add(j.file, textBytes(bare + CR + LF), j.tab, j.seq + 1, true);
+            tabs[j.tab] = taken ? { seq: j.seq + 1, at: now(), partial: taken } : { seq: j.seq + 1, at: now() };
             metaChanged = true;
             store.journalsTaken++;
           });
-          if (prune(tabs, copies)) metaChanged = true;
+          if (prune(tabs, copies, journals)) metaChanged = true;
+          if (rewritten) meta.generation = newGeneration();
           Object.keys(baseChanged).forEach(function (file) { files.put(state[file].base, file); });
           if (metaChanged) files.put(meta, META);
         };
         tx.oncomplete = function () {
+          // A pass given up (its connection closed or replaced) touches nothing of the
+          // tab's: the pass begun since reads what it stored.
+          if (store.db !== db) { end(false); return; }
           // The game whose row this pass stored is over: its journal went with it.
           if (store.journal && store.journal.seq < seq) store.journal = null;
           var changed = Object.keys(baseChanged).length > 0;
           try {
             Object.keys(state).forEach(function (file) { if (state[file].added.length) changed = true; });
             adopt(mine, state, seq);
-            store.generation = meta.generation;
+            store.generation = rewritten ? '' : meta.generation;
+            if (rewritten) store.again = true;
+            var stored = meta.tabs[store.tab];
+            if (stored && typeof stored.partial !== 'string') store.storedSeq = Math.max(store.storedSeq, stored.seq);
             removeCopies(taken);
             if (changed) {
               var ls = local();
@@ -634,19 +740,24 @@ mergeInto(LibraryManager.library, {
     var judgeTabs = function () {
       var tabs = Object.keys(store.unknownTabs);
       if (!tabs.length) return;
-      var ages = store.unknownTabs;
+      var seen = store.unknownTabs;
       store.unknownTabs = {};
       store.judging++;
+      var settled = false;
       var settle = function (held) {
+        if (settled) return;
+        settled = true;
         store.judging--;
         var more = false;
         tabs.forEach(function (tab) {
-          var gone = held ? held.indexOf(LOCK + tab) < 0 : Date.now() - (ages[tab] || 0) > JOURNAL_AGE_MS;
-          if (gone && !store.deadTabs[tab]) { store.deadTabs[tab] = true; more = true; }
+          if (gone(tab, held, seen[tab]) && !store.deadTabs[tab]) { store.deadTabs[tab] = true; more = true; }
         });
         if (more) store.refresh();
       };
+      // A lock query that never answers (it happens) leaves it to the heartbeats.
+      setTimeout(function () { settle(null); }, LOCK_QUERY_MS);
       try {
+        if (!navigator.locks || !navigator.locks.query) { settle(null); return; }
         navigator.locks.query().then(function (state) {
           settle((state.held || []).map(function (l) { return l.name; }));
         }, function () { settle(null); });
@@ -723,7 +834,9 @@ mergeInto(LibraryManager.library, {
     // The game in play, after every answer (and its finished row until that is stored).
     store.writeJournal = function (row) {
       var file = store.folder + '/' + row.substring(0, row.indexOf(',')) + '_sessions.csv';
-      store.journal = { journal: 1, tab: store.tab, file: file, row: row, seq: store.seq, at: Date.now() };
+      // game: the id of the game in play (this tab, and the save that will store its row).
+      store.journal = { journal: 1, tab: store.tab, file: file, row: row, seq: store.seq, at: now(),
+                        game: store.tab + ':' + (store.seq + 1), beats: store.beating ? 1 : 0 };
       if (store.state !== 2 || hidden()) return;
       var db = store.db;
       try {
@@ -808,6 +921,11 @@ mergeInto(LibraryManager.library, {
         clearTimeout(store.watchdog);
         var watchdog = store.watchdog = setTimeout(function () {
           if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
+          // Closing the connection does not end its transactions: the pass given up is
+          // aborted, so that it never writes once the database is free.
+          var live = store.live;
+          store.live = [];
+          live.forEach(function (tx) { try { tx.abort(); } catch (e) {} });
           store.fail();
           store.busy = false;
           // Begun again at once a few times, then every few seconds for as long as the
@@ -926,6 +1044,21 @@ mergeInto(LibraryManager.library, {
       store.unstored = true;
       if (store.state === 3) { try { open(); } catch (e) { store.fail(); } }
     }, true);
+
+    // This tab's heartbeat, for the tabs of browsers without Web Locks to judge by.
+    var beat = function () {
+      var ls = local();
+      try {
+        if (ls) { ls.setItem(BEAT + store.tab, String(now())); store.beating = true; }
+      } catch (e) { store.beating = false; }
+    };
+    beat();
+    store.beatTimer = setInterval(beat, BEAT_MS);
+    window.addEventListener('pagehide', function () {
+      try { var ls = local(); if (ls) ls.removeItem(BEAT + store.tab); } catch (e) {}
+    });
+    window.addEventListener('pageshow', function (event) { if (event.persisted) beat(); });
+    document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'visible') beat(); });
 
     // This tab's lock, held for as long as it lives.
     try {

@@ -106,7 +106,7 @@ function leftCopies(page) {
 function settled(page) {
   return page.waitForFunction(() => {
     const s = window.Module && window.Module.boramsolLogStorage;
-    return s && s.state === 2 && !s.busy && !s.again;
+    return s && s.state === 2 && !s.busy && !s.again && !s.judging;
   }, null, { timeout: 10000 });
 }
 
@@ -323,13 +323,13 @@ describe('the practice log in the browser', () => {
       await settled(page);
       stored = await record(null);
       assert.ok(!stored.text.includes(extra), 'a copy taken before is not taken again');
-      assert.deepEqual(Object.keys(stored.tabs).sort(), ['goneWithCopy', own].sort(),
-        'a tab gone long ago is forgotten, unless its copy is still there');
+      // Forgotten once known to be gone (no lock held), its copy taken and removed.
+      assert.deepEqual(Object.keys(stored.tabs), [own], 'tabs gone long ago are forgotten');
       assert.deepEqual(await leftCopies(page), []);
       await answerOnceAndEscape(page);
       await settled(page);
       stored = await record(null);
-      assert.deepEqual(Object.keys(stored.tabs), [own], 'and once its copy is gone, it is forgotten too');
+      assert.deepEqual(Object.keys(stored.tabs), [own]);
       assert.equal(crlfLines(stored.text).length, 4, 'a header and three rows');
       assert.equal(await localFile(page), stored.text);
       assert.deepEqual(game.problems, []);
