@@ -28,6 +28,7 @@ namespace {
 constexpr int OPENING = 0;
 constexpr int KEPT = 2;
 constexpr int NOT_KEPT = 3;
+constexpr int COPIES_ONLY = 4;  // no IndexedDB: the copies in localStorage keep the log
 // How long the log may take to load before the game starts without it (a database
 // that never answered: memory only; one that is slow: it goes on loading).
 constexpr int OPEN_LIMIT_MS = 5000;
@@ -42,7 +43,7 @@ public:
         boramsol_storage_begin_load(text.c_str());
         for (int waited = 0;; waited += POLL_MS) {
             const int state = boramsol_storage_state();
-            if (state == KEPT) return true;
+            if (state == KEPT || state == COPIES_ONLY) return true;
             if (state == NOT_KEPT) return false;
             if (state != KEPT && waited >= OPEN_LIMIT_MS) return boramsol_storage_give_up() != NOT_KEPT;
             emscripten_sleep(POLL_MS);

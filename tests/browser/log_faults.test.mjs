@@ -177,8 +177,12 @@ describe('the storage failing with a tab open', () => {
     await waitForScreen(page, 'the menu', onMenu);
     assert.equal(linesOf(await fileOf(page)).length, 4, 'stored row and copy rows after the reload');
     assert.ok((await statusOf(page)).startsWith(NOT_KEPT), await statusOf(page));
-    // Room again: the next save stores everything, once.
+    // Room again: a retry on its timer stores everything, once, and the note goes
+    // before any other game.
     await page.evaluate(() => sessionStorage.removeItem('storage-full'));
+    await page.waitForFunction(() => window.Module.boramsolLogStorage.failures === 0 &&
+      !window.Module.boramsolLogStorage.unstored, null, { timeout: 70000 });
+    assert.equal(await statusOf(page), '');
     await answerOnceAndEscape(page);
     await page.waitForFunction(() => window.Module.boramsolLogStorage.failures === 0 &&
       !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy, null, { timeout: 10000 });
@@ -239,6 +243,57 @@ describe('the storage failing with a tab open', () => {
 });
 
 describe('what the log cannot read', () => {
+  test('stored records of rows that are not this log\'s are set aside, said once; a lost line end mended', GUARD, async () => {
+    const profile = newProfile();
+    let chromium = await startChromium(profile);
+    const blank = await blankOn(chromium, site.baseUrl);
+    const rows = rowsOf(2);
+    const [first, second] = rows.split('\r\n');
+    await storeAsEarlierBuild(blank, '');  // the database as the game makes it
+    await blank.evaluate(([file, header, first, second]) => new Promise((resolve) => {
+      const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.delete(file);
+        files.put({ generation: 'g', tabs: {}, files: { [file]: true } }, '/session_logs#tabs');
+        const key = (n) => `/session_logs#rows:${file}:${String(n).padStart(12, '0')}`;
+        files.put({ rows: bytes(`${header}\r\n${first}\r\n`), tab: 'a', at: 1 }, key(1));
+        files.put(`${second}\r\n`, key(2));                                 // text, not bytes
+        files.put({ lines: [second], version: 9 }, key(3));                   // a later build's shape
+        files.put({ rows: Uint8Array.from([0, 255, 13, 10, 7]), tab: 'b', at: 1 }, key(4));  // junk bytes
+        files.put({ rows: bytes(second), tab: 'c', at: 1 }, key(5));          // its line end lost
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+      };
+    }), [LOG_PATH, HEADER, first, second]);
+    let page = await openOn(chromium, site.baseUrl);
+    await loaded(page);
+    await waitForScreen(page, 'the menu', onMenu);
+    assert.equal(await statusOf(page), SET_ASIDE);
+    assert.deepEqual(linesOf(await fileOf(page)), [HEADER, first, second]);
+    await answerOnceAndEscape(page);
+    assert.equal(await statusOf(page), '', 'said once');
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const aside = await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .getAllKeys(IDBKeyRange.bound('/session_logs#aside:', '/session_logs#aside:\uffff'));
+        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+      };
+    }));
+    assert.equal(aside.length, 3, aside.join('\n'));
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    const lines = linesOf(await fileOf(page));
+    assert.deepEqual(lines.slice(0, 3), [HEADER, first, second]);
+    assert.equal(lines.length, 4, 'the game\'s row on a line of its own');
+    assert.equal(await statusOf(page), '');
+    await chromium.close();
+  });
+
+
   test('a stored record of another kind and a junk copy are kept aside, said once, never taken in', GUARD, async () => {
     const profile = newProfile();
     let chromium = await startChromium(profile);

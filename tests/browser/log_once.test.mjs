@@ -36,6 +36,16 @@ async function browserWith(profile, scripts) {
   return chromium;
 }
 
+// A browser on a fresh profile for `body`, closed whatever happens.
+async function withBrowser(scripts, body) {
+  const chromium = await browserWith(newProfile(), scripts);
+  try {
+    await body(chromium);
+  } finally {
+    await chromium.close();
+  }
+}
+
 async function openLoaded(chromium) {
   const page = await openOn(chromium, site.baseUrl);
   await loaded(page);
@@ -94,23 +104,24 @@ function holdWrite(page, ms) {
 describe('a first load held up by another tab\'s write', () => {
   for (const ms of [2500, 4500, 12000]) {
     test(`held ${ms / 1000} s over 30 stored games: 30 rows, then 31 after a game`, GUARD, async () => {
-      const profile = newProfile();
-      const chromium = await browserWith(profile, []);
-      const blank = await blankOn(chromium, site.baseUrl);
-      await storeAsEarlierBuild(blank, logOf(rowsOf(30)));
-      await holdWrite(blank, ms);
-      const page = await openOn(chromium, site.baseUrl);
-      await page.waitForFunction(() => window.Module.boramsolLogStorage.state === 2 &&
-        window.Module.boramsolLogStorage.passes > 0, null, { timeout: ms + 20000 });
-      await settled(page);
-      assert.equal(linesOf(await fileOf(page)).length, 31, 'the stored games, once');
-      await answerQuestions(page, 1);
-      await page.keyboard.press('Escape');
-      await waitForScreen(page, 'the menu', onMenu);
-      await settled(page);
-      assert.equal(linesOf(await fileOf(page)).length, 32);
-      assert.equal((await freshRows(chromium)).length, 31);
-      await chromium.close();
+      await withBrowser([], async (chromium) => {
+        const blank = await blankOn(chromium, site.baseUrl);
+        await storeAsEarlierBuild(blank, logOf(rowsOf(30)));
+        await holdWrite(blank, ms);
+        const page = await openOn(chromium, site.baseUrl);
+        await page.waitForFunction(() => {
+          const s = window.Module && window.Module.boramsolLogStorage;
+          return s && s.state === 2 && s.passes > 0;
+        }, null, { timeout: ms + 20000 });
+        await settled(page);
+        assert.equal(linesOf(await fileOf(page)).length, 31, 'the stored games, once');
+        await answerQuestions(page, 1);
+        await page.keyboard.press('Escape');
+        await waitForScreen(page, 'the menu', onMenu);
+        await settled(page);
+        assert.equal(linesOf(await fileOf(page)).length, 32);
+        assert.equal((await freshRows(chromium)).length, 31);
+      });
     });
   }
 });
@@ -119,33 +130,33 @@ describe('a tab closed mid-game, then visits soon after and hours later', () => 
   const cases = [['with Web Locks', []], ['without Web Locks', [WITHOUT_LOCKS]], ['the lock query never answering', [LOCK_QUERY_HELD]]];
   for (const [name, scripts] of cases) {
     test(`${name}: one row for the game`, GUARD, async () => {
-      const profile = newProfile();
-      const chromium = await browserWith(profile, scripts);
-      const first = await openLoaded(chromium);
-      await answerQuestions(first, 2);
-      await waitForScreen(first, 'question 3', onQuestion(3));
-      await first.close({ runBeforeUnload: true });
-      // A visit soon after, ended before it could judge the closed tab's journal.
-      const soon = await openOn(chromium, site.baseUrl);
-      await soon.waitForFunction(() => window.Module.boramsolLogStorage.passes > 0, null, { timeout: 20000 });
-      await soon.close();
-      // One an hour later, then one seven hours later.
-      for (const hours of [1, 7]) {
-        const blank = await blankOn(chromium, site.baseUrl);
-        await blank.evaluate((ms) => localStorage.setItem('clock-shift', String(ms)), hours * HOUR);
-        await blank.close();
-        const later = await openLoaded(chromium);
-        await settled(later);
-        await later.waitForFunction(() => !window.Module.boramsolLogStorage.judging);
-        await new Promise((r) => setTimeout(r, 2500));  // a lock query given up, a pass after it
-        await settled(later);
-        assert.deepEqual(await journalKeys(later), [], 'the journal judged');
-        await later.close();
-      }
-      const rows = await freshRows(chromium);
-      assert.equal(rows.length, 1, rows.join('\n'));
-      assert.equal(rows[0].split(',')[1], 'stopped');
-      await chromium.close();
+      await withBrowser(scripts, async (chromium) => {
+        const first = await openLoaded(chromium);
+        await answerQuestions(first, 2);
+        await waitForScreen(first, 'question 3', onQuestion(3));
+        await first.close({ runBeforeUnload: true });
+        // A visit soon after, ended before it could judge the closed tab's journal.
+        const soon = await openOn(chromium, site.baseUrl);
+        await soon.waitForFunction(() => window.Module && window.Module.boramsolLogStorage &&
+          window.Module.boramsolLogStorage.passes > 0, null, { timeout: 20000 });
+        await soon.close();
+        // One an hour later, then one seven hours later.
+        for (const hours of [1, 7]) {
+          const blank = await blankOn(chromium, site.baseUrl);
+          await blank.evaluate((ms) => localStorage.setItem('clock-shift', String(ms)), hours * HOUR);
+          await blank.close();
+          const later = await openLoaded(chromium);
+          await settled(later);
+          await later.waitForFunction(() => !window.Module.boramsolLogStorage.judging);
+          await new Promise((r) => setTimeout(r, 2500));  // a lock query given up, a pass after it
+          await settled(later);
+          assert.deepEqual(await journalKeys(later), [], 'the journal judged');
+          await later.close();
+        }
+        const rows = await freshRows(chromium);
+        assert.equal(rows.length, 1, rows.join('\n'));
+        assert.equal(rows[0].split(',')[1], 'stopped');
+      });
     });
   }
 });
@@ -155,44 +166,43 @@ describe('a tab left mid-game for hours without Web Locks, then ending its game'
   // tab takes its journal; its real row then replaces the one made from the journal.
   for (const frozen of [false, true]) {
     test(frozen ? 'frozen meanwhile: the real row replaces the journal\'s' : 'beating meanwhile: its journal is left alone', GUARD, async () => {
-      const profile = newProfile();
-      const chromium = await browserWith(profile, [WITHOUT_LOCKS]);
-      const left = await openLoaded(chromium);
-      await answerQuestions(left, 2);
-      await waitForScreen(left, 'question 3', onQuestion(3));
-      if (frozen) {
-        await left.evaluate(() => {
-          const s = window.Module.boramsolLogStorage;
-          clearInterval(s.beatTimer);
-          localStorage.setItem(`boramsol-tab-beat:${s.tab}`, String(Date.now() - 3600 * 1000));
-        });
-      }
-      await left.evaluate((ms) => localStorage.setItem('clock-shift', String(ms)), 7 * HOUR);
-      if (!frozen) {
-        // Its heartbeat goes on by the moved clock.
-        await left.waitForFunction((ms) => {
-          const s = window.Module.boramsolLogStorage;
-          return Number(localStorage.getItem(`boramsol-tab-beat:${s.tab}`)) > Date.now() - ms;
-        }, 60000, { timeout: 30000 });
-      }
-      const other = await openLoaded(chromium);
-      await settled(other);
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal(await other.evaluate(() => window.Module.boramsolLogStorage.journalsTaken), frozen ? 1 : 0);
-      // Back to the game: a third answer, then Escape.
-      await left.bringToFront();
-      await waitForScreen(left, 'question 3', onQuestion(3));
-      await left.keyboard.press('Space');
-      await waitForScreen(left, 'message 3', (s) => s.toast);
-      await left.keyboard.press('Escape');
-      await waitForScreen(left, 'the menu', onMenu);
-      await settled(left);
-      await settled(other);
-      const rows = await freshRows(chromium);
-      assert.equal(rows.length, 1, rows.join('\n'));
-      assert.equal(answersOf(rows[0]), 3, rows[0]);
-      assert.equal(linesOf(await fileOf(left)).length, 2, 'the tab\'s own file read anew');
-      await chromium.close();
+      await withBrowser([WITHOUT_LOCKS], async (chromium) => {
+        const left = await openLoaded(chromium);
+        await answerQuestions(left, 2);
+        await waitForScreen(left, 'question 3', onQuestion(3));
+        if (frozen) {
+          await left.evaluate(() => {
+            const s = window.Module.boramsolLogStorage;
+            clearInterval(s.beatTimer);
+            localStorage.setItem(`boramsol-tab-beat:${s.tab}`, String(Date.now() - 3600 * 1000));
+          });
+        }
+        await left.evaluate((ms) => localStorage.setItem('clock-shift', String(ms)), 7 * HOUR);
+        if (!frozen) {
+          // Its heartbeat goes on by the moved clock.
+          await left.waitForFunction((ms) => {
+            const s = window.Module.boramsolLogStorage;
+            return Number(localStorage.getItem(`boramsol-tab-beat:${s.tab}`)) > Date.now() - ms;
+          }, 60000, { timeout: 30000 });
+        }
+        const other = await openLoaded(chromium);
+        await settled(other);
+        await new Promise((r) => setTimeout(r, 500));
+        assert.equal(await other.evaluate(() => window.Module.boramsolLogStorage.journalsTaken), frozen ? 1 : 0);
+        // Back to the game: a third answer, then Escape.
+        await left.bringToFront();
+        await waitForScreen(left, 'question 3', onQuestion(3));
+        await left.keyboard.press('Space');
+        await waitForScreen(left, 'message 3', (s) => s.toast);
+        await left.keyboard.press('Escape');
+        await waitForScreen(left, 'the menu', onMenu);
+        await settled(left);
+        await settled(other);
+        const rows = await freshRows(chromium);
+        assert.equal(rows.length, 1, rows.join('\n'));
+        assert.equal(answersOf(rows[0]), 3, rows[0]);
+        assert.equal(linesOf(await fileOf(left)).length, 2, 'the tab\'s own file read anew');
+      });
     });
   }
 });

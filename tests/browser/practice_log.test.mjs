@@ -1,6 +1,6 @@
 // The practice log in the browser: kept in the browser's storage across a reload,
 // offered from the start menu as the game's CSV file and as the caregivers' chart,
-// and still written (in memory) where the browser keeps nothing.
+// and kept in the copies in localStorage where the browser has no IndexedDB.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -392,22 +392,28 @@ describe('the practice log in the browser', () => {
     }],
   ];
   for (const [what, initScript] of withoutStorage) {
-    test(`when ${what} the game still plays and keeps its log in memory`, HANG_GUARD, async () => {
+    test(`when ${what} the game still plays and the copies in localStorage keep its log`, HANG_GUARD, async () => {
       const game = await openGame(env, { initScript });
       const { page } = game;
       try {
         await answerOnceAndEscape(page);
-        assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.state), 3, 'not kept');
+        assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.state), 4, 'kept in the copies');
         expectOneRow((await download(page)).text, 1);
         await page.click('#log-open');
         const log = await waitForLog(page, 'the chart view', (l) => l.view);
         assert.equal(log.view.stopped, 1);
         await page.click('#log-back');
-        // Nothing was kept: after a reload there is no log.
+        // The visit's game is still there after a reload, and the next one after it.
         await page.reload();
         await waitForScreen(page, 'the menu after the reload', onMenu);
-        await page.click('#log-open');
-        await waitForLog(page, 'the "no log yet" note', (l) => l.note === NO_LOG_YET);
+        expectOneRow((await download(page)).text, 1);
+        await answerOnceAndEscape(page);
+        await page.reload();
+        await waitForScreen(page, 'the menu after the second reload', onMenu);
+        const lines = crlfLines((await download(page)).text);
+        assert.equal(lines.length, 3, lines.join('\n'));
+        assert.equal(lines[0], HEADER);
+        assert.equal(lines.filter((l) => l === HEADER).length, 1);
         assert.deepEqual(game.problems, []);
       } finally {
         await game.close();
