@@ -3,7 +3,7 @@
 // of one, the storage full, the database deleted and the site's data cleared while
 // a tab is open (its writes refused as a full storage refuses them), a stored record and a copy that are not this game's log, and a log
 // stored by the build before this one taken over, also when the browser is killed
-// during that first load. Each case counts the rows of a fresh tab's file after a
+// during that first load, and that build's file begun after this one's first row. Each case counts the rows of a fresh tab's file after a
 // restart against the rows expected. The long runs (20 kills at 10,000 and 300,000
 // rows) are bench/log_kill_bench.mjs.
 import { describe, test, before, after } from 'node:test';
@@ -138,6 +138,29 @@ describe('the browser killed', () => {
     const { chromium: last, page } = await restart(profile);
     assert.equal(await fileOf(page), earlier);
     await last.close();
+  });
+});
+
+describe('builds taking turns', () => {
+  test('the previous release\'s whole file begun after this build\'s first row: one header line', GUARD, async () => {
+    const profile = newProfile();
+    let { chromium, page } = await restart(profile);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const mine = await lastRow(page);
+    await chromium.close();
+    // The previous release, served meanwhile, reads only its own record and begins it afresh.
+    chromium = await startChromium(profile);
+    const earlier = rowsOf(1);
+    await storeAsEarlierBuild(await blankOn(chromium, site.baseUrl), logOf(earlier));
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    const text = await fileOf(page);
+    assert.deepEqual(linesOf(text), [HEADER, earlier.slice(0, -2), mine]);
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), text, 'the same bytes at the next start');
+    await chromium.close();
   });
 });
 
