@@ -29,8 +29,9 @@
 // there too (`checkedParts`) and one that is not whole rows of this log set aside.
 // Nothing is written to the database while the page is hidden (a write begun as the
 // page goes into the back-forward cache can stay pending there and hold up every
-// other page); the copy and the journal cover that time. A stored record or copy that does not read as this game's log
-// is kept aside under a name of its own, and the menu says so once.
+// other page); the copy and the journal cover that time. A stored record or copy
+// that does not read as this game's log is kept aside under a name of its own, and
+// the menu says so once.
 //
 // When a save fails (storage full, the database deleted or closed, a newer build),
 // the rows stay with the tab and its copy; the database is opened again after it
@@ -65,14 +66,14 @@ mergeInto(LibraryManager.library, {
     var LOCK = 'boramsol-tab:';          // held by every open tab for as long as it lives
     var BEAT = 'boramsol-tab-beat:';     // every open tab's heartbeat: the time it last beat
     var BEAT_MS = _boramsol_log_beat_ms();  // how often it beats (session/log_plan judges by it)
-    var LOCK_QUERY_MS = 2000;
+    var LOCK_QUERY_MS = 2000;            // a lock query that does not answer by then: the heartbeats decide
     var RETRY_FIRST_MS = 1000;           // a failed save is tried again after this, then twice as long
-    var RETRY_MAX_MS = 60000;            // a lock query that does not answer by then: the heartbeats decide
+    var RETRY_MAX_MS = 60000;
     var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
                   folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                   unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
                   journal: null, held: null, ask: [], locksSilent: false, listening: false, tries: 0, wanted: false, judging: 0,
-                  away: false, resume: false, live: [], opens: 0, watchdog: null, pass: 0,
+                  away: false, resume: false, live: [], opens: 0, watchdog: null,
                   replaced: 0, beatTimer: null, retryTimer: null, retryMs: 0, beating: false, storedSeq: 0 };
     // The clock every decision here is made by (the game's own clock).
     var now = function () { return Date.now(); };
