@@ -1,4 +1,4 @@
-// A pass's plan from any bytes: a text that reads as a snapshot reads back from its
+// A pass's plan from any bytes, and the same bytes as a stored record of rows: a text that reads as a snapshot reads back from its
 // own text, and its plan decides every journal and copy once, never takes the
 // journal of a tab whose lock is held nor one of the tab's own, and, its notes kept,
 // never takes a game twice: the journals it took or dropped, written again by their
@@ -17,6 +17,14 @@ using fuzz_support::fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The same bytes as a stored record of rows: one taken in ends in a line end
+    // unless it says it lost it, and holds no byte a row of the log cannot hold.
+    const LogRecordCheck check = check_log_record(text);
+    if (check.usable) {
+        if (!text.empty() && check.unended == (text.back() == '\n')) fail("a record's line end misread", text);
+        for (char c : text)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') fail("a record with a control byte taken in", text);
+    }
     const std::optional<PassSnapshot> read = read_pass_snapshot(text);
     if (!read) return 0;
     const PassSnapshot& s = *read;
