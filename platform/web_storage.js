@@ -69,6 +69,8 @@ mergeInto(LibraryManager.library, {
     var LOCK_QUERY_MS = 2000;            // a lock query that does not answer by then: the heartbeats decide
     var RETRY_FIRST_MS = 1000;           // a failed save is tried again after this, then twice as long
     var RETRY_MAX_MS = 60000;
+    var COMPACT_AFTER_MS = 5000;         // the records are merged this long after the first pass,
+    var COMPACT_EVERY_MS = 24 * 3600 * 1000;  // at most once in this long, by any tab
     var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
                   folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                   unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
@@ -1036,6 +1038,7 @@ mergeInto(LibraryManager.library, {
           notify();
           listen();
           judgeTabs();
+          setTimeout(compact, COMPACT_AFTER_MS);
           // What the tab wrote while the database was away goes in now.
           if (store.unstored || store.again || store.wanted) run(null, false);
           if (store.journal) store.writeJournal(store.journal.row);
@@ -1107,6 +1110,74 @@ mergeInto(LibraryManager.library, {
         };
         tx.onabort = function () { if (store.db === db) store.fail(); };
       } catch (e) { store.fail(); }
+    };
+    // The records of rows merged into one now and then, so that a start reads a
+    // bounded number of them: in a transaction of its own (killed at any moment, it
+    // leaves every record as it was), by the first tab to come after a day, and only
+    // the records before the first that a taken journal's note points at (its row
+    // may still be replaced) or that is not whole rows. The merged record takes the
+    // last merged one's key, so the order is kept; every tab then reads the file anew.
+    var compact = function () {
+      if (store.state !== 2 || store.busy || hidden() || !store.db) return;
+      var db = store.db;
+      try {
+        var tx = transaction('readwrite');
+        var files = tx.objectStore(FILES);
+        var meta = null;
+        var got = {};
+        files.get(META).onsuccess = function (e) {
+          var value = e.target.result;
+          if (!value || typeof value !== 'object' || !value.files || typeof value.files !== 'object' || !value.tabs) return;
+          if (typeof value.compactedAt === 'number' && Math.abs(now() - value.compactedAt) < COMPACT_EVERY_MS) return;
+          meta = value;
+          Object.keys(meta.files).forEach(function (file) {
+            if (!inFolder(file)) return;
+            var entry = got[file] = { keys: null, values: null, base: null };
+            files.get(file).onsuccess = function (b) { entry.base = readBase(b.target.result); };
+            files.getAllKeys(rowsRange(file, null)).onsuccess = function (k) { entry.keys = k.target.result || []; };
+            files.getAll(rowsRange(file, null)).onsuccess = function (v) { entry.values = v.target.result || []; mergeFile(file); };
+          });
+          if (!Object.keys(got).length) finish();
+        };
+        var pending = {};
+        var mergeFile = function (file) {
+          var entry = got[file];
+          var held = {};
+          Object.keys(meta.tabs).forEach(function (tab) {
+            var n = meta.tabs[tab];
+            if (n && typeof n.partial === 'string') held[n.partial] = true;
+          });
+          var count = 0;
+          while (count < entry.keys.length && !held[entry.keys[count]] &&
+                 !(entry.values[count] && entry.values[count].partial)) count++;
+          var keys = entry.keys.slice(0, count);
+          var checked = checkedParts(keys, entry.values.slice(0, count), entry.base ? entry.base.contents.length : 0);
+          pending[file] = true;
+          if (checked.aside.length || checked.parts.length < 2) { delete pending[file]; finish(); return; }
+          var bytes = new Uint8Array(checked.parts.reduce(function (n, p) { return n + p[1].length; }, 0));
+          var at = 0;
+          checked.parts.forEach(function (p) { bytes.set(p[1], at); at += p[1].length; });
+          keys.slice(0, -1).forEach(function (key) { files.delete(key); });
+          files.put({ rows: bytes, tab: store.tab, at: now(), merged: keys.length }, keys[keys.length - 1]);
+          store.merged = (store.merged || 0) + keys.length;
+          meta.generation = newGeneration();
+          delete pending[file];
+          finish();
+        };
+        var finished = false;
+        var finish = function () {
+          if (finished || Object.keys(pending).length) return;
+          if (Object.keys(got).some(function (f) { return got[f].values === null; })) return;
+          finished = true;
+          meta.compactedAt = now();
+          files.put(meta, META);
+        };
+        tx.oncomplete = function () {
+          if (store.db !== db || !meta) return;
+          store.generation = '';  // this tab reads the file anew too
+          store.compactions = (store.compactions || 0) + 1;
+        };
+      } catch (e) {}
     };
     // Where IndexedDB is missing or refused, the copies in localStorage keep the log:
     // the file is what the copies hold (each tab's rows not stored, in the order

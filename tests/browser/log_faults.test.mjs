@@ -164,6 +164,65 @@ describe('builds taking turns', () => {
   });
 });
 
+describe('the records merged now and then', () => {
+  // The database as a long-lived profile of this build has it: every save's rows in a
+  // record of their own, the first with the header.
+  function storeRecords(page, rows) {
+    return page.evaluate(([file, header, rows]) => new Promise((resolve) => {
+      const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.delete(file);
+        files.put({ generation: 'g', tabs: {}, files: { [file]: true } }, '/session_logs#tabs');
+        rows.forEach((row, i) => {
+          const key = `/session_logs#rows:${file}:${String(i + 1).padStart(12, '0')}`;
+          files.put({ rows: bytes(`${i ? '' : `${header}\r\n`}${row}\r\n`), tab: 't', seq: i + 1, at: 1 }, key);
+        });
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+      };
+    }), [LOG_PATH, HEADER, rows]);
+  }
+  function recordKeys(page) {
+    return page.evaluate((file) => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .getAllKeys(IDBKeyRange.bound(`/session_logs#rows:${file}:`, `/session_logs#rows:${file}:\uffff`));
+        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+      };
+    }), LOG_PATH);
+  }
+
+  test('300 records become one a few seconds after the start, the file byte for byte; not again that day', GUARD, async () => {
+    const profile = newProfile();
+    let chromium = await startChromium(profile);
+    const blank = await blankOn(chromium, site.baseUrl);
+    await storeAsEarlierBuild(blank, '');
+    const rows = rowsOf(300).split('\r\n').slice(0, -1);
+    await storeRecords(blank, rows);
+    let page = await openOn(chromium, site.baseUrl);
+    await loaded(page);
+    const text = await fileOf(page);
+    assert.deepEqual(linesOf(text), [HEADER, ...rows]);
+    await page.waitForFunction(() => window.Module.boramsolLogStorage.compactions === 1, null, { timeout: 20000 });
+    assert.equal((await recordKeys(page)).length, 1);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const after = await fileOf(page);
+    assert.equal(after.slice(0, text.length), text);
+    assert.equal(linesOf(after).length, 302);
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), after, 'the same bytes from the merged record');
+    await new Promise((r) => setTimeout(r, 7000));
+    assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.compactions || 0), 0, 'once a day');
+    assert.equal((await recordKeys(page)).length, 2);
+    await chromium.close();
+  });
+});
+
 describe('the storage failing with a tab open', () => {
   test('the storage full: kept in the tab, said on the menu, nothing lost, stored once there is room', GUARD, async () => {
     const profile = newProfile();
