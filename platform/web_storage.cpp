@@ -27,7 +27,7 @@ namespace boramsol {
 
 namespace {
 
-// The store's states are STORAGE_OPENING ... STORAGE_NOT_KEPT (content/game_numbers.json).
+// The store's states are STORAGE_OPENING ... STORAGE_COPIES_ONLY (content/game_numbers.json).
 // How long the log may take to load before the game starts without it (a database
 // that never answered: memory only; one that is slow: it goes on loading).
 constexpr int OPEN_LIMIT_MS = 5000;
@@ -42,7 +42,7 @@ public:
         boramsol_storage_begin_load(text.c_str());
         for (int waited = 0;; waited += POLL_MS) {
             const int state = boramsol_storage_state();
-            if (state == STORAGE_KEPT) return true;
+            if (state == STORAGE_KEPT || state == STORAGE_COPIES_ONLY) return true;
             if (state == STORAGE_NOT_KEPT) return false;
             if (state != STORAGE_KEPT && waited >= OPEN_LIMIT_MS) return boramsol_storage_give_up() != STORAGE_NOT_KEPT;
             emscripten_sleep(POLL_MS);

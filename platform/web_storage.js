@@ -21,22 +21,29 @@
 //
 // The game in play is kept beside the log (a journal, written after every answer):
 // the save that stores the game's row removes it in the same transaction, and the
-// journal of a tab that went away (it no longer holds its Web Lock) becomes its row
-// at the next pass of another tab, once. Nothing is written to the database while
-// the page is hidden (a write begun as the page goes into the back-forward cache
-// can stay pending there and hold up every other page); the copy and the journal
-// cover that time. A stored record or copy that does not read as this game's log
-// is kept aside under a name of its own, and the menu says so once.
+// journal of a tab that went away (it no longer holds its Web Lock; without Web Locks,
+// its heartbeat stopped) becomes its row at the next pass of another tab, once; the
+// real row of a tab that comes back after all replaces it. What a pass stores of the
+// copies, the journals and the tab's own rows, and what the tabs' record says after,
+// is the plan of session/log_plan (`planPass`); a stored record of rows is checked
+// there too (`checkedParts`) and one that is not whole rows of this log set aside.
+// Nothing is written to the database while the page is hidden (a write begun as the
+// page goes into the back-forward cache can stay pending there and hold up every
+// other page); the copy and the journal cover that time. A stored record or copy
+// that does not read as this game's log is kept aside under a name of its own, and
+// the menu says so once.
 //
 // When a save fails (storage full, the database deleted or closed, a newer build),
 // the rows stay with the tab and its copy; the database is opened again after it
 // was closed, and the save is tried again with the next game and when the page is
-// shown; meanwhile the menu says that the log is not being kept. A first pass that
-// does not end within a few seconds is given up and begun again.
+// shown, and on a timer with a growing wait; meanwhile the menu says that the log is
+// not being kept. A first pass that does not end within a few seconds is given up
+// (its transaction aborted, its results dropped) and begun again.
 //
 // The state lives on Module.boramsolLogStorage:
 //   state  0 opening the database, 1 reading it into the folder, 2 kept,
-//          3 not kept (no IndexedDB, blocked, failed, given up): memory only
+//          3 not kept (blocked, failed, given up): memory only; 4 no IndexedDB (missing,
+//          refused, never answering): kept in the copies in localStorage only
 //   busy   a save is running; again: one more was asked for meanwhile
 //   saves  saves finished so far; passes: every finished read-and-merge
 //   failures  saves failed since the last that worked; unstored: rows not stored
@@ -52,18 +59,26 @@ mergeInto(LibraryManager.library, {
     var EARLIER_COPY = 'boramsol-log:';  // an earlier build's copy: the whole file
     var STORED = 'boramsol-log-stored';  // changed after every save, for the other tabs
     var FILE_MODE = 33206;               // a regular file, readable and writable
-    var HOUR_MS = 3600 * 1000;
     var LEFT_BEHIND_MS = 1500;
     var FIRST_PASS_MS = 3000;            // a first pass that takes longer is begun afresh
     var FIRST_PASS_TRIES = 3;
     var ASIDE_COPY = 'boramsol-log-aside:';  // copies that did not read as a log, kept as they were
     var LOCK = 'boramsol-tab:';          // held by every open tab for as long as it lives
-    var JOURNAL_AGE_MS = 6 * HOUR_MS;    // without Web Locks: a journal this old has no tab
+    var BEAT = 'boramsol-tab-beat:';     // every open tab's heartbeat: the time it last beat
+    var BEAT_MS = _boramsol_log_beat_ms();  // how often it beats (session/log_plan judges by it)
+    var LOCK_QUERY_MS = 2000;            // a lock query that does not answer by then: the heartbeats decide
+    var RETRY_FIRST_MS = 1000;           // a failed save is tried again after this, then twice as long
+    var RETRY_MAX_MS = 60000;
+    var COMPACT_AFTER_MS = 5000;         // the records are merged this long after the first pass,
+    var COMPACT_EVERY_MS = 24 * 3600 * 1000;  // at most once in this long, by any tab
     var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
                   folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                   unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
-                  journal: null, deadTabs: {}, unknownTabs: {}, listening: false, tries: 0, wanted: false, judging: 0,
-                  away: false, resume: false, live: [], opens: 0, watchdog: null };
+                  journal: null, held: null, ask: [], locksSilent: false, listening: false, tries: 0, wanted: false, judging: 0,
+                  away: false, resume: false, live: [], opens: 0, watchdog: null,
+                  replaced: 0, beatTimer: null, retryTimer: null, retryMs: 0, beating: false, storedSeq: 0 };
+    // The clock every decision here is made by (the game's own clock).
+    var now = function () { return Date.now(); };
     var ROWS_COPY = 'boramsol-log-rows:';  // this build's copies: the rows not stored yet
     // Outside the folder's keys ("FOLDER/..."): earlier builds never read them.
     var JOURNAL = store.folder + '#journal:';
@@ -123,6 +138,21 @@ mergeInto(LibraryManager.library, {
       out.set(a);
       out.set(b, a.length);
       return out;
+    };
+    // The last `count` rows of `bytes` (a header line is not a row): a tab saves once
+    // for every row its game writes, so the rows of its saves after save N are the
+    // last (SEQ - N) rows of what it has not stored.
+    var lastRows = function (bytes, count) {
+      if (count <= 0) return new Uint8Array(0);
+      var at = bytes.length;  // where the rows taken so far begin
+      for (var found = 0; at > 0 && found < count; found++) {
+        var start = at - 1;
+        if (bytes[start] === 10) start--;  // the line's own line end
+        while (start >= 0 && bytes[start] !== 10) start--;
+        if (byteText(bytes.subarray(start + 1, at)).replace(/\r?\n$/, '') === HEADER_LINE) break;
+        at = start + 1;
+      }
+      return bytes.subarray(at);
     };
     // The rows of `file` (its bytes now) that the storage does not have yet.
     var unstoredOf = function (file, bytes) {
@@ -200,7 +230,8 @@ mergeInto(LibraryManager.library, {
         try {
           if (rows.length) ls.setItem(ROWS_COPY + store.tab + ':' + file, store.seq + LF + byteText(rows));
           else ls.removeItem(ROWS_COPY + store.tab + ':' + file);
-        } catch (e) {}
+          store.copyFailed = false;
+        } catch (e) { store.copyFailed = true; }
       });
     };
     var removeCopies = function (taken) {
@@ -279,18 +310,81 @@ mergeInto(LibraryManager.library, {
     var newRecord = function () {
       return { timestamp: new Date(), mode: FILE_MODE, contents: new Uint8Array(0), tabs: {} };
     };
-    // Forgets the saves of tabs gone for an hour that left no copy behind.
-    var prune = function (tabs, copies) {
-      var now = Date.now();
-      var changed = false;
-      Object.keys(tabs).forEach(function (tab) {
-        var seen = tabs[tab];
-        if (seen && now - seen.at < HOUR_MS) return;
-        if (copies.some(function (c) { return c[2] === tab; })) return;
-        delete tabs[tab];
-        changed = true;
+    // Names in the plan's texts are single words.
+    var word = function (text) {
+      return encodeURIComponent(text).replace(/[*\-.!~'()]/g, function (c) {
+        return '%' + c.charCodeAt(0).toString(16).toUpperCase();
       });
-      return changed;
+    };
+    var unword = function (w) { try { return decodeURIComponent(w); } catch (e) { return w; } };
+    var wholeNumber = function (n) { return typeof n === 'number' && n >= 0 && n < 1e17 && Math.floor(n) === n; };
+    var lockQuery = function () {
+      try { return !store.locksSilent && !!(navigator.locks && navigator.locks.query); } catch (e) { return false; }
+    };
+    // The plan of one pass (session/log_plan): the snapshot as its text in, the plan out.
+    // `usable`: [{ journal, usable }]; rowCopies: this build's copies as otherCopies() has them.
+    var planPass = function (tabs, usable, rowCopies, seq) {
+      var ls = local();
+      var lines = ['now ' + Math.max(0, Math.floor(now())),
+                   'me ' + word(store.tab) + ' ' + seq + ' ' + store.storedSeq + ' ' + (store.beating ? 1 : 0)];
+      var held = store.held;
+      store.held = null;  // a lock answer is good for the pass that follows it
+      lines.push('locks ' + (held ? 'held' : lockQuery() ? 'unasked' : 'none'));
+      (held || []).forEach(function (tab) { if (tab) lines.push('held ' + word(tab)); });
+      var named = {};
+      Object.keys(tabs).forEach(function (tab) {
+        var n = tabs[tab];
+        if (!tab || !n || typeof n !== 'object' || !wholeNumber(n.seq)) return;
+        named[tab] = true;
+        var partial = typeof n.partial === 'string' && n.partial ? word(n.partial) : '-';
+        lines.push('note ' + word(tab) + ' ' + n.seq + ' ' + (wholeNumber(n.at) ? n.at : 0) + ' ' + (n.beats ? 1 : 0) + ' ' + partial);
+      });
+      usable.forEach(function (u) {
+        var j = u.journal;
+        named[j.tab] = true;
+        lines.push('journal ' + word(j.tab) + ' ' + (wholeNumber(j.seq) ? j.seq : 0) + ' ' + (wholeNumber(j.at) ? j.at : 0) + ' ' +
+                   (j.beats ? 1 : 0) + ' ' + (u.usable ? 1 : 0));
+      });
+      rowCopies.forEach(function (c) {
+        named[c[2]] = true;
+        lines.push('copy ' + word(c[2]) + ' ' + Math.min(c[4].seq, 1e16));
+      });
+      Object.keys(named).forEach(function (tab) {
+        var beat = null;
+        try { beat = ls ? ls.getItem(BEAT + tab) : null; } catch (e) { beat = null; }
+        if (beat !== null && /^[0-9]{1,16}$/.test(beat)) lines.push('beat ' + word(tab) + ' ' + beat);
+      });
+      var text = lines.join(LF) + LF;
+      var at = _malloc(text.length + 1);
+      if (!at) throw new Error('no memory for the plan');
+      var answer = 0;
+      try {
+        for (var i = 0; i < text.length; i++) HEAPU8[at + i] = text.charCodeAt(i) & 255;
+        answer = _boramsol_plan_log_pass(at, text.length);
+      } finally { _free(at); }
+      if (!answer) throw new Error('the plan could not be made');
+      var out = UTF8ToString(answer);
+      _free(answer);
+      var plan = { journals: [], copies: [], mine: { kind: 'none' }, notes: {}, ask: [], rewritten: false };
+      out.split(LF).forEach(function (line) {
+        var w = line.split(' ');
+        var rows = function () {
+          return { kind: w[1], last: w[1] === 'last' ? Number(w[2]) : 0, replace: w[w.length - 1] === 'replace' };
+        };
+        if (w[0] === 'journal') plan.journals.push(w[1]);
+        else if (w[0] === 'copy') plan.copies.push(rows());
+        else if (w[0] === 'mine') plan.mine = rows();
+        else if (w[0] === 'note') {
+          plan.notes[unword(w[1])] = { seq: Number(w[2]), at: Number(w[3]), beats: w[4] === '1',
+                                       partial: w[5] === '-' ? '' : w[5] === '*' ? '*' : unword(w[5]) };
+        } else if (w[0] === 'ask') plan.ask.push(unword(w[1]));
+        else if (w[0] === 'rewritten') plan.rewritten = w[1] === '1';
+      });
+      return plan;
+    };
+    var rowsBy = function (spec, bytes) {
+      if (!spec || spec.kind === 'none') return new Uint8Array(0);
+      return spec.kind === 'last' ? lastRows(bytes, spec.last) : bytes;
     };
     var pad = function (n) {
       var text = String(n);
@@ -315,8 +409,47 @@ mergeInto(LibraryManager.library, {
       var c = value.contents;
       if (!(c instanceof Uint8Array || c instanceof ArrayBuffer || Array.isArray(c))) return null;
       value.contents = bytesOf(c);
+      // A file whose last row lost its line end gets one, so that no row is glued to it.
+      var n = value.contents.length;
+      if (n && value.contents[n - 1] !== 10) value.contents = joined(value.contents, textBytes(value.contents[n - 1] === 13 ? LF : CR + LF));
       if (!value.tabs || typeof value.tabs !== 'object') value.tabs = {};
       return value;
+    };
+    // The stored records of rows as the file takes them in (session/log_plan checks
+    // them): parts [[key, bytes]], and aside [[key, value]], those that are not whole
+    // rows of this log. `length`: the file's bytes before them (a header line is kept
+    // only at its start; a last row without its line end gets one).
+    var checkedParts = function (keys, values, length) {
+      var parts = [], aside = [], candidates = [];
+      keys.forEach(function (key, i) {
+        var v = values[i];
+        var rows = v && typeof v === 'object' ? v.rows : null;
+        if (!(rows instanceof Uint8Array || rows instanceof ArrayBuffer)) { aside.push([key, v]); return; }
+        candidates.push([key, bytesOf(rows), v]);
+      });
+      var kinds = checkRecords(candidates.map(function (c) { return c[1]; }));
+      candidates.forEach(function (c, i) {
+        var kind = kinds[i];
+        if (!(kind & 1)) { aside.push([c[0], c[2]]); return; }
+        var bytes = c[1];
+        if ((kind & 2) && length > 0) bytes = bytes.subarray(headerOf(bytes).length);
+        if (kind & 4) bytes = joined(bytes, textBytes(CR + LF));
+        length += bytes.length;
+        parts.push([c[0], bytes]);
+      });
+      return { parts: parts, aside: aside };
+    };
+    var checkRecords = function (list) {
+      var total = 0;
+      list.forEach(function (b) { total += b.length; });
+      var at = _malloc(total + 1), sizes = _malloc(4 * list.length + 4), out = _malloc(list.length + 1);
+      try {
+        if (!at || !sizes || !out) throw new Error('no memory to check the records');
+        var p = at;
+        list.forEach(function (b, i) { HEAPU8.set(b, p); p += b.length; HEAPU32[(sizes >> 2) + i] = b.length; });
+        _boramsol_check_log_records(at, sizes, list.length, out);
+        return HEAPU8.slice(out, out + list.length);
+      } finally { _free(at); _free(sizes); _free(out); }
     };
     var newGeneration = function () {
       return Date.now().toString(36) + Math.random().toString(36).slice(2);
@@ -340,6 +473,7 @@ mergeInto(LibraryManager.library, {
     // caller read them just now.
     var pass = function (done, files) {
       var seq = store.seq;
+      var db = store.db;
       var mine = files || localFiles();
       var finished = false;
       var end = function (ok) {
@@ -358,6 +492,8 @@ mergeInto(LibraryManager.library, {
       var stamps = {};
       var metaChanged = false;
       var baseChanged = {};
+      var partials = {};       // the records of taken journals whose real rows may come now
+      var rewritten = false;   // a taken journal's row was replaced: every tab reads the file anew
       try {
         var tx = transaction('readwrite');
         var files = tx.objectStore(FILES);
@@ -412,6 +548,12 @@ mergeInto(LibraryManager.library, {
           Object.keys(store.view).forEach(function (f) { names[f] = true; });
           copies.forEach(function (c) { if (c[4]) names[c[3]] = true; });
           journals.forEach(function (j) { if (j && typeof j.file === 'string' && inFolder(j.file)) names[j.file] = true; });
+          Object.keys(meta.tabs).forEach(function (tab) {
+            var seen = meta.tabs[tab];
+            if (!seen || typeof seen.partial !== 'string') return;
+            if (tab !== store.tab && !copies.some(function (c) { return c[2] === tab; })) return;
+            ask(files.get(seen.partial), function (value) { partials[seen.partial] = value; });
+          });
           Object.keys(names).forEach(function (file) {
             var st = fileState(file);
             var view = store.view[file];
@@ -445,12 +587,19 @@ mergeInto(LibraryManager.library, {
           var tabs = meta.tabs;
           Object.keys(state).forEach(function (file) {
             var st = state[file];
-            st.parts = [];
-            (st.keys || []).forEach(function (key, i) {
-              var v = st.values[i];
-              st.parts.push([key, v && v.rows ? bytesOf(v.rows) : new Uint8Array(0)]);
+            var keys = st.keys || [];
+            var checked = checkedParts(keys, st.values || [],
+                                       st.whole ? (st.base ? st.base.contents.length : 0) : (store.known[file] || 0));
+            st.parts = checked.parts;
+            // A record that is not whole rows of this log: kept under a name of its own,
+            // as it was; every tab reads the file anew without it.
+            checked.aside.forEach(function (a) {
+              files.put(a[1], ASIDE + a[0] + ':' + now());
+              files.delete(a[0]);
+              store.setAside++;
+              rewritten = true;
             });
-            var lastKey = st.parts.length ? st.parts[st.parts.length - 1][0] : (st.whole ? '' : store.view[file].last);
+            var lastKey = keys.length ? keys[keys.length - 1] : (st.whole ? '' : store.view[file].last);
             st.next = numberOf(lastKey) + 1;
           });
           var lengthOf = function (file) {
@@ -460,7 +609,9 @@ mergeInto(LibraryManager.library, {
             st.added.forEach(function (p) { n += p[1].length; });
             return n;
           };
-          var add = function (file, rows) {
+          // rows: bytes of whole rows; tab and seq: the game's id (the tab whose save
+          // it was and that save's number). The record's key, or '' when none was put.
+          var add = function (file, rows, tab, seq, partial) {
             var st = state[file];
             var header = textBytes(HEADER_LINE + CR + LF);
             var startsWithHeader = byteText(headerOf(rows)) === byteText(header);
@@ -469,19 +620,37 @@ mergeInto(LibraryManager.library, {
             } else if (startsWithHeader) {
               // A file the game began while the storage was not there yet: one header.
               rows = rows.subarray(header.length);
-              if (!rows.length) return;
+              if (!rows.length) return '';
             }
             var key = ROWS + file + ':' + pad(st.next++);
             st.added.push([key, rows]);
             if (!meta.files[file]) { meta.files[file] = true; metaChanged = true; }
-            files.put({ rows: rows, tab: store.tab, at: Date.now() }, key);
+            var record = { rows: rows, tab: tab, seq: seq, at: now() };
+            if (partial) record.partial = 1;
+            files.put(record, key);
+            return key;
           };
-          // Copies other tabs left behind (written before this tab's latest rows, as a rule).
+          // A tab whose journal another took has its real row now: the row made from
+          // the journal goes (its record keeps anything else it held).
+          var replacePartial = function (tab) {
+            var key = tabs[tab] && tabs[tab].partial;
+            var record = typeof key === 'string' ? partials[key] : null;
+            if (!record || !record.rows) return;
+            var rows = bytesOf(record.rows);
+            var kept = rows.subarray(0, rows.length - lastRows(rows, 1).length);
+            if (kept.length) { record.rows = kept; files.put(record, key); } else files.delete(key);
+            delete partials[key];
+            store.replaced++;
+          };
+          // Copies other tabs left behind (written before this tab's latest rows, as a
+          // rule). Those of earlier builds here, this build's by the plan below.
+          var rowCopies = [];
           copies.forEach(function (c) {
             var tab = c[2], file = c[3], copy = c[4];
             if (!copy) { setCopyAside(c[0], c[1]); return; }
             taken.push([c[0], c[1]]);
-            if (!c[5]) {
+            if (c[5]) { if (tab) rowCopies.push(c); return; }
+            {
               // An earlier build's: the rows of it that the file lacks (the file read
               // whole for it). Into the base when there is one, as that build does it
               // (an earlier build's tab still open then sees that its copy was taken),
@@ -497,65 +666,85 @@ mergeInto(LibraryManager.library, {
               var rows = merge(whole, copy.bytes, copy.known).subarray(whole.length);
               if (base && base.contents.length) {
                 if (rows.length) base.contents = joined(base.contents, rows);
-                if (tab) base.tabs[tab] = { seq: copy.seq, at: Date.now() };
+                if (tab) base.tabs[tab] = { seq: copy.seq, at: now() };
                 base.timestamp = new Date();
                 baseChanged[file] = true;
               } else {
-                if (rows.length) add(file, rows);
-                if (tab) { tabs[tab] = { seq: copy.seq, at: Date.now() }; metaChanged = true; }
+                if (rows.length) add(file, rows, tab, copy.seq);
+                if (tab) { tabs[tab] = { seq: copy.seq, at: now() }; metaChanged = true; }
               }
-              return;
             }
-            var seenRows = tabs[tab];
-            if (seenRows && seenRows.seq >= copy.seq) return;
-            if (copy.bytes.length) add(file, copy.bytes);
-            tabs[tab] = { seq: copy.seq, at: Date.now() };
-            metaChanged = true;
           });
-          // This tab's rows.
-          var seenMine = tabs[store.tab];
-          if (!(seenMine && seenMine.seq >= seq)) {  // else another tab took this save's copy already
-            Object.keys(mine).forEach(function (file) {
-              var rows = unstoredOf(file, mine[file]);
-              if (rows.length) add(file, rows);
-            });
-            if (seq > 0) { tabs[store.tab] = { seq: seq, at: Date.now() }; metaChanged = true; }
-          }
-          // Games in play: this tab's is done once its row is stored (a save after
-          // it); another tab's is taken in when that tab has gone, as its row.
-          journals.forEach(function (j) {
-            if (!j || typeof j.tab !== 'string') return;
-            var key = JOURNAL + j.tab;
-            if (typeof j.row !== 'string' || typeof j.file !== 'string' || typeof j.seq !== 'number') {
-              files.delete(key);
-              return;
-            }
-            if (j.tab === store.tab) {
-              if (j.seq < seq) files.delete(key);
-              return;
-            }
-            if (!store.deadTabs[j.tab]) { store.unknownTabs[j.tab] = j.at || 0; return; }
-            files.delete(key);
-            if (!inFolder(j.file) || !state[j.file] || !ROW.test(j.row.slice(-2) === CR + LF ? j.row.slice(0, -2) : j.row)) return;
-            var seen = tabs[j.tab];
-            if (seen && seen.seq > j.seq) return;  // its row came in with a later save or copy
-            add(j.file, textBytes(j.row));
-            tabs[j.tab] = { seq: j.seq + 1, at: Date.now() };
-            metaChanged = true;
+          // The rest is decided by the plan (session/log_plan): what of this build's
+          // copies, of this tab's rows and of the games in play of tabs gone is stored,
+          // and what the tabs' record says afterwards.
+          var usable = journals.map(function (j) {
+            if (!j || typeof j.tab !== 'string' || !j.tab) return null;
+            var fine = typeof j.row === 'string' && typeof j.file === 'string' && typeof j.seq === 'number' &&
+                       j.seq >= 0 && Math.floor(j.seq) === j.seq && inFolder(j.file) && !!state[j.file] &&
+                       ROW.test(j.row.slice(-2) === CR + LF ? j.row.slice(0, -2) : j.row);
+            return { journal: j, usable: fine };
+          }).filter(function (u) { return u; });
+          var plan = planPass(tabs, usable, rowCopies, seq);
+          rowCopies.forEach(function (c, i) {
+            var rows = rowsBy(plan.copies[i], c[4].bytes);
+            if (plan.copies[i].replace) replacePartial(c[2]);
+            if (rows.length) add(c[3], rows, c[2], c[4].seq);
+          });
+          Object.keys(mine).forEach(function (file) {
+            var rows = rowsBy(plan.mine, unstoredOf(file, mine[file]));
+            if (rows.length) add(file, rows, store.tab, seq);
+          });
+          if (plan.mine.replace) replacePartial(store.tab);
+          var takenKeys = {};
+          usable.forEach(function (u, i) {
+            var j = u.journal;
+            var step = plan.journals[i];
+            if (step === 'wait') return;
+            files.delete(JOURNAL + j.tab);
+            if (step !== 'take') return;
+            // The row the game had when its tab went: replaced by the real one if the
+            // tab comes back (a page the browser froze or kept for going back).
+            var bare = j.row.slice(-2) === CR + LF ? j.row.slice(0, -2) : j.row;
+            takenKeys[j.tab] = add(j.file, textBytes(bare + CR + LF), j.tab, j.seq + 1, true);
             store.journalsTaken++;
           });
-          if (prune(tabs, copies)) metaChanged = true;
+          var before = JSON.stringify(tabs);
+          meta.tabs = tabs = {};
+          Object.keys(plan.notes).forEach(function (tab) {
+            var n = plan.notes[tab];
+            var note = { seq: n.seq, at: n.at };
+            if (n.beats) note.beats = 1;
+            if (n.partial === '*') { if (takenKeys[tab]) note.partial = takenKeys[tab]; }
+            else if (n.partial) note.partial = n.partial;
+            tabs[tab] = note;
+          });
+          if (JSON.stringify(tabs) !== before) metaChanged = true;
+          // The heartbeats of tabs forgotten go with them.
+          Object.keys(JSON.parse(before)).forEach(function (tab) {
+            if (tabs[tab]) return;
+            try { var ls = local(); if (ls) ls.removeItem(BEAT + tab); } catch (e) {}
+          });
+          store.ask = plan.ask;
+          if (plan.rewritten) rewritten = true;
+          if (rewritten) { meta.generation = newGeneration(); metaChanged = true; }
           Object.keys(baseChanged).forEach(function (file) { files.put(state[file].base, file); });
           if (metaChanged) files.put(meta, META);
         };
         tx.oncomplete = function () {
+          // A pass given up (its connection closed or replaced) touches nothing of the
+          // tab's: the pass begun since reads what it stored.
+          if (store.db !== db) { end(false); return; }
           // The game whose row this pass stored is over: its journal went with it.
           if (store.journal && store.journal.seq < seq) store.journal = null;
           var changed = Object.keys(baseChanged).length > 0;
           try {
             Object.keys(state).forEach(function (file) { if (state[file].added.length) changed = true; });
             adopt(mine, state, seq);
-            store.generation = meta.generation;
+            store.generation = rewritten ? '' : meta.generation;
+            if (rewritten) store.again = true;
+            var stored = meta.tabs[store.tab];
+            if (stored && typeof stored.partial !== 'string') store.storedSeq = Math.max(store.storedSeq, stored.seq);
             removeCopies(taken);
             if (changed) {
               var ls = local();
@@ -629,26 +818,28 @@ mergeInto(LibraryManager.library, {
       }
     };
 
-    // After a pass: the tabs it met whose journals it could not judge yet are asked
-    // after (Web Locks: a tab that lives holds its lock), and a pass follows for those gone.
+    // After a pass: the tabs the plan could not judge yet are asked after (Web Locks:
+    // a tab that lives holds its lock), and a pass follows when one of them is gone.
     var judgeTabs = function () {
-      var tabs = Object.keys(store.unknownTabs);
-      if (!tabs.length) return;
-      var ages = store.unknownTabs;
-      store.unknownTabs = {};
+      var tabs = store.ask || [];
+      store.ask = [];
+      if (!tabs.length || !lockQuery()) return;
       store.judging++;
+      var settled = false;
       var settle = function (held) {
+        if (settled) return;
+        settled = true;
         store.judging--;
-        var more = false;
-        tabs.forEach(function (tab) {
-          var gone = held ? held.indexOf(LOCK + tab) < 0 : Date.now() - (ages[tab] || 0) > JOURNAL_AGE_MS;
-          if (gone && !store.deadTabs[tab]) { store.deadTabs[tab] = true; more = true; }
-        });
-        if (more) store.refresh();
+        // A query that never answers (it happens): the heartbeats decide from now on.
+        if (!held) { store.locksSilent = true; store.refresh(); return; }
+        if (tabs.some(function (tab) { return held.indexOf(tab) < 0; })) { store.held = held; store.refresh(); }
       };
+      setTimeout(function () { settle(null); }, LOCK_QUERY_MS);
       try {
         navigator.locks.query().then(function (state) {
-          settle((state.held || []).map(function (l) { return l.name; }));
+          settle((state.held || []).map(function (l) { return l && l.name; }).filter(function (name) {
+            return typeof name === 'string' && name.indexOf(LOCK) === 0;
+          }).map(function (name) { return name.substring(LOCK.length); }));
         }, function () { settle(null); });
       } catch (e) { settle(null); }
     };
@@ -682,10 +873,12 @@ mergeInto(LibraryManager.library, {
         if (ok) {
           if (saving || wanted) store.saves++;
           store.failures = 0;
+          store.retryMs = 0;
         } else {
           store.failures++;
           if (saving || wanted) store.wanted = true;
           lost();
+          later();
         }
         store.unstored = anyUnstored();
         notify();
@@ -702,6 +895,16 @@ mergeInto(LibraryManager.library, {
         try { store.db.transaction([FILES], 'readonly'); } catch (e) { closed = true; }
       }
       if (closed) { store.fail(); reopen(); }
+    };
+    // A save that failed is tried again on a timer, each wait twice the one before
+    // (to a minute), so that the note that the log is not kept goes as soon as it is.
+    var later = function () {
+      if (store.retryTimer) return;
+      store.retryMs = Math.min(RETRY_MAX_MS, store.retryMs ? store.retryMs * 2 : RETRY_FIRST_MS);
+      store.retryTimer = setTimeout(function () {
+        store.retryTimer = null;
+        retry();
+      }, store.retryMs);
     };
     var retry = function () {
       if (store.state === 2 && (store.unstored || store.failures)) store.save(true);
@@ -723,14 +926,16 @@ mergeInto(LibraryManager.library, {
     // The game in play, after every answer (and its finished row until that is stored).
     store.writeJournal = function (row) {
       var file = store.folder + '/' + row.substring(0, row.indexOf(',')) + '_sessions.csv';
-      store.journal = { journal: 1, tab: store.tab, file: file, row: row, seq: store.seq, at: Date.now() };
+      // game: the id of the game in play (this tab, and the save that will store its row).
+      store.journal = { journal: 1, tab: store.tab, file: file, row: row, seq: store.seq, at: now(),
+                        game: store.tab + ':' + (store.seq + 1), beats: store.beating ? 1 : 0 };
       if (store.state !== 2 || hidden()) return;
       var db = store.db;
       try {
         var tx = transaction('readwrite');
         tx.objectStore(FILES).put(store.journal, JOURNAL + store.tab);
-        tx.onabort = function () { if (store.db === db) { store.failures++; lost(); } };
-      } catch (e) { store.failures++; lost(); }
+        tx.onabort = function () { if (store.db === db) { store.failures++; lost(); later(); } };
+      } catch (e) { store.failures++; lost(); later(); }
     };
     // Takes in what the other tabs saved meanwhile (they say so in localStorage; a
     // page back from the browser's back-forward cache, or shown again, asks too).
@@ -779,7 +984,7 @@ mergeInto(LibraryManager.library, {
     var open = function () {
       var idb = null;
       try { idb = (typeof window !== 'undefined') ? window.indexedDB : null; } catch (e) { idb = null; }
-      if (!idb || typeof idb.open !== 'function') { store.state = 3; return; }
+      if (!idb || typeof idb.open !== 'function') { store.copiesOnly(); return; }
       store.state = 0;
       var opening = ++store.opens;
       var request = idb.open(store.folder, DB_VERSION);
@@ -808,6 +1013,11 @@ mergeInto(LibraryManager.library, {
         clearTimeout(store.watchdog);
         var watchdog = store.watchdog = setTimeout(function () {
           if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
+          // Closing the connection does not end its transactions: the pass given up is
+          // aborted, so that it never writes once the database is free.
+          var live = store.live;
+          store.live = [];
+          live.forEach(function (tx) { try { tx.abort(); } catch (e) {} });
           store.fail();
           store.busy = false;
           // Begun again at once a few times, then every few seconds for as long as the
@@ -828,12 +1038,16 @@ mergeInto(LibraryManager.library, {
           notify();
           listen();
           judgeTabs();
+          setTimeout(compact, COMPACT_AFTER_MS);
           // What the tab wrote while the database was away goes in now.
           if (store.unstored || store.again || store.wanted) run(null, false);
           if (store.journal) store.writeJournal(store.journal.row);
         });
       };
-      request.onerror = function () { if (store.state === 0) store.fail(); };
+      request.onerror = function () {
+        if (store.state !== 0) return;
+        if (store.opens === 1) store.copiesOnly(); else store.fail();
+      };
       request.onblocked = function () {};
     };
     // A first pass that could not write (the storage full, say): the tab still shows
@@ -858,10 +1072,19 @@ mergeInto(LibraryManager.library, {
               var base = inFolder(key) ? readBase(bases[i]) : null;
               if (base) records[key] = base.contents;
             });
+            var byFile = {};
             partKeys.forEach(function (key, i) {
               var file = key.substring(ROWS.length, key.lastIndexOf(':'));
-              if (!inFolder(file) || !parts[i] || !parts[i].rows) return;
-              records[file] = joined(records[file] || new Uint8Array(0), bytesOf(parts[i].rows));
+              if (!inFolder(file)) return;
+              (byFile[file] = byFile[file] || { keys: [], values: [] }).keys.push(key);
+              byFile[file].values.push(parts[i]);
+            });
+            Object.keys(byFile).forEach(function (file) {
+              var before = records[file] || new Uint8Array(0);
+              checkedParts(byFile[file].keys, byFile[file].values, before.length).parts.forEach(function (p) {
+                before = joined(before, p[1]);
+              });
+              records[file] = before;
             });
             otherCopies().forEach(function (c) {
               var copy = c[4];
@@ -883,9 +1106,118 @@ mergeInto(LibraryManager.library, {
           store.state = 2;
           notify();
           listen();
+          later();
         };
         tx.onabort = function () { if (store.db === db) store.fail(); };
       } catch (e) { store.fail(); }
+    };
+    // The records of rows merged into one now and then, so that a start reads a
+    // bounded number of them: in a transaction of its own (killed at any moment, it
+    // leaves every record as it was), by the first tab to come after a day, and only
+    // the records before the first that a taken journal's note points at (its row
+    // may still be replaced) or that is not whole rows. The merged record takes the
+    // last merged one's key, so the order is kept; every tab then reads the file anew.
+    var compact = function () {
+      if (store.state !== 2 || store.busy || hidden() || !store.db) return;
+      var db = store.db;
+      try {
+        var tx = transaction('readwrite');
+        var files = tx.objectStore(FILES);
+        var meta = null;
+        var got = {};
+        files.get(META).onsuccess = function (e) {
+          var value = e.target.result;
+          if (!value || typeof value !== 'object' || !value.files || typeof value.files !== 'object' || !value.tabs) return;
+          if (typeof value.compactedAt === 'number' && Math.abs(now() - value.compactedAt) < COMPACT_EVERY_MS) return;
+          meta = value;
+          Object.keys(meta.files).forEach(function (file) {
+            if (!inFolder(file)) return;
+            var entry = got[file] = { keys: null, values: null, base: null };
+            files.get(file).onsuccess = function (b) { entry.base = readBase(b.target.result); };
+            files.getAllKeys(rowsRange(file, null)).onsuccess = function (k) { entry.keys = k.target.result || []; };
+            files.getAll(rowsRange(file, null)).onsuccess = function (v) { entry.values = v.target.result || []; mergeFile(file); };
+          });
+          if (!Object.keys(got).length) finish();
+        };
+        var pending = {};
+        var mergeFile = function (file) {
+          var entry = got[file];
+          var held = {};
+          Object.keys(meta.tabs).forEach(function (tab) {
+            var n = meta.tabs[tab];
+            if (n && typeof n.partial === 'string') held[n.partial] = true;
+          });
+          var count = 0;
+          while (count < entry.keys.length && !held[entry.keys[count]] &&
+                 !(entry.values[count] && entry.values[count].partial)) count++;
+          var keys = entry.keys.slice(0, count);
+          var checked = checkedParts(keys, entry.values.slice(0, count), entry.base ? entry.base.contents.length : 0);
+          pending[file] = true;
+          if (checked.aside.length || checked.parts.length < 2) { delete pending[file]; finish(); return; }
+          var bytes = new Uint8Array(checked.parts.reduce(function (n, p) { return n + p[1].length; }, 0));
+          var at = 0;
+          checked.parts.forEach(function (p) { bytes.set(p[1], at); at += p[1].length; });
+          keys.slice(0, -1).forEach(function (key) { files.delete(key); });
+          files.put({ rows: bytes, tab: store.tab, at: now(), merged: keys.length }, keys[keys.length - 1]);
+          store.merged = (store.merged || 0) + keys.length;
+          meta.generation = newGeneration();
+          delete pending[file];
+          finish();
+        };
+        var finished = false;
+        var finish = function () {
+          if (finished || Object.keys(pending).length) return;
+          if (Object.keys(got).some(function (f) { return got[f].values === null; })) return;
+          finished = true;
+          meta.compactedAt = now();
+          files.put(meta, META);
+        };
+        tx.oncomplete = function () {
+          if (store.db !== db || !meta) return;
+          store.generation = '';  // this tab reads the file anew too
+          store.compactions = (store.compactions || 0) + 1;
+        };
+      } catch (e) {}
+    };
+    // Where IndexedDB is missing or refused, the copies in localStorage keep the log:
+    // the file is what the copies hold (each tab's rows not stored, in the order
+    // their first rows ended), and every save writes the tab's copy, which stays until
+    // a tab with IndexedDB takes it in. State 4; 3 when localStorage fails too.
+    store.copiesOnly = function () {
+      var ls = local();
+      try {
+        if (!ls) throw new Error('no localStorage');
+        ls.setItem(BEAT + store.tab, String(now()));
+      } catch (e) { store.state = 3; return; }
+      var byFile = {};
+      otherCopies().forEach(function (c) {
+        if (c[4] && c[5] && c[4].bytes.length) (byFile[c[3]] = byFile[c[3]] || []).push(c[4].bytes);
+      });
+      var endOf = function (bytes) {  // the first row's end time, as the row writes it
+        var text = byteText(lastRows(bytes, Infinity).subarray(0, 200));
+        return text.split(',')[3] || '';
+      };
+      try {
+        Object.keys(byFile).forEach(function (file) {
+          var list = byFile[file].sort(function (a, b) { var x = endOf(a), y = endOf(b); return x < y ? -1 : x > y ? 1 : 0; });
+          var out = new Uint8Array(0);
+          list.forEach(function (bytes) {
+            var kind = checkRecords([bytes])[0];
+            if (!(kind & 1)) return;
+            if ((kind & 2) && out.length) bytes = bytes.subarray(headerOf(bytes).length);
+            if (kind & 4) bytes = joined(bytes, textBytes(CR + LF));
+            out = joined(out, bytes);
+          });
+          if (out.length && lastRows(out, Infinity).length !== out.length) {
+            FS.writeFile(file, out);
+          } else if (out.length) {
+            FS.writeFile(file, joined(textBytes(HEADER_LINE + CR + LF), out));
+          }
+          try { store.known[file] = FS.stat(file).size; } catch (e) {}
+        });
+      } catch (e) {}
+      store.state = 4;
+      notify();
     };
     var reopen = function () {
       if (store.state === 0 || store.state === 1 || store.away) return;
@@ -905,7 +1237,7 @@ mergeInto(LibraryManager.library, {
       var live = store.live;
       store.live = [];
       live.forEach(function (tx) { try { tx.abort(); } catch (e) {} });
-      if (!event.persisted) return;
+      if (!event.persisted || store.state === 4) return;
       clearTimeout(store.watchdog);
       var db = store.db;
       store.db = null;
@@ -927,13 +1259,28 @@ mergeInto(LibraryManager.library, {
       if (store.state === 3) { try { open(); } catch (e) { store.fail(); } }
     }, true);
 
+    // This tab's heartbeat, for the tabs of browsers without Web Locks to judge by.
+    var beat = function () {
+      var ls = local();
+      try {
+        if (ls) { ls.setItem(BEAT + store.tab, String(now())); store.beating = true; }
+      } catch (e) { store.beating = false; }
+    };
+    beat();
+    store.beatTimer = setInterval(beat, BEAT_MS);
+    window.addEventListener('pagehide', function () {
+      try { var ls = local(); if (ls) ls.removeItem(BEAT + store.tab); } catch (e) {}
+    });
+    window.addEventListener('pageshow', function (event) { if (event.persisted) beat(); });
+    document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'visible') beat(); });
+
     // This tab's lock, held for as long as it lives.
     try {
       if (navigator.locks && navigator.locks.request) {
         navigator.locks.request(LOCK + store.tab, function () { return new Promise(function () {}); });
       }
     } catch (e) {}
-    try { open(); } catch (e) { store.fail(); }
+    try { open(); } catch (e) { store.copiesOnly(); }
   },
 
   boramsol_storage_state: function () {
@@ -948,7 +1295,7 @@ mergeInto(LibraryManager.library, {
     // A database that has never answered is given up; one that opened and is slow to
     // be read (the browser mending it after a crash, another page's write in the way)
     // goes on in the background: the game starts, its rows wait in the copies.
-    if (store.state === 0 && !store.tries) { store.fail(); return 3; }
+    if (store.state === 0 && !store.tries) { store.fail(); store.copiesOnly(); return store.state; }
     if (store.state === 0 || store.state === 1) { store.late = true; return 2; }
     return store.state;
   },
@@ -963,7 +1310,8 @@ mergeInto(LibraryManager.library, {
   boramsol_storage_status: function () {
     var store = Module['boramsolLogStorage'];
     if (!store) return 1;
-    var notKept = store.state === 3 || store.failures > 0 || (store.state !== 2 && (store.listening || store.late));
+    var notKept = store.state === 3 || store.failures > 0 || (store.state === 4 && store.copyFailed) ||
+                  (store.state !== 2 && store.state !== 4 && (store.listening || store.late));
     return (notKept ? 1 : 0) | (store.setAside > (store.setAsideTold || 0) ? 2 : 0);
   },
 

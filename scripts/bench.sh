@@ -5,7 +5,8 @@
 # the browser download (bench/process_bench.sh), then the browser build's .wasm
 # by part (bench/wasm_parts.mjs) and the browser build in Chromium beside a
 # canvas floor page and an animated one, its first visit's bytes, and Lighthouse
-# (bench/browser_bench.mjs), when build-web/site exists. Installs what it needs first.
+# (bench/browser_bench.mjs), when build-web/site exists, and the practice log's kills and
+# store (bench/log_*_bench.mjs). Installs what it needs first.
 #   scripts/bench.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,6 +51,12 @@ if [[ -f build-web/site/index.html ]]; then
   # and at 300,000 rows, some ten minutes; BORAMSOL_BENCH_QUICK=1: 3 runs at 10,000).
   if [[ -n ${BORAMSOL_BENCH_QUICK:-} ]]; then kill_args=(--runs=3 --sizes=10000); else kill_args=(); fi
   node bench/log_kill_bench.mjs "${kill_args[@]}" build-web/site || echo "log kill bench: could not measure"
+  echo
+  # The practice log's store at 1,000, 50,000 and 300,000 rows, full speed and a 4x
+  # slower CPU, one record a row beside the records merged (BORAMSOL_BENCH_QUICK=1:
+  # 1,000 and 50,000 rows at full speed).
+  if [[ -n ${BORAMSOL_BENCH_QUICK:-} ]]; then store_args=(--rows=1000,50000 --rates=1); else store_args=(); fi
+  node bench/log_store_bench.mjs "${store_args[@]}" build-web/site || echo "log store bench: could not measure everything"
 else
   echo
   echo "browser bench: not measured (no build-web/site; scripts/web.sh --build-only builds it)"

@@ -1,13 +1,14 @@
 // Everything the page calls of the browser build's game (the functions it finds on
 // Module as _boramsol_*; cmake/WebSite.cmake lists them for the linker): the page
 // going away or coming back, the practice log's file, its view, the report that the
-// view sends, the note on whether the browser keeps the log, and the merge rule
-// that the storage's JavaScript (platform/web_storage.js) uses.
+// view sends, the note on whether the browser keeps the log, and the merge rule and
+// the pass's plan that the storage's JavaScript (platform/web_storage.js) uses.
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/web_page.h"
 #include "report/session_report.h"
 #include "session/log_merge.h"
+#include "session/log_plan.h"
 #include "session/shared_session_logger.h"
 #include "web/web_entry.h"
 
@@ -214,6 +216,41 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* boramsol_merge_log(const char* stored, std
         return nullptr;
     }
 }
+
+// One pass's plan for the storage's JavaScript (session/log_plan): the snapshot's
+// text in, the plan's text out, in a buffer the caller frees; null for a snapshot
+// that does not read as one or when the plan cannot be had.
+extern "C" EMSCRIPTEN_KEEPALIVE char* boramsol_plan_log_pass(const char* snapshot, std::size_t size) {
+    try {
+        const std::optional<boramsol::PassSnapshot> read =
+            boramsol::read_pass_snapshot(std::string_view(snapshot, size));
+        if (!read) return nullptr;
+        const std::string plan = boramsol::pass_plan_text(boramsol::plan_log_pass(*read));
+        char* buffer = static_cast<char*>(std::malloc(plan.size() + 1));
+        if (!buffer) return nullptr;
+        std::memcpy(buffer, plan.c_str(), plan.size() + 1);
+        return buffer;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Checks `count` stored records for the storage's JavaScript, their bytes one after
+// another in `bytes` and their sizes in `sizes`: out[i] is 0 for a record that is
+// not whole rows of this log, else 1, plus 2 when it begins with the header line and
+// 4 when its last row has no line end.
+extern "C" EMSCRIPTEN_KEEPALIVE void boramsol_check_log_records(const char* bytes, const std::uint32_t* sizes,
+                                                                std::uint32_t count, std::uint8_t* out) {
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const boramsol::LogRecordCheck check = boramsol::check_log_record(std::string_view(bytes + at, sizes[i]));
+        at += sizes[i];
+        out[i] = static_cast<std::uint8_t>((check.usable ? 1 : 0) | (check.headed ? 2 : 0) | (check.unended ? 4 : 0));
+    }
+}
+
+// How often a tab of the storage's JavaScript beats (the plan judges by it).
+extern "C" EMSCRIPTEN_KEEPALIVE int boramsol_log_beat_ms() { return static_cast<int>(boramsol::LOG_BEAT_MS); }
 
 // What the page's menu says beside the practice log's buttons: "" while the log is
 // kept, else the texts (one paragraph each, separated by a line feed).

@@ -3,7 +3,7 @@
 // of one, the storage full, the database deleted and the site's data cleared while
 // a tab is open (its writes refused as a full storage refuses them), a stored record and a copy that are not this game's log, and a log
 // stored by the build before this one taken over, also when the browser is killed
-// during that first load. Each case counts the rows of a fresh tab's file after a
+// during that first load, and that build's file begun after this one's first row. Each case counts the rows of a fresh tab's file after a
 // restart against the rows expected. The long runs (20 kills at 10,000 and 300,000
 // rows) are bench/log_kill_bench.mjs.
 import { describe, test, before, after } from 'node:test';
@@ -141,6 +141,88 @@ describe('the browser killed', () => {
   });
 });
 
+describe('builds taking turns', () => {
+  test('the previous release\'s whole file begun after this build\'s first row: one header line', GUARD, async () => {
+    const profile = newProfile();
+    let { chromium, page } = await restart(profile);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const mine = await lastRow(page);
+    await chromium.close();
+    // The previous release, served meanwhile, reads only its own record and begins it afresh.
+    chromium = await startChromium(profile);
+    const earlier = rowsOf(1);
+    await storeAsEarlierBuild(await blankOn(chromium, site.baseUrl), logOf(earlier));
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    const text = await fileOf(page);
+    assert.deepEqual(linesOf(text), [HEADER, earlier.slice(0, -2), mine]);
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), text, 'the same bytes at the next start');
+    await chromium.close();
+  });
+});
+
+describe('the records merged now and then', () => {
+  // The database as a long-lived profile of this build has it: every save's rows in a
+  // record of their own, the first with the header.
+  function storeRecords(page, rows) {
+    return page.evaluate(([file, header, rows]) => new Promise((resolve) => {
+      const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.delete(file);
+        files.put({ generation: 'g', tabs: {}, files: { [file]: true } }, '/session_logs#tabs');
+        rows.forEach((row, i) => {
+          const key = `/session_logs#rows:${file}:${String(i + 1).padStart(12, '0')}`;
+          files.put({ rows: bytes(`${i ? '' : `${header}\r\n`}${row}\r\n`), tab: 't', seq: i + 1, at: 1 }, key);
+        });
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+      };
+    }), [LOG_PATH, HEADER, rows]);
+  }
+  function recordKeys(page) {
+    return page.evaluate((file) => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .getAllKeys(IDBKeyRange.bound(`/session_logs#rows:${file}:`, `/session_logs#rows:${file}:\uffff`));
+        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+      };
+    }), LOG_PATH);
+  }
+
+  test('300 records become one a few seconds after the start, the file byte for byte; not again that day', GUARD, async () => {
+    const profile = newProfile();
+    let chromium = await startChromium(profile);
+    const blank = await blankOn(chromium, site.baseUrl);
+    await storeAsEarlierBuild(blank, '');
+    const rows = rowsOf(300).split('\r\n').slice(0, -1);
+    await storeRecords(blank, rows);
+    let page = await openOn(chromium, site.baseUrl);
+    await loaded(page);
+    const text = await fileOf(page);
+    assert.deepEqual(linesOf(text), [HEADER, ...rows]);
+    await page.waitForFunction(() => window.Module.boramsolLogStorage.compactions === 1, null, { timeout: 20000 });
+    assert.equal((await recordKeys(page)).length, 1);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const after = await fileOf(page);
+    assert.equal(after.slice(0, text.length), text);
+    assert.equal(linesOf(after).length, 302);
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), after, 'the same bytes from the merged record');
+    await new Promise((r) => setTimeout(r, 7000));
+    assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.compactions || 0), 0, 'once a day');
+    assert.equal((await recordKeys(page)).length, 2);
+    await chromium.close();
+  });
+});
+
 describe('the storage failing with a tab open', () => {
   test('the storage full: kept in the tab, said on the menu, nothing lost, stored once there is room', GUARD, async () => {
     const profile = newProfile();
@@ -177,8 +259,12 @@ describe('the storage failing with a tab open', () => {
     await waitForScreen(page, 'the menu', onMenu);
     assert.equal(linesOf(await fileOf(page)).length, 4, 'stored row and copy rows after the reload');
     assert.ok((await statusOf(page)).startsWith(NOT_KEPT), await statusOf(page));
-    // Room again: the next save stores everything, once.
+    // Room again: a retry on its timer stores everything, once, and the note goes
+    // before any other game.
     await page.evaluate(() => sessionStorage.removeItem('storage-full'));
+    await page.waitForFunction(() => window.Module.boramsolLogStorage.failures === 0 &&
+      !window.Module.boramsolLogStorage.unstored, null, { timeout: 70000 });
+    assert.equal(await statusOf(page), '');
     await answerOnceAndEscape(page);
     await page.waitForFunction(() => window.Module.boramsolLogStorage.failures === 0 &&
       !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy, null, { timeout: 10000 });
@@ -239,6 +325,57 @@ describe('the storage failing with a tab open', () => {
 });
 
 describe('what the log cannot read', () => {
+  test('stored records of rows that are not this log\'s are set aside, said once; a lost line end mended', GUARD, async () => {
+    const profile = newProfile();
+    let chromium = await startChromium(profile);
+    const blank = await blankOn(chromium, site.baseUrl);
+    const rows = rowsOf(2);
+    const [first, second] = rows.split('\r\n');
+    await storeAsEarlierBuild(blank, '');  // the database as the game makes it
+    await blank.evaluate(([file, header, first, second]) => new Promise((resolve) => {
+      const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.delete(file);
+        files.put({ generation: 'g', tabs: {}, files: { [file]: true } }, '/session_logs#tabs');
+        const key = (n) => `/session_logs#rows:${file}:${String(n).padStart(12, '0')}`;
+        files.put({ rows: bytes(`${header}\r\n${first}\r\n`), tab: 'a', at: 1 }, key(1));
+        files.put(`${second}\r\n`, key(2));                                 // text, not bytes
+        files.put({ lines: [second], version: 9 }, key(3));                   // a later build's shape
+        files.put({ rows: Uint8Array.from([0, 255, 13, 10, 7]), tab: 'b', at: 1 }, key(4));  // junk bytes
+        files.put({ rows: bytes(second), tab: 'c', at: 1 }, key(5));          // its line end lost
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+      };
+    }), [LOG_PATH, HEADER, first, second]);
+    let page = await openOn(chromium, site.baseUrl);
+    await loaded(page);
+    await waitForScreen(page, 'the menu', onMenu);
+    assert.equal(await statusOf(page), SET_ASIDE);
+    assert.deepEqual(linesOf(await fileOf(page)), [HEADER, first, second]);
+    await answerOnceAndEscape(page);
+    assert.equal(await statusOf(page), '', 'said once');
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const aside = await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .getAllKeys(IDBKeyRange.bound('/session_logs#aside:', '/session_logs#aside:\uffff'));
+        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+      };
+    }));
+    assert.equal(aside.length, 3, aside.join('\n'));
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    const lines = linesOf(await fileOf(page));
+    assert.deepEqual(lines.slice(0, 3), [HEADER, first, second]);
+    assert.equal(lines.length, 4, 'the game\'s row on a line of its own');
+    assert.equal(await statusOf(page), '');
+    await chromium.close();
+  });
+
+
   test('a stored record of another kind and a junk copy are kept aside, said once, never taken in', GUARD, async () => {
     const profile = newProfile();
     let chromium = await startChromium(profile);

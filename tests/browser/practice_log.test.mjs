@@ -1,6 +1,6 @@
 // The practice log in the browser: kept in the browser's storage across a reload,
 // offered from the start menu as the game's CSV file and as the caregivers' chart,
-// and still written (in memory) where the browser keeps nothing.
+// and kept in the copies in localStorage where the browser has no IndexedDB.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -106,7 +106,7 @@ function leftCopies(page) {
 function settled(page) {
   return page.waitForFunction(() => {
     const s = window.Module && window.Module.boramsolLogStorage;
-    return s && s.state === 2 && !s.busy && !s.again;
+    return s && s.state === 2 && !s.busy && !s.again && !s.judging;
   }, null, { timeout: 10000 });
 }
 
@@ -326,13 +326,13 @@ describe('the practice log in the browser', () => {
       await settled(page);
       stored = await record(null);
       assert.ok(!stored.text.includes(extra), 'a copy taken before is not taken again');
-      assert.deepEqual(Object.keys(stored.tabs).sort(), ['goneWithCopy', own].sort(),
-        'a tab gone long ago is forgotten, unless its copy is still there');
+      // Forgotten once known to be gone (no lock held), its copy taken and removed.
+      assert.deepEqual(Object.keys(stored.tabs), [own], 'tabs gone long ago are forgotten');
       assert.deepEqual(await leftCopies(page), []);
       await answerOnceAndEscape(page);
       await settled(page);
       stored = await record(null);
-      assert.deepEqual(Object.keys(stored.tabs), [own], 'and once its copy is gone, it is forgotten too');
+      assert.deepEqual(Object.keys(stored.tabs), [own]);
       assert.equal(crlfLines(stored.text).length, 4, 'a header and three rows');
       assert.equal(await localFile(page), stored.text);
       assert.deepEqual(game.problems, []);
@@ -395,22 +395,28 @@ describe('the practice log in the browser', () => {
     }],
   ];
   for (const [what, initScript] of withoutStorage) {
-    test(`when ${what} the game still plays and keeps its log in memory`, HANG_GUARD, async () => {
+    test(`when ${what} the game still plays and the copies in localStorage keep its log`, HANG_GUARD, async () => {
       const game = await openGame(env, { initScript });
       const { page } = game;
       try {
         await answerOnceAndEscape(page);
-        assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.state), 3, 'not kept');
+        assert.equal(await page.evaluate(() => window.Module.boramsolLogStorage.state), 4, 'kept in the copies');
         expectOneRow((await download(page)).text, 1);
         await page.click('#log-open');
         const log = await waitForLog(page, 'the chart view', (l) => l.view);
         assert.equal(log.view.stopped, 1);
         await page.click('#log-back');
-        // Nothing was kept: after a reload there is no log.
+        // The visit's game is still there after a reload, and the next one after it.
         await page.reload();
         await waitForScreen(page, 'the menu after the reload', onMenu);
-        await page.click('#log-open');
-        await waitForLog(page, 'the "no log yet" note', (l) => l.note === NO_LOG_YET);
+        expectOneRow((await download(page)).text, 1);
+        await answerOnceAndEscape(page);
+        await page.reload();
+        await waitForScreen(page, 'the menu after the second reload', onMenu);
+        const lines = crlfLines((await download(page)).text);
+        assert.equal(lines.length, 3, lines.join('\n'));
+        assert.equal(lines[0], HEADER);
+        assert.equal(lines.filter((l) => l === HEADER).length, 1);
         assert.deepEqual(game.problems, []);
       } finally {
         await game.close();
