@@ -6,7 +6,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startBrowser, openGame, waitForScreen, screenshot, onMenu, onQuestion, shownQuestion, proverbEndings, answerFor,
+  startBrowser, openGame, waitForScreen, useDefaultFont, screenshot, onMenu, onQuestion, shownQuestion, proverbEndings, answerFor,
   accessibilityViolations, READ_FIRST_MS,
 } from './harness.mjs';
 import { brokenWords } from './word_check.mjs';
@@ -262,11 +262,7 @@ describe('천천히 배우기 at every size', HANG_GUARD, () => {
       });
       const { page } = game;
       try {
-        if (c.font) {
-          const cdp = await page.context().newCDPSession(page);
-          await cdp.send('Page.setFontSizes', { fontSizes: { standard: c.font, fixed: 13 } });
-          await page.reload();
-        }
+        if (c.font) await useDefaultFont(page, c.font);
         await waitForScreen(page, 'the menu', onMenu, 60000);
         await page.locator('#start-button').click();
         await waitForScreen(page, 'question 1', onQuestion(1));

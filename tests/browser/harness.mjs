@@ -306,6 +306,16 @@ export async function waitForScreen(page, what, check, timeout = 10000, { readFi
   return screen;
 }
 
+// The player's default font size (Chromium's setting), then the page loaded again
+// with it. The game is waited for first: a reload while its code is still coming
+// would break that download off, which the page's checks count as a failed request.
+export async function useDefaultFont(page, standard) {
+  await waitForScreen(page, 'the menu before the font is set', (s) => s.menu && !s.loading, 60000);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Page.setFontSizes', { fontSizes: { standard, fixed: 13 } });
+  await page.reload();
+}
+
 // The questions of a level, and the screens a test waits for most: the menu ready
 // to use, and question `number` of the level asked with nothing over it.
 export const QUESTIONS = 5;

@@ -229,8 +229,11 @@ function copyInto(from, to, names) {
   for (const name of names) fs.cpSync(path.join(from, name), path.join(to, name), { recursive: true });
 }
 
+// What the page keeps in localStorage of the practice log, without each open tab's
+// heartbeat (a tab's own sign of life, which goes with the tab).
 function localStorageOf(page) {
-  return page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
+  return page.evaluate(() => Object.fromEntries(Object.entries(localStorage)
+    .filter(([key]) => !key.startsWith('boramsol-tab-beat:'))));
 }
 
 describe('updates', () => {

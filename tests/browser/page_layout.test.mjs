@@ -5,7 +5,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startBrowser, openGame, waitForScreen, onMenu, onQuestion, screenshot, shownQuestion,
+  startBrowser, openGame, waitForScreen, useDefaultFont, onMenu, onQuestion, screenshot, shownQuestion,
 } from './harness.mjs';
 
 const HANG_GUARD = { timeout: 120000 };
@@ -148,9 +148,7 @@ describe('the player\'s default font size', () => {
       });
       const { page } = game;
       try {
-        const cdp = await page.context().newCDPSession(page);
-        await cdp.send('Page.setFontSizes', { fontSizes: { standard, fixed: 13 } });
-        await page.reload();
+        await useDefaultFont(page, standard);
         await waitForScreen(page, 'the menu', onMenu);
         await page.locator('#start-button').tap();
         await waitForScreen(page, 'question 1', onQuestion(1));

@@ -7,7 +7,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startBrowser, openGame, waitForScreen, onMenu, onQuestion, pollUntil, screenshot, QUESTIONS,
+  startBrowser, openGame, waitForScreen, useDefaultFont, onMenu, onQuestion, pollUntil, screenshot, QUESTIONS, READ_FIRST_MS,
 } from './harness.mjs';
 import { FILE_NAME, HEADER } from './log_helpers.mjs';
 import { brokenWords } from './word_check.mjs';
@@ -35,9 +35,7 @@ async function openAtSize(size) {
     viewport: size.viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: size.dpr,
   });
   if (size.font) {
-    const cdp = await game.page.context().newCDPSession(game.page);
-    await cdp.send('Page.setFontSizes', { fontSizes: { standard: size.font, fixed: 13 } });
-    await game.page.reload();
+    await useDefaultFont(game.page, size.font);
     await game.page.waitForFunction(() => window.__pellamGameUi);
   }
   game.press = (selector) => (touch ? game.page.locator(selector).tap() : game.page.locator(selector).click());
@@ -103,6 +101,8 @@ describe('words stay whole', () => {
         await press('#stop-button');
         await pollUntil(() => page.evaluate(() => !document.getElementById('stop-veil').hidden), Boolean, 'the stop question');
         await look('stop-question');
+        // As she would: the question read before its answer (a quicker press is held back).
+        await page.waitForTimeout(READ_FIRST_MS);
         await press('#stop-no');
         for (let n = 1; n <= QUESTIONS; n++) {
           await waitForScreen(page, `question ${n}`, onQuestion(n));
