@@ -117,6 +117,8 @@ ChoiceGame::ChoiceGame(const TitleSettings& title, EngineEnvironment environment
     settings_file_ = std::move(environment.settings_file);
     settings_fallback_file_ = std::move(environment.settings_fallback_file);
     gentle_learning = load_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}).gentle_learning;
+    // The browser's page shows its own "그만하기" over the canvas.
+    if (!web_) ui_renderer->top_bar_button = std::string(STOP_LABEL);
 }
 
 ChoiceGame::~ChoiceGame() = default;
@@ -196,6 +198,10 @@ bool ChoiceGame::handle_events() {
 }
 
 void ChoiceGame::_handle_key(SDL_Keycode key) {
+    if (stop_asking) {
+        _handle_stop_question_key(key);
+        return;
+    }
     switch (key) {
         case SDLK_i:
             if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
@@ -237,6 +243,32 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
     }
 }
 
+void ChoiceGame::_handle_stop_question_key(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+            // As on the page: Escape on the question keeps playing, the safe way.
+            _keep_playing();
+            break;
+        case SDLK_LEFT:
+        case SDLK_RIGHT:
+        case SDLK_UP:
+        case SDLK_DOWN:
+            stop_focus_index = move_rect_focus({stop_keep_rect(), stop_leave_rect()}, stop_focus_index, key);
+            break;
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+            if (_press_too_soon()) break;
+            if (stop_focus_index == 1) {
+                _confirm_stop();
+            } else {
+                _keep_playing();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 bool ChoiceGame::_press_goes_to_study() {
     if (level_study_active()) {
         _advance_study();
@@ -262,6 +294,19 @@ void ChoiceGame::_pointer_event(const SDL_Event& event) {
 
 void ChoiceGame::_pointer_pressed(Point pointer_pos) {
     if (_press_too_soon()) return;
+    if (stop_asking) {
+        // Only its two buttons answer the question; a press beside them is a slip.
+        if (stop_keep_rect().contains(pointer_pos)) {
+            _keep_playing();
+        } else if (stop_leave_rect().contains(pointer_pos)) {
+            _confirm_stop();
+        }
+        return;
+    }
+    if (stop_button_shows() && stop_button_rect().contains(pointer_pos)) {
+        _open_stop_question();
+        return;
+    }
     if (state == GAME_STATES.MENU) {
         // The desktop's toggle is on the menu, where a press anywhere else starts.
         if (!web_ && gentle_toggle_rect().contains(pointer_pos)) {
@@ -314,14 +359,16 @@ bool ChoiceGame::at_rest() const {
     // frame rate, or a rest would stretch it from 0.4 s to seconds. A waiting
     // message rests once "다음" counts, for the same reason.
     const bool waiting_settled = answer_waits() && feedback_waited >= GENTLE_NEXT_GUARD_FRAMES;
-    return !had_events_ && (feedback_timer == 0 || waiting_settled) && !press_guard_running() &&
+    return !had_events_ && (feedback_timer == 0 || waiting_settled || stop_asking) && !press_guard_running() &&
            last_frame_reused_ &&
            (!frame_adapter_ || frame_adapter_->settled());
 }
 
 void ChoiceGame::_own_update() {
-    // A message that waits for "다음" does not count down.
-    if (answer_waits()) {
+    // A message that waits for "다음" does not count down, nor one under the
+    // question "그만할까요?".
+    if (stop_asking) {
+    } else if (answer_waits()) {
         if (feedback_waited < GENTLE_NEXT_GUARD_FRAMES) ++feedback_waited;
     } else if (feedback_timer > 0) {
         feedback_timer -= 1;
@@ -340,6 +387,7 @@ ChoiceGame::ShownScreen ChoiceGame::_current_screen() const {
         screen_now.question = level_manager->get_level_info().question;
         screen_now.study_index = study_index;
         screen_now.study_phase = study_phase;
+        screen_now.stop_asking = stop_asking;
     }
     return screen_now;
 }
@@ -349,9 +397,11 @@ void ChoiceGame::_note_shown_screen() {
     if (screen_now == shown_screen_) return;
     // A press on a level's summary or on the game's end that leads to the menu may
     // be the first of a double tap; leaving a game by Escape or from the guide is not.
+    // So may a press on the question "그만할까요?", for the screen that follows it.
+    after_stop_question_ = shown_screen_.stop_asking;
     menu_after_press_ = screen_now.state == GAME_STATES.MENU &&
                         (shown_screen_.state == GAME_STATES.LEVEL_COMPLETE ||
-                         shown_screen_.state == GAME_STATES.GAME_COMPLETE);
+                         shown_screen_.state == GAME_STATES.GAME_COMPLETE || after_stop_question_);
     shown_screen_ = screen_now;
     screen_shown_at_ = timer_steps_;
 }
@@ -359,8 +409,11 @@ void ChoiceGame::_note_shown_screen() {
 bool ChoiceGame::press_guard_running() const {
     // The menu is guarded only when a summary's press led to it (a double tap on
     // the game's last button must not start a new game).
+    // So is the answer's message when the question "그만할까요?" shows over it or has
+    // just closed (its "다음" may lie under the question's buttons).
     const std::string_view s = shown_screen_.state;
-    if (s == GAME_STATES.FEEDBACK || (s == GAME_STATES.MENU && !menu_after_press_)) return false;
+    const bool feedback_unguarded = s == GAME_STATES.FEEDBACK && !shown_screen_.stop_asking && !after_stop_question_;
+    if (feedback_unguarded || (s == GAME_STATES.MENU && !menu_after_press_)) return false;
     return timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
 }
 
@@ -511,8 +564,35 @@ void ChoiceGame::_return_to_menu(bool keep_guide_place) {
     feedback_waiting = false;
     feedback_text.clear();
     summary_lines.clear();
+    stop_asking = false;
     if (!keep_guide_place) license_scroll_offset = 0;
     state = GAME_STATES.MENU;
+}
+
+// ---- "그만하기" and "그만할까요?" on the desktop
+
+bool ChoiceGame::stop_button_shows() const {
+    return !web_ && ui_renderer->top_bar_button &&
+           (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK);
+}
+
+Rect ChoiceGame::stop_button_rect() const {
+    if (!stop_button_shows()) return Rect{};
+    // The study screen's top bar has one row of side lines, a question's two.
+    return ui_renderer->top_bar_button_rect(level_study_active() ? 1 : 2);
+}
+
+void ChoiceGame::_open_stop_question() {
+    if (!stop_button_shows() || stop_asking) return;
+    stop_asking = true;
+    stop_focus_index = 0;
+}
+
+void ChoiceGame::_keep_playing() { stop_asking = false; }
+
+void ChoiceGame::_confirm_stop() {
+    if (!stop_asking) return;
+    _return_to_menu();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -551,6 +631,7 @@ void ChoiceGame::_own_draw() {
                 ui_renderer->draw_feedback(feedback_text, feedback_color);
             }
         }
+        if (stop_asking && !web_) _draw_stop_question();
     } else if (state == GAME_STATES.LEVEL_COMPLETE) {
         ui_renderer->draw_level_complete(summary_lines, false);
     } else if (state == GAME_STATES.GAME_COMPLETE) {
@@ -654,6 +735,8 @@ std::string ChoiceGame::_frame_signature() const {
             w.text(feedback_text);
             w.color(feedback_color);
         }
+        w.number(stop_asking);
+        w.number(stop_focus_index);
         w.number(answer_waits());
         if (answer_waits()) {
             w.number(feedback_chosen_index);
@@ -868,6 +951,81 @@ void ChoiceGame::_draw_gentle_answer() {
     draw_panel(screen, next, COLORS.ACCENT, COLORS.HEADER, 18, 4);
     draw_button(screen, next.inflate(-8, -8), lang.get_text("gentle_next"), medium, COLORS.ACCENT, COLORS.ACCENT,
                 COLORS.BLACK);
+}
+
+namespace {
+
+constexpr int STOP_PANEL_PADDING = 40;
+constexpr int STOP_TITLE_GAP = 18;
+constexpr int STOP_BUTTONS_GAP = 32;
+
+}  // namespace
+
+std::vector<std::string> ChoiceGame::_stop_explained_lines() const {
+    const int width = std::min(960, display_settings_.SCREEN_WIDTH - 80) - 2 * STOP_PANEL_PADDING;
+    return wrap_text(STOP_EXPLAINED_TEXT, ui_renderer->font_medium, std::max(1, width));
+}
+
+Rect ChoiceGame::stop_panel_rect() const {
+    // In the middle of the picture, away from the top bar's "그만하기": the title, the
+    // explanation and the two buttons, from the fonts' line sizes.
+    const UIRenderer& ui = *ui_renderer;
+    const int width = std::min(960, display_settings_.SCREEN_WIDTH - 80);
+    const int lines = static_cast<int>(_stop_explained_lines().size());
+    const int button_height = std::max(96, ui.medium_line + 40);
+    const int height = 2 * STOP_PANEL_PADDING + ui.large_line + STOP_TITLE_GAP + lines * (ui.medium_line + 8) +
+                       STOP_BUTTONS_GAP + button_height;
+    return Rect::from_center({display_settings_.SCREEN_WIDTH / 2, display_settings_.SCREEN_HEIGHT / 2}, width,
+                             height);
+}
+
+Rect ChoiceGame::stop_keep_rect() const {
+    const Rect panel = stop_panel_rect();
+    const int button_height = std::max(96, ui_renderer->medium_line + 40);
+    const int width = (panel.width - 2 * STOP_PANEL_PADDING - 32) / 2;
+    return Rect{panel.x + STOP_PANEL_PADDING, panel.bottom() - STOP_PANEL_PADDING - button_height, width,
+                button_height};
+}
+
+Rect ChoiceGame::stop_leave_rect() const {
+    const Rect keep = stop_keep_rect();
+    return Rect{keep.right() + 32, keep.y, keep.width, keep.height};
+}
+
+void ChoiceGame::_draw_stop_question() {
+    // A soft layer of the background's colour over the game, the question's panel and
+    // its buttons; "계속하기" filled like the other buttons that go on.
+    if (!stop_veil_ && screen) {
+        stop_veil_.reset(SDL_CreateRGBSurfaceWithFormat(0, display_settings_.SCREEN_WIDTH,
+                                                        display_settings_.SCREEN_HEIGHT, 32,
+                                                        SDL_PIXELFORMAT_ARGB8888));
+        if (stop_veil_) {
+            const Color bg = COLORS.BACKGROUND;
+            SDL_FillRect(stop_veil_.get(), nullptr, SDL_MapRGBA(stop_veil_->format, bg.r, bg.g, bg.b, 210));
+            SDL_SetSurfaceBlendMode(stop_veil_.get(), SDL_BLENDMODE_BLEND);
+        }
+    }
+    if (stop_veil_) SDL_BlitSurface(stop_veil_.get(), nullptr, screen, nullptr);
+
+    const UIRenderer& ui = *ui_renderer;
+    const Rect panel = stop_panel_rect();
+    draw_panel(screen, panel, COLORS.WHITE, COLORS.HEADER, 24, 4);
+    const int inner_x = panel.x + STOP_PANEL_PADDING;
+    const int inner_w = panel.width - 2 * STOP_PANEL_PADDING;
+    int y = panel.y + STOP_PANEL_PADDING;
+    draw_wrapped_text(screen, STOP_QUESTION_TEXT, ui.font_large, COLORS.BLACK, {inner_x, y, inner_w, ui.large_line});
+    y += ui.large_line + STOP_TITLE_GAP;
+    for (const std::string& line : _stop_explained_lines()) {
+        draw_wrapped_text(screen, line, ui.font_medium, COLORS.DARK_GRAY, {inner_x, y, inner_w, ui.medium_line});
+        y += ui.medium_line + 8;
+    }
+    const Rect keep = stop_keep_rect();
+    const Rect leave = stop_leave_rect();
+    draw_panel(screen, keep, COLORS.ACCENT, COLORS.HEADER, 18, 4);
+    draw_button(screen, keep.inflate(-8, -8), KEEP_PLAYING_LABEL, ui.font_medium, COLORS.ACCENT, COLORS.ACCENT,
+                COLORS.BLACK);
+    draw_button(screen, leave, STOP_LABEL, ui.font_medium, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
+    draw_rect_focus(screen, stop_focus_index == 1 ? leave : keep, COLORS.ACCENT);
 }
 
 const FontHandle& ChoiceGame::_study_line_font(int size) {
