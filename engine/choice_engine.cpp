@@ -304,7 +304,10 @@ void ChoiceGame::_pointer_pressed(Point pointer_pos) {
         return;
     }
     if (stop_button_shows() && stop_button_rect().contains(pointer_pos)) {
-        _open_stop_question();
+        // The answer's message takes no other press, but this one is guarded too: the
+        // press that answered may be the first of two.
+        const bool message_new = state == GAME_STATES.FEEDBACK && timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
+        if (!message_new) _open_stop_question();
         return;
     }
     if (state == GAME_STATES.MENU) {
