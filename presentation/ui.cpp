@@ -399,8 +399,30 @@ void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, cons
     if (center_line && !center_line->empty()) {
         // Too wide for the room between the side lines: once more in the small font.
         TextImage image = make_text_image(r.font_medium, *center_line, COLORS.HEADER, r.caching);
-        if (image.width > r.width_ - TOP_BAR_SIDE_ROOM) image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
-        const Rect rect = Rect::from_center({half(r.width_), 16 + half(header_height)}, image.width, image.height);
+        int center_x = half(r.width_);
+        if (!r.top_bar_button) {
+            if (image.width > r.width_ - TOP_BAR_SIDE_ROOM) {
+                image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
+            }
+        } else {
+            // With the button the right lines sit further in: the line is centred in
+            // the room left between the side lines, 24 px from each.
+            int left_end = 44;
+            for (const std::string& line : left_lines) left_end = std::max(left_end, 44 + r.font_small.measure(line).width);
+            int right_start = right_edge;
+            if (right_lines) {
+                for (const std::string& line : *right_lines) {
+                    right_start = std::min(right_start, right_edge - r.font_small.measure(line).width);
+                }
+            }
+            const int room_left = left_end + 24;
+            const int room_right = std::max(room_left, right_start - 24);
+            if (image.width > room_right - room_left) {
+                image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
+            }
+            center_x = half(room_left + room_right);
+        }
+        const Rect rect = Rect::from_center({center_x, 16 + half(header_height)}, image.width, image.height);
         blit_at(r.screen, image, rect.x, rect.y);
     }
 }
