@@ -846,7 +846,7 @@ void ChoiceGame::_draw_gameplay() {
             continue;
         }
         const std::string& text = i < trial->options.size() ? trial->options[i] : std::string();
-        draw_button(screen, r, web_ ? std::string_view() : std::string_view(text), medium, COLORS.WHITE,
+        draw_button(screen, r, web_ ? std::string_view() : std::string_view(text), ui_renderer->font_button, COLORS.WHITE,
                     COLORS.PANEL_BORDER, COLORS.BLACK);
         if (web_) {
             _add_web_content_block(r, text,
@@ -952,7 +952,7 @@ void ChoiceGame::_draw_gentle_answer() {
     const Rect proverb{text_x, message.bottom() + 4, text_w, std::max(0, board_rect.bottom() - 20 - message.bottom())};
     draw_wrapped_text(screen, feedback_proverb, medium, COLORS.BLACK, proverb);
     draw_panel(screen, next, COLORS.ACCENT, COLORS.HEADER, 18, 4);
-    draw_button(screen, next.inflate(-8, -8), lang.get_text("gentle_next"), medium, COLORS.ACCENT, COLORS.ACCENT,
+    draw_button(screen, next.inflate(-8, -8), lang.get_text("gentle_next"), ui_renderer->font_button, COLORS.ACCENT, COLORS.ACCENT,
                 COLORS.BLACK);
 }
 
@@ -1025,9 +1025,9 @@ void ChoiceGame::_draw_stop_question() {
     const Rect keep = stop_keep_rect();
     const Rect leave = stop_leave_rect();
     draw_panel(screen, keep, COLORS.ACCENT, COLORS.HEADER, 18, 4);
-    draw_button(screen, keep.inflate(-8, -8), KEEP_PLAYING_LABEL, ui.font_medium, COLORS.ACCENT, COLORS.ACCENT,
+    draw_button(screen, keep.inflate(-8, -8), KEEP_PLAYING_LABEL, ui.font_button, COLORS.ACCENT, COLORS.ACCENT,
                 COLORS.BLACK);
-    draw_button(screen, leave, STOP_LABEL, ui.font_medium, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
+    draw_button(screen, leave, STOP_LABEL, ui.font_button, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
     draw_rect_focus(screen, stop_focus_index == 1 ? leave : keep, COLORS.ACCENT);
 }
 

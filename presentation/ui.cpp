@@ -176,9 +176,10 @@ UIRenderer::UIRenderer(SDL_Surface* screen, const LanguageManager& language_mana
     : screen(screen),
       lang(language_manager),
       // A type size below one pixel cannot be loaded; it gets the smallest there is.
-      font_large(load_ui_font(std::max(1, font_size_large))),
+      font_large(load_ui_bold_font(std::max(1, font_size_large))),
       font_medium(load_ui_font(std::max(1, font_size_medium))),
       font_small(load_ui_font(std::max(1, font_size_small))),
+      font_button(load_ui_bold_font(std::max(1, font_size_medium))),
       large_line(font_large.line_size()),
       medium_line(font_medium.line_size()),
       small_line(font_small.line_size()),
@@ -352,7 +353,7 @@ Rect UIRenderer::top_bar_button_rect(std::size_t rows) const {
     // taller than the medium type by 34 px at least), at least twice as wide as
     // high, and wide enough for its label with room on both sides.
     const int height = std::min(top_bar_height(rows), 200) - 16;
-    const int width = std::max(font_medium.measure(*top_bar_button).width + 64, 2 * height);
+    const int width = std::max(font_button.measure(*top_bar_button).width + 64, 2 * height);
     return Rect{width_ - 20 - 8 - width, 16 + 8, width, height};
 }
 
@@ -375,7 +376,7 @@ void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, cons
     int right_edge = r.width_ - 44;
     if (r.top_bar_button) {
         const Rect button = r.top_bar_button_rect(rows);
-        draw_button(r.screen, button, *r.top_bar_button, r.font_medium, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
+        draw_button(r.screen, button, *r.top_bar_button, r.font_button, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
         right_edge = button.x - 20;
     }
 

@@ -85,9 +85,11 @@ public:
 
     SDL_Surface* screen = nullptr;
     const LanguageManager& lang;
-    FontHandle font_large;
+    FontHandle font_large;  // the titles', in the bold face when there is one
     FontHandle font_medium;
     FontHandle font_small;
+    // The buttons' labels: the medium size in the bold face when there is one.
+    FontHandle font_button;
     int large_line = 0;
     int medium_line = 0;
     int small_line = 0;
