@@ -1101,7 +1101,9 @@ void ChoiceGame::_draw_center_text(const Rect& rect, const std::string& text, co
                                 {"lineHeight", 1.25}});
         return;
     }
-    draw_wrapped_text(screen, text, font, COLORS.BLACK, rect);
+    // The page shows such a text bold: the desktop too, in the medium size.
+    const bool bold = weight >= 700 && &font == &ui_renderer->font_medium;
+    draw_wrapped_text(screen, text, bold ? ui_renderer->font_button : font, COLORS.BLACK, rect);
 }
 
 StyleValue ChoiceGame::_css_color(const StyleValue& value) {
