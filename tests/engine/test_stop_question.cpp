@@ -200,3 +200,39 @@ TEST(StopQuestion, TheBrowserCanvasHasNoButtonOfItsOwn) {
     EXPECT_FALSE(h.game->stop_asking);
     EXPECT_EQ(h.game->state, GAME_STATES.PLAYING);
 }
+
+TEST(StopQuestion, AKeptFrameIsNeverAStaleOne) {
+    // Frames that look the same as the one before are not drawn again: opening the
+    // question, moving its focus and closing it must each be drawn.
+    auto pixels_of = [](Harness<>& h) {
+        const SDL_Surface* s = h.game->screen;
+        const auto* bytes = static_cast<const unsigned char*>(s->pixels);
+        return std::vector<unsigned char>(bytes, bytes + static_cast<std::size_t>(s->pitch) * s->h);
+    };
+    Harness<> h;
+    h.game->ui_renderer->replace_drawings(nullptr);  // a recording renderer keeps no frame
+    h.press(SDLK_SPACE);
+    h.frames(2);
+    const std::vector<unsigned char> question = pixels_of(h);
+    const long long reused = h.game->frames_reused();
+    h.push(click_at(h.game->stop_button_rect()));
+    h.frames(2);
+    const std::vector<unsigned char> asking = pixels_of(h);
+    EXPECT_NE(asking, question);
+    h.push(key_event(SDLK_RIGHT));
+    h.frames(2);
+    const std::vector<unsigned char> on_leave = pixels_of(h);
+    EXPECT_NE(on_leave, asking);
+    h.push(key_event(SDLK_ESCAPE));
+    h.frames(2);
+    EXPECT_EQ(pixels_of(h), question);
+    EXPECT_GT(h.game->frames_reused(), reused) << "frames were kept meanwhile";
+    // Each of them as drawn from scratch.
+    h.wait_out_press_guard();
+    h.push(click_at(h.game->stop_button_rect()));
+    h.frames(2);
+    EXPECT_EQ(pixels_of(h), asking);
+    h.game->set_frame_reuse(false);
+    h.frames(1);
+    EXPECT_EQ(pixels_of(h), asking);
+}
