@@ -154,6 +154,32 @@ TEST(StopQuestion, ADoubleClickNeverDoesASecondThing) {
     }
 }
 
+TEST(StopQuestion, ADoubleClickOnKeepPlayingNeverPressesNextOfAWaitingMessage) {
+    // "천천히 배우기": the message waits for its "다음", which may lie under the question.
+    Harness<> h;
+    h.game->set_gentle_learning(true);
+    h.press(SDLK_SPACE);
+    h.frames(1);
+    h.press(SDLK_SPACE);  // an answer; its message waits
+    h.frames(1);
+    ASSERT_TRUE(h.game->answer_waits());
+    h.frames(PRESS_GUARD_FRAMES);
+    h.push(click_at(h.game->stop_button_rect()));
+    h.frames(1);
+    ASSERT_TRUE(h.game->stop_asking);
+    h.push(click_at(h.game->stop_keep_rect()));
+    h.frames(1);
+    ASSERT_FALSE(h.game->stop_asking);
+    h.push_at_once(click_at(h.game->gentle_next_rect()));
+    h.push_at_once(key_event(SDLK_SPACE));
+    h.frames(2);
+    EXPECT_TRUE(h.game->answer_waits()) << "the message still waits";
+    h.press(SDLK_SPACE);
+    h.frames(1);
+    EXPECT_EQ(h.game->state, GAME_STATES.PLAYING);
+    EXPECT_EQ(h.game->level_manager->get_level_info().question, 2);
+}
+
 TEST(StopQuestion, TheAnswersMessageWaitsUnderTheQuestion) {
     Harness<> h;
     h.press(SDLK_SPACE);
