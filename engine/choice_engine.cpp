@@ -873,7 +873,7 @@ Rect ChoiceGame::gentle_toggle_rect() const {
     // The menu's top right corner, beside the title and away from its middle, where
     // a press starts the game. As wide as its longer label, at least 88 px high.
     const LanguageManager& lang = language_manager;
-    const FontHandle& font = ui_renderer->font_small;
+    const FontHandle& font = ui_renderer->font_small_button;
     const std::string name = lang.get_text("gentle_learning") + ": ";
     const int widest = std::max(font.measure(name + lang.get_text("gentle_on")).width,
                                 font.measure(name + lang.get_text("gentle_off")).width);
@@ -898,10 +898,10 @@ void ChoiceGame::_draw_gentle_menu_toggle() {
     // than their word.
     if (gentle_learning) {
         draw_panel(screen, r, COLORS.ACCENT, COLORS.HEADER, 18, 5);
-        draw_button(screen, r.inflate(-10, -10), label, ui_renderer->font_small, COLORS.ACCENT, COLORS.ACCENT,
+        draw_button(screen, r.inflate(-10, -10), label, ui_renderer->font_small_button, COLORS.ACCENT, COLORS.ACCENT,
                     COLORS.BLACK);
     } else {
-        draw_button(screen, r, label, ui_renderer->font_small, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
+        draw_button(screen, r, label, ui_renderer->font_small_button, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
     }
     const Rect hint{r.x, r.bottom() + 6, r.width, ui_renderer->small_line};
     draw_wrapped_text(screen, lang.get_text("gentle_key"), ui_renderer->font_small, COLORS.DARK_GRAY, hint);
@@ -911,7 +911,6 @@ void ChoiceGame::_draw_answer_marks() {
     // The right ending marked as right, the player's own (when another) as hers: a
     // heavy outline in the message's colours and a tag at the button's right end.
     const LanguageManager& lang = language_manager;
-    const FontHandle& small = ui_renderer->font_small;
     const int count = static_cast<int>(option_rects.size());
     auto mark = [&](int index, Color color, const std::string& tag) {
         if (index < 0 || index >= count) return;
@@ -929,7 +928,7 @@ void ChoiceGame::_draw_answer_marks() {
                                     {"paddingY", static_cast<long long>(MARK_BLOCK_PADDING_Y)},
                                     {"lineHeight", 1.15}});
         } else {
-            draw_button(screen, tag_rect, tag, small, color, color, COLORS.WHITE);
+            draw_button(screen, tag_rect, tag, ui_renderer->font_small_button, color, color, COLORS.WHITE);
         }
     };
     mark(feedback_right_index, COLORS.SUCCESS, lang.get_text("gentle_right"));

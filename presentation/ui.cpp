@@ -180,6 +180,7 @@ UIRenderer::UIRenderer(SDL_Surface* screen, const LanguageManager& language_mana
       font_medium(load_ui_font(std::max(1, font_size_medium))),
       font_small(load_ui_font(std::max(1, font_size_small))),
       font_button(load_ui_bold_font(std::max(1, font_size_medium))),
+      font_small_button(load_ui_bold_font(std::max(1, font_size_small))),
       large_line(font_large.line_size()),
       medium_line(font_medium.line_size()),
       small_line(font_small.line_size()),

@@ -88,8 +88,10 @@ public:
     FontHandle font_large;  // the titles', in the bold face when there is one
     FontHandle font_medium;
     FontHandle font_small;
-    // The buttons' labels: the medium size in the bold face when there is one.
+    // The buttons' labels: the medium and the small size in the bold face when there
+    // is one.
     FontHandle font_button;
+    FontHandle font_small_button;
     int large_line = 0;
     int medium_line = 0;
     int small_line = 0;
