@@ -117,6 +117,8 @@ ChoiceGame::ChoiceGame(const TitleSettings& title, EngineEnvironment environment
     settings_file_ = std::move(environment.settings_file);
     settings_fallback_file_ = std::move(environment.settings_fallback_file);
     gentle_learning = load_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}).gentle_learning;
+    // The browser's page shows its own "그만하기" over the canvas.
+    if (!web_) ui_renderer->top_bar_button = std::string(STOP_LABEL);
 }
 
 ChoiceGame::~ChoiceGame() = default;
@@ -196,6 +198,10 @@ bool ChoiceGame::handle_events() {
 }
 
 void ChoiceGame::_handle_key(SDL_Keycode key) {
+    if (stop_asking) {
+        _handle_stop_question_key(key);
+        return;
+    }
     switch (key) {
         case SDLK_i:
             if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
@@ -237,6 +243,32 @@ void ChoiceGame::_handle_key(SDL_Keycode key) {
     }
 }
 
+void ChoiceGame::_handle_stop_question_key(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+            // As on the page: Escape on the question keeps playing, the safe way.
+            _keep_playing();
+            break;
+        case SDLK_LEFT:
+        case SDLK_RIGHT:
+        case SDLK_UP:
+        case SDLK_DOWN:
+            stop_focus_index = move_rect_focus({stop_keep_rect(), stop_leave_rect()}, stop_focus_index, key);
+            break;
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+            if (_press_too_soon()) break;
+            if (stop_focus_index == 1) {
+                _confirm_stop();
+            } else {
+                _keep_playing();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 bool ChoiceGame::_press_goes_to_study() {
     if (level_study_active()) {
         _advance_study();
@@ -262,6 +294,22 @@ void ChoiceGame::_pointer_event(const SDL_Event& event) {
 
 void ChoiceGame::_pointer_pressed(Point pointer_pos) {
     if (_press_too_soon()) return;
+    if (stop_asking) {
+        // Only its two buttons answer the question; a press beside them is a slip.
+        if (stop_keep_rect().contains(pointer_pos)) {
+            _keep_playing();
+        } else if (stop_leave_rect().contains(pointer_pos)) {
+            _confirm_stop();
+        }
+        return;
+    }
+    if (stop_button_shows() && stop_button_rect().contains(pointer_pos)) {
+        // The answer's message takes no other press, but this one is guarded too: the
+        // press that answered may be the first of two.
+        const bool message_new = state == GAME_STATES.FEEDBACK && timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
+        if (!message_new) _open_stop_question();
+        return;
+    }
     if (state == GAME_STATES.MENU) {
         // The desktop's toggle is on the menu, where a press anywhere else starts.
         if (!web_ && gentle_toggle_rect().contains(pointer_pos)) {
@@ -314,14 +362,16 @@ bool ChoiceGame::at_rest() const {
     // frame rate, or a rest would stretch it from 0.4 s to seconds. A waiting
     // message rests once "다음" counts, for the same reason.
     const bool waiting_settled = answer_waits() && feedback_waited >= GENTLE_NEXT_GUARD_FRAMES;
-    return !had_events_ && (feedback_timer == 0 || waiting_settled) && !press_guard_running() &&
+    return !had_events_ && (feedback_timer == 0 || waiting_settled || stop_asking) && !press_guard_running() &&
            last_frame_reused_ &&
            (!frame_adapter_ || frame_adapter_->settled());
 }
 
 void ChoiceGame::_own_update() {
-    // A message that waits for "다음" does not count down.
-    if (answer_waits()) {
+    // A message that waits for "다음" does not count down, nor one under the
+    // question "그만할까요?".
+    if (stop_asking) {
+    } else if (answer_waits()) {
         if (feedback_waited < GENTLE_NEXT_GUARD_FRAMES) ++feedback_waited;
     } else if (feedback_timer > 0) {
         feedback_timer -= 1;
@@ -340,6 +390,7 @@ ChoiceGame::ShownScreen ChoiceGame::_current_screen() const {
         screen_now.question = level_manager->get_level_info().question;
         screen_now.study_index = study_index;
         screen_now.study_phase = study_phase;
+        screen_now.stop_asking = stop_asking;
     }
     return screen_now;
 }
@@ -349,9 +400,11 @@ void ChoiceGame::_note_shown_screen() {
     if (screen_now == shown_screen_) return;
     // A press on a level's summary or on the game's end that leads to the menu may
     // be the first of a double tap; leaving a game by Escape or from the guide is not.
+    // So may a press on the question "그만할까요?", for the screen that follows it.
+    after_stop_question_ = shown_screen_.stop_asking;
     menu_after_press_ = screen_now.state == GAME_STATES.MENU &&
                         (shown_screen_.state == GAME_STATES.LEVEL_COMPLETE ||
-                         shown_screen_.state == GAME_STATES.GAME_COMPLETE);
+                         shown_screen_.state == GAME_STATES.GAME_COMPLETE || after_stop_question_);
     shown_screen_ = screen_now;
     screen_shown_at_ = timer_steps_;
 }
@@ -359,8 +412,11 @@ void ChoiceGame::_note_shown_screen() {
 bool ChoiceGame::press_guard_running() const {
     // The menu is guarded only when a summary's press led to it (a double tap on
     // the game's last button must not start a new game).
+    // So is the answer's message when the question "그만할까요?" shows over it or has
+    // just closed (its "다음" may lie under the question's buttons).
     const std::string_view s = shown_screen_.state;
-    if (s == GAME_STATES.FEEDBACK || (s == GAME_STATES.MENU && !menu_after_press_)) return false;
+    const bool feedback_unguarded = s == GAME_STATES.FEEDBACK && !shown_screen_.stop_asking && !after_stop_question_;
+    if (feedback_unguarded || (s == GAME_STATES.MENU && !menu_after_press_)) return false;
     return timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
 }
 
@@ -511,8 +567,35 @@ void ChoiceGame::_return_to_menu(bool keep_guide_place) {
     feedback_waiting = false;
     feedback_text.clear();
     summary_lines.clear();
+    stop_asking = false;
     if (!keep_guide_place) license_scroll_offset = 0;
     state = GAME_STATES.MENU;
+}
+
+// ---- "그만하기" and "그만할까요?" on the desktop
+
+bool ChoiceGame::stop_button_shows() const {
+    return !web_ && ui_renderer->top_bar_button &&
+           (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK);
+}
+
+Rect ChoiceGame::stop_button_rect() const {
+    if (!stop_button_shows()) return Rect{};
+    // The study screen's top bar has one row of side lines, a question's two.
+    return ui_renderer->top_bar_button_rect(level_study_active() ? 1 : 2);
+}
+
+void ChoiceGame::_open_stop_question() {
+    if (!stop_button_shows() || stop_asking) return;
+    stop_asking = true;
+    stop_focus_index = 0;
+}
+
+void ChoiceGame::_keep_playing() { stop_asking = false; }
+
+void ChoiceGame::_confirm_stop() {
+    if (!stop_asking) return;
+    _return_to_menu();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -551,6 +634,7 @@ void ChoiceGame::_own_draw() {
                 ui_renderer->draw_feedback(feedback_text, feedback_color);
             }
         }
+        if (stop_asking && !web_) _draw_stop_question();
     } else if (state == GAME_STATES.LEVEL_COMPLETE) {
         ui_renderer->draw_level_complete(summary_lines, false);
     } else if (state == GAME_STATES.GAME_COMPLETE) {
@@ -654,6 +738,8 @@ std::string ChoiceGame::_frame_signature() const {
             w.text(feedback_text);
             w.color(feedback_color);
         }
+        w.number(stop_asking);
+        w.number(stop_focus_index);
         w.number(answer_waits());
         if (answer_waits()) {
             w.number(feedback_chosen_index);
@@ -760,7 +846,7 @@ void ChoiceGame::_draw_gameplay() {
             continue;
         }
         const std::string& text = i < trial->options.size() ? trial->options[i] : std::string();
-        draw_button(screen, r, web_ ? std::string_view() : std::string_view(text), medium, COLORS.WHITE,
+        draw_button(screen, r, web_ ? std::string_view() : std::string_view(text), ui_renderer->font_button, COLORS.WHITE,
                     COLORS.PANEL_BORDER, COLORS.BLACK);
         if (web_) {
             _add_web_content_block(r, text,
@@ -787,7 +873,7 @@ Rect ChoiceGame::gentle_toggle_rect() const {
     // The menu's top right corner, beside the title and away from its middle, where
     // a press starts the game. As wide as its longer label, at least 88 px high.
     const LanguageManager& lang = language_manager;
-    const FontHandle& font = ui_renderer->font_small;
+    const FontHandle& font = ui_renderer->font_small_button;
     const std::string name = lang.get_text("gentle_learning") + ": ";
     const int widest = std::max(font.measure(name + lang.get_text("gentle_on")).width,
                                 font.measure(name + lang.get_text("gentle_off")).width);
@@ -812,10 +898,10 @@ void ChoiceGame::_draw_gentle_menu_toggle() {
     // than their word.
     if (gentle_learning) {
         draw_panel(screen, r, COLORS.ACCENT, COLORS.HEADER, 18, 5);
-        draw_button(screen, r.inflate(-10, -10), label, ui_renderer->font_small, COLORS.ACCENT, COLORS.ACCENT,
+        draw_button(screen, r.inflate(-10, -10), label, ui_renderer->font_small_button, COLORS.ACCENT, COLORS.ACCENT,
                     COLORS.BLACK);
     } else {
-        draw_button(screen, r, label, ui_renderer->font_small, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
+        draw_button(screen, r, label, ui_renderer->font_small_button, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
     }
     const Rect hint{r.x, r.bottom() + 6, r.width, ui_renderer->small_line};
     draw_wrapped_text(screen, lang.get_text("gentle_key"), ui_renderer->font_small, COLORS.DARK_GRAY, hint);
@@ -825,7 +911,6 @@ void ChoiceGame::_draw_answer_marks() {
     // The right ending marked as right, the player's own (when another) as hers: a
     // heavy outline in the message's colours and a tag at the button's right end.
     const LanguageManager& lang = language_manager;
-    const FontHandle& small = ui_renderer->font_small;
     const int count = static_cast<int>(option_rects.size());
     auto mark = [&](int index, Color color, const std::string& tag) {
         if (index < 0 || index >= count) return;
@@ -843,7 +928,7 @@ void ChoiceGame::_draw_answer_marks() {
                                     {"paddingY", static_cast<long long>(MARK_BLOCK_PADDING_Y)},
                                     {"lineHeight", 1.15}});
         } else {
-            draw_button(screen, tag_rect, tag, small, color, color, COLORS.WHITE);
+            draw_button(screen, tag_rect, tag, ui_renderer->font_small_button, color, color, COLORS.WHITE);
         }
     };
     mark(feedback_right_index, COLORS.SUCCESS, lang.get_text("gentle_right"));
@@ -866,8 +951,83 @@ void ChoiceGame::_draw_gentle_answer() {
     const Rect proverb{text_x, message.bottom() + 4, text_w, std::max(0, board_rect.bottom() - 20 - message.bottom())};
     draw_wrapped_text(screen, feedback_proverb, medium, COLORS.BLACK, proverb);
     draw_panel(screen, next, COLORS.ACCENT, COLORS.HEADER, 18, 4);
-    draw_button(screen, next.inflate(-8, -8), lang.get_text("gentle_next"), medium, COLORS.ACCENT, COLORS.ACCENT,
+    draw_button(screen, next.inflate(-8, -8), lang.get_text("gentle_next"), ui_renderer->font_button, COLORS.ACCENT, COLORS.ACCENT,
                 COLORS.BLACK);
+}
+
+namespace {
+
+constexpr int STOP_PANEL_PADDING = 40;
+constexpr int STOP_TITLE_GAP = 18;
+constexpr int STOP_BUTTONS_GAP = 32;
+
+}  // namespace
+
+std::vector<std::string> ChoiceGame::_stop_explained_lines() const {
+    const int width = std::min(960, display_settings_.SCREEN_WIDTH - 80) - 2 * STOP_PANEL_PADDING;
+    return wrap_text(STOP_EXPLAINED_TEXT, ui_renderer->font_medium, std::max(1, width));
+}
+
+Rect ChoiceGame::stop_panel_rect() const {
+    // In the middle of the picture, away from the top bar's "그만하기": the title, the
+    // explanation and the two buttons, from the fonts' line sizes.
+    const UIRenderer& ui = *ui_renderer;
+    const int width = std::min(960, display_settings_.SCREEN_WIDTH - 80);
+    const int lines = static_cast<int>(_stop_explained_lines().size());
+    const int button_height = std::max(96, ui.medium_line + 40);
+    const int height = 2 * STOP_PANEL_PADDING + ui.large_line + STOP_TITLE_GAP + lines * (ui.medium_line + 8) +
+                       STOP_BUTTONS_GAP + button_height;
+    return Rect::from_center({display_settings_.SCREEN_WIDTH / 2, display_settings_.SCREEN_HEIGHT / 2}, width,
+                             height);
+}
+
+Rect ChoiceGame::stop_keep_rect() const {
+    const Rect panel = stop_panel_rect();
+    const int button_height = std::max(96, ui_renderer->medium_line + 40);
+    const int width = (panel.width - 2 * STOP_PANEL_PADDING - 32) / 2;
+    return Rect{panel.x + STOP_PANEL_PADDING, panel.bottom() - STOP_PANEL_PADDING - button_height, width,
+                button_height};
+}
+
+Rect ChoiceGame::stop_leave_rect() const {
+    const Rect keep = stop_keep_rect();
+    return Rect{keep.right() + 32, keep.y, keep.width, keep.height};
+}
+
+void ChoiceGame::_draw_stop_question() {
+    // A soft layer of the background's colour over the game, the question's panel and
+    // its buttons; "계속하기" filled like the other buttons that go on.
+    if (!stop_veil_ && screen) {
+        stop_veil_.reset(SDL_CreateRGBSurfaceWithFormat(0, display_settings_.SCREEN_WIDTH,
+                                                        display_settings_.SCREEN_HEIGHT, 32,
+                                                        SDL_PIXELFORMAT_ARGB8888));
+        if (stop_veil_) {
+            const Color bg = COLORS.BACKGROUND;
+            SDL_FillRect(stop_veil_.get(), nullptr, SDL_MapRGBA(stop_veil_->format, bg.r, bg.g, bg.b, 210));
+            SDL_SetSurfaceBlendMode(stop_veil_.get(), SDL_BLENDMODE_BLEND);
+        }
+    }
+    if (stop_veil_) SDL_BlitSurface(stop_veil_.get(), nullptr, screen, nullptr);
+
+    const UIRenderer& ui = *ui_renderer;
+    const Rect panel = stop_panel_rect();
+    draw_panel(screen, panel, COLORS.WHITE, COLORS.HEADER, 24, 4);
+    const int inner_x = panel.x + STOP_PANEL_PADDING;
+    const int inner_w = panel.width - 2 * STOP_PANEL_PADDING;
+    int y = panel.y + STOP_PANEL_PADDING;
+    draw_wrapped_text(screen, STOP_QUESTION_TEXT, ui.font_large, COLORS.BLACK, {inner_x, y, inner_w, ui.large_line});
+    y += ui.large_line + STOP_TITLE_GAP;
+    for (const std::string& line : _stop_explained_lines()) {
+        draw_wrapped_text(screen, line, ui.font_medium, COLORS.DARK_GRAY, {inner_x, y, inner_w, ui.medium_line});
+        y += ui.medium_line + 8;
+    }
+    const Rect keep = stop_keep_rect();
+    const Rect leave = stop_leave_rect();
+    draw_panel(screen, keep, COLORS.ACCENT, COLORS.HEADER, 18, 4);
+    draw_button(screen, keep.inflate(-8, -8), KEEP_PLAYING_LABEL, ui.font_button, COLORS.ACCENT, COLORS.ACCENT,
+                COLORS.BLACK);
+    draw_button(screen, leave, STOP_LABEL, ui.font_button, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
+    draw_rect_focus(screen, stop_focus_index == 1 ? leave : keep, COLORS.ACCENT);
 }
 
 const FontHandle& ChoiceGame::_study_line_font(int size) {
@@ -940,7 +1100,9 @@ void ChoiceGame::_draw_center_text(const Rect& rect, const std::string& text, co
                                 {"lineHeight", 1.25}});
         return;
     }
-    draw_wrapped_text(screen, text, font, COLORS.BLACK, rect);
+    // The page shows such a text bold: the desktop too, in the medium size.
+    const bool bold = weight >= 700 && &font == &ui_renderer->font_medium;
+    draw_wrapped_text(screen, text, bold ? ui_renderer->font_button : font, COLORS.BLACK, rect);
 }
 
 StyleValue ChoiceGame::_css_color(const StyleValue& value) {

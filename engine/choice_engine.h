@@ -210,6 +210,25 @@ public:
     Rect gentle_toggle_rect() const;
     Rect gentle_next_rect() const;
 
+    // ---- The desktop's own "그만하기" in the top bar and the question it asks first,
+    // "그만할까요?" (the browser's page shows both itself). Escape during a question or
+    // its answer's message still leaves at once; on the question it keeps playing.
+    // Whether the top bar shows the button (the desktop, a game in play).
+    bool stop_button_shows() const;
+    // The button's place in the top bar; a zero rectangle when it does not show.
+    Rect stop_button_rect() const;
+    // The question's panel and its two buttons, "계속하기" (which has the focus when
+    // the question opens) and "그만하기".
+    Rect stop_panel_rect() const;
+    Rect stop_keep_rect() const;
+    Rect stop_leave_rect() const;
+    // Opens the question over the game in play; the answer's countdown waits meanwhile.
+    void _open_stop_question();
+    // "계속하기": back to the game as it was; the question shows afresh for presses.
+    void _keep_playing();
+    // "그만하기": the game ends as "stopped" and the menu shows.
+    void _confirm_stop();
+
     // ---- Drawing.
     void _draw_gameplay();
     void _draw_study_screen();
@@ -273,6 +292,10 @@ public:
     // on, so that a second tap or press of the answer does not skip the message.
     int feedback_waited = 0;
     static constexpr int GENTLE_NEXT_GUARD_FRAMES = PRESS_GUARD_FRAMES;
+    // The desktop's question "그만할까요?": whether it shows, and which of its buttons
+    // has the focus (0: "계속하기", 1: "그만하기").
+    bool stop_asking = false;
+    int stop_focus_index = 0;
 
 protected:
     // For a title: its own settings, known before the window opens.
@@ -283,6 +306,10 @@ private:
     void _draw_gentle_menu_toggle();
     void _draw_gentle_answer();
     void _draw_answer_marks();
+    void _draw_stop_question();
+    void _handle_stop_question_key(SDL_Keycode key);
+    // The question's lines of explanation, wrapped to its panel.
+    std::vector<std::string> _stop_explained_lines() const;
     // A press while a study shows moves the study on; true when it did.
     bool _press_goes_to_study();
     void _pointer_event(const SDL_Event& event);
@@ -314,6 +341,7 @@ private:
         int question = 0;
         int study_index = 0;
         bool study_phase = false;
+        bool stop_asking = false;
         bool operator==(const ShownScreen&) const = default;
     };
     ShownScreen _current_screen() const;
@@ -322,6 +350,9 @@ private:
     ShownScreen shown_screen_{GAME_STATES.MENU};
     long long screen_shown_at_ = 0;
     bool menu_after_press_ = false;  // the menu came from a level's summary or the game's end
+    // The screen showing came from a press on the question "그만할까요?".
+    bool after_stop_question_ = false;
+    SurfacePtr stop_veil_;  // the layer under the question, made once
     bool had_events_ = false;           // the last handle_events found an event
 };
 

@@ -141,7 +141,7 @@ std::optional<std::filesystem::path> get_font_path(const std::filesystem::path& 
 std::optional<std::filesystem::path> get_font_path() { return get_font_path(resource_folder()); }
 
 FontSources default_font_sources() {
-    return FontSources{resource_folder(), std::string(NATIVE_PLATFORM), find_system_font};
+    return FontSources{resource_folder(), std::string(NATIVE_PLATFORM), find_system_font, find_bold_system_font};
 }
 
 FontHandle load_default_font(int size) {
@@ -180,5 +180,37 @@ FontHandle load_ui_font(int size, const FontSources& sources) {
 }
 
 FontHandle load_ui_font(int size) { return load_ui_font(size, default_font_sources()); }
+
+FontHandle load_ui_bold_font(int size, const FontSources& sources) {
+    FontHandle regular = load_ui_font(size, sources);
+    if (regular.origin() == FontOrigin::candidate_file) {
+        // Its bold file beside it, named as Malgun Gothic's is.
+        const std::filesystem::path path = utf8_path(regular.source());
+        if (path.filename() == "malgun.ttf") {
+            const std::filesystem::path bold = path.parent_path() / "malgunbd.ttf";
+            std::error_code error;
+            if (std::filesystem::exists(bold, error)) {
+                FontHandle font = FontHandle::open_file(path_to_utf8(bold), size, 0, FontOrigin::candidate_file);
+                if (font) return font;
+            }
+        }
+        return regular;
+    }
+    if (regular.origin() == FontOrigin::system_font && sources.find_bold_system_font) {
+        std::optional<SystemFontFile> bold;
+        try {
+            bold = sources.find_bold_system_font(get_font_name(sources.platform_identifier));
+        } catch (...) {
+            bold.reset();
+        }
+        if (bold) {
+            FontHandle font = FontHandle::open_file(bold->path, size, bold->face_index, FontOrigin::system_font);
+            if (font) return font;
+        }
+    }
+    return regular;
+}
+
+FontHandle load_ui_bold_font(int size) { return load_ui_bold_font(size, default_font_sources()); }
 
 }  // namespace boramsol

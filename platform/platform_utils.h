@@ -69,6 +69,8 @@ struct SystemFontFile {
 // Finds an installed font by its lower-case run-together name ("notosanscjkkr"),
 // preferring a face that covers Korean; nullopt when none is found.
 std::optional<SystemFontFile> find_system_font(std::string_view name);
+// The bold face of the same family, when it has one installed; nullopt otherwise.
+std::optional<SystemFontFile> find_bold_system_font(std::string_view name);
 
 // Everything load_ui_font looks at, so that tests can give it other folders,
 // another platform or a machine without Korean fonts.
@@ -76,12 +78,20 @@ struct FontSources {
     std::filesystem::path resource_folder;
     std::string platform_identifier;
     std::function<std::optional<SystemFontFile>(std::string_view name)> find_system_font;
+    // The bold face of the installed font (none: no bold face is looked for).
+    std::function<std::optional<SystemFontFile>(std::string_view name)> find_bold_system_font = {};
 };
 FontSources default_font_sources();
 
 // Candidate file, else the installed system font, else the built-in font.
 FontHandle load_ui_font(int size, const FontSources& sources);
 FontHandle load_ui_font(int size);
+// The bold face of the font load_ui_font finds, for titles and buttons: the bold
+// file beside a candidate file (malgunbd.ttf beside malgun.ttf), the installed
+// font's bold face; the face load_ui_font finds itself when there is no bold one
+// (the built-in font has one weight).
+FontHandle load_ui_bold_font(int size, const FontSources& sources);
+FontHandle load_ui_bold_font(int size);
 // The built-in font alone; loads at any size on every machine.
 FontHandle load_default_font(int size);
 

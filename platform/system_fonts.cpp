@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -49,21 +50,29 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
-std::optional<SystemFontFile> find_with_fontconfig(std::string_view name) {
+// The installed face that fontconfig matches to `family` in Korean, at `weight` when
+// one is given (fontconfig's own default, the regular weight, otherwise).
+PatternPtr match_with_fontconfig(const std::string& family, std::optional<int> weight) {
     static const bool ready = FcInit() == FcTrue;
-    if (!ready) return std::nullopt;
+    if (!ready) return nullptr;
 
     PatternPtr pattern(FcPatternCreate());
-    if (!pattern) return std::nullopt;
-    const std::string family = family_for(name);
+    if (!pattern) return nullptr;
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ko"));
-    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return std::nullopt;
+    if (weight) FcPatternAddInteger(pattern.get(), FC_WEIGHT, *weight);
+    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return nullptr;
     FcDefaultSubstitute(pattern.get());
 
     FcResult result = FcResultNoMatch;
     PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match || result != FcResultMatch) return std::nullopt;
+    if (!match || result != FcResultMatch) return nullptr;
+    return match;
+}
+
+// The file of a matched face that covers Korean.
+std::optional<SystemFontFile> korean_file_of(const PatternPtr& match) {
+    if (!match) return std::nullopt;
 
     FcCharSet* charset = nullptr;  // owned by the match
     if (FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &charset) != FcResultMatch ||
@@ -77,6 +86,36 @@ std::optional<SystemFontFile> find_with_fontconfig(std::string_view name) {
     int index = 0;
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     return SystemFontFile{reinterpret_cast<const char*>(file), index < 0 ? 0L : index};
+}
+
+std::optional<SystemFontFile> find_with_fontconfig(std::string_view name) {
+    return korean_file_of(match_with_fontconfig(family_for(name), std::nullopt));
+}
+
+// The bold face of the very family that the regular lookup finds, and only a face
+// that is bold indeed: fontconfig hands back the regular face, or another family's
+// bold one, when the family has none.
+std::optional<SystemFontFile> find_bold_with_fontconfig(std::string_view name) {
+    const PatternPtr regular = match_with_fontconfig(family_for(name), std::nullopt);
+    if (!regular || !korean_file_of(regular)) return std::nullopt;
+    FcChar8* family = nullptr;  // owned by the match
+    if (FcPatternGetString(regular.get(), FC_FAMILY, 0, &family) != FcResultMatch || family == nullptr) {
+        return std::nullopt;
+    }
+    const std::string found_family = reinterpret_cast<const char*>(family);
+    const PatternPtr bold = match_with_fontconfig(found_family, FC_WEIGHT_BOLD);
+    if (!bold) return std::nullopt;
+    int weight = 0;
+    if (FcPatternGetInteger(bold.get(), FC_WEIGHT, 0, &weight) != FcResultMatch || weight < FC_WEIGHT_DEMIBOLD) {
+        return std::nullopt;
+    }
+    bool same_family = false;
+    FcChar8* bold_family = nullptr;
+    for (int i = 0; FcPatternGetString(bold.get(), FC_FAMILY, i, &bold_family) == FcResultMatch; ++i) {
+        if (bold_family != nullptr && found_family == reinterpret_cast<const char*>(bold_family)) same_family = true;
+    }
+    if (!same_family) return std::nullopt;
+    return korean_file_of(bold);
 }
 
 #elif defined(_WIN32)
@@ -120,6 +159,23 @@ std::optional<SystemFontFile> find_system_font(std::string_view name) {
         if (file_exists(path)) return SystemFontFile{path, 0};
     }
     return std::nullopt;
+#else
+    (void)name;
+    return std::nullopt;
+#endif
+}
+
+std::optional<SystemFontFile> find_bold_system_font(std::string_view name) {
+#if defined(BORAMSOL_HAVE_FONTCONFIG)
+    return find_bold_with_fontconfig(name);
+#elif defined(_WIN32)
+    // Malgun Gothic's bold face sits beside it.
+    if (name != "malgungothic") return std::nullopt;
+    const std::optional<std::filesystem::path> folder = windows_fonts_folder();
+    if (!folder) return std::nullopt;
+    const std::string path = path_to_utf8(*folder / L"malgunbd.ttf");
+    if (!file_exists(path)) return std::nullopt;
+    return SystemFontFile{path, 0};
 #else
     (void)name;
     return std::nullopt;

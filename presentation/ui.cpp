@@ -9,6 +9,7 @@
 #include "content/constants.h"
 #include "platform/platform_utils.h"
 #include "platform/screen_settings.h"
+#include "presentation/senior_helpers.h"
 #include "presentation/shapes.h"
 
 namespace boramsol {
@@ -175,9 +176,11 @@ UIRenderer::UIRenderer(SDL_Surface* screen, const LanguageManager& language_mana
     : screen(screen),
       lang(language_manager),
       // A type size below one pixel cannot be loaded; it gets the smallest there is.
-      font_large(load_ui_font(std::max(1, font_size_large))),
+      font_large(load_ui_bold_font(std::max(1, font_size_large))),
       font_medium(load_ui_font(std::max(1, font_size_medium))),
       font_small(load_ui_font(std::max(1, font_size_small))),
+      font_button(load_ui_bold_font(std::max(1, font_size_medium))),
+      font_small_button(load_ui_bold_font(std::max(1, font_size_small))),
       large_line(font_large.line_size()),
       medium_line(font_medium.line_size()),
       small_line(font_small.line_size()),
@@ -337,17 +340,32 @@ void UIRenderer::SurfaceDrawings::draw_menu() {
     blit_at(r.screen, image, text_rect.x, text_rect.y);
 }
 
+int UIRenderer::top_bar_height(std::size_t rows) const {
+    const std::int64_t line_step = small_line + 6;
+    const std::int64_t wanted = std::max<std::int64_t>(
+        medium_line + 34, line_step * static_cast<std::int64_t>(std::max<std::size_t>(rows, 1)) + 26);
+    // Held far inside int range, so that the bar's bottom edge cannot overflow.
+    return static_cast<int>(std::min<std::int64_t>(wanted, 1 << 28));
+}
+
+Rect UIRenderer::top_bar_button_rect(std::size_t rows) const {
+    if (!top_bar_button) return Rect{};
+    // Inside the bar, 8 px from its edges, as high as the bar allows (the bar is
+    // taller than the medium type by 34 px at least), at least twice as wide as
+    // high, and wide enough for its label with room on both sides.
+    const int height = std::min(top_bar_height(rows), 200) - 16;
+    const int width = std::max(font_button.measure(*top_bar_button).width + 64, 2 * height);
+    return Rect{width_ - 20 - 8 - width, 16 + 8, width, height};
+}
+
 void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, const std::optional<std::string>& center_line,
                                                const std::optional<TextLines>& right_lines) {
     UIRenderer& r = r_;
     const int S = r.small_line;
-    const int M = r.medium_line;
     const int line_step = S + 6;
     const std::size_t right_count = right_lines ? right_lines->size() : 0;
-    const std::int64_t rows = static_cast<std::int64_t>(std::max<std::size_t>({left_lines.size(), right_count, 1}));
-    const std::int64_t wanted = std::max<std::int64_t>(M + 34, line_step * rows + 26);
-    // Held far inside int range, so that the bar's bottom edge cannot overflow.
-    const int header_height = static_cast<int>(std::min<std::int64_t>(wanted, 1 << 28));
+    const std::size_t rows = std::max<std::size_t>({left_lines.size(), right_count, 1});
+    const int header_height = r.top_bar_height(rows);
     r.header_bottom = 16 + header_height;
     if (r.screen == nullptr) return;
 
@@ -355,12 +373,20 @@ void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, cons
     fill_rounded_rect(r.screen, bar, COLORS.WHITE, 18);
     outline_rounded_rect(r.screen, bar, COLORS.PANEL_BORDER, 2, 18);
 
+    // The desktop's button; the right lines end 20 px left of it.
+    int right_edge = r.width_ - 44;
+    if (r.top_bar_button) {
+        const Rect button = r.top_bar_button_rect(rows);
+        draw_button(r.screen, button, *r.top_bar_button, r.font_button, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
+        right_edge = button.x - 20;
+    }
+
     // Side lines run down from the bar's top; those past the surface's bottom are skipped.
     auto draw_side_line = [&](const std::string& line, std::size_t i, bool flush_right) {
         const std::int64_t y = 29 + static_cast<std::int64_t>(i) * line_step;
         if (y >= r.screen->h) return false;
         const TextImage image = make_text_image(r.font_small, line, COLORS.BLACK, r.caching);
-        blit_at(r.screen, image, flush_right ? r.width_ - 44 - image.width : 44, static_cast<int>(y));
+        blit_at(r.screen, image, flush_right ? right_edge - image.width : 44, static_cast<int>(y));
         return true;
     };
     for (std::size_t i = 0; i < left_lines.size(); ++i) {
@@ -375,8 +401,30 @@ void UIRenderer::SurfaceDrawings::draw_top_bar(const TextLines& left_lines, cons
     if (center_line && !center_line->empty()) {
         // Too wide for the room between the side lines: once more in the small font.
         TextImage image = make_text_image(r.font_medium, *center_line, COLORS.HEADER, r.caching);
-        if (image.width > r.width_ - TOP_BAR_SIDE_ROOM) image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
-        const Rect rect = Rect::from_center({half(r.width_), 16 + half(header_height)}, image.width, image.height);
+        int center_x = half(r.width_);
+        if (!r.top_bar_button) {
+            if (image.width > r.width_ - TOP_BAR_SIDE_ROOM) {
+                image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
+            }
+        } else {
+            // With the button the right lines sit further in: the line is centred in
+            // the room left between the side lines, 24 px from each.
+            int left_end = 44;
+            for (const std::string& line : left_lines) left_end = std::max(left_end, 44 + r.font_small.measure(line).width);
+            int right_start = right_edge;
+            if (right_lines) {
+                for (const std::string& line : *right_lines) {
+                    right_start = std::min(right_start, right_edge - r.font_small.measure(line).width);
+                }
+            }
+            const int room_left = left_end + 24;
+            const int room_right = std::max(room_left, right_start - 24);
+            if (image.width > room_right - room_left) {
+                image = make_text_image(r.font_small, *center_line, COLORS.HEADER, r.caching);
+            }
+            center_x = half(room_left + room_right);
+        }
+        const Rect rect = Rect::from_center({center_x, 16 + half(header_height)}, image.width, image.height);
         blit_at(r.screen, image, rect.x, rect.y);
     }
 }

@@ -85,13 +85,25 @@ public:
 
     SDL_Surface* screen = nullptr;
     const LanguageManager& lang;
-    FontHandle font_large;
+    FontHandle font_large;  // the titles', in the bold face when there is one
     FontHandle font_medium;
     FontHandle font_small;
+    // The buttons' labels: the medium and the small size in the bold face when there
+    // is one.
+    FontHandle font_button;
+    FontHandle font_small_button;
     int large_line = 0;
     int medium_line = 0;
     int small_line = 0;
     int header_bottom = 0;  // bottom edge of the last top bar drawn
+    // The desktop's own button at the right end of the top bar ("그만하기"), drawn on
+    // the surface only (the browser's page shows its own); the right lines then end
+    // left of it. None: no button, and the right lines keep to the bar's edge.
+    std::optional<std::string> top_bar_button;
+    // The height of a top bar with `rows` rows of side lines, and where the button
+    // sits in it (a zero rectangle without a button).
+    int top_bar_height(std::size_t rows) const;
+    Rect top_bar_button_rect(std::size_t rows) const;
     // Whether text images, the guide's lines and the veil over a plain screen are
     // kept and reused (the pixels are the same either way).
     bool caching = true;

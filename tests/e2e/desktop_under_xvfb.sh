@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the real desktop program in a virtual X screen: the window and its caption,
 # the menu, a game started and left with Escape, a resize in the middle of a game
-# (the picture must survive it), and a close by the window manager's quit signal.
+# (the picture must survive it), a game left by the top bar's 그만하기 and its question,
+# and a close by the window manager's quit signal.
 # Each game must leave one "stopped" row; the program must end silently with 0.
 #   desktop_under_xvfb.sh PROGRAM [SCREENSHOT_FOLDER]
 set -euo pipefail
@@ -71,13 +72,35 @@ key Escape
 key Return
 until_shot playing_again is_pixel playing_again 160 270 "$BORDER" || fail "no second game"
 
+# The top bar's 그만하기 asks "그만할까요?" over a veiled board; Escape keeps playing,
+# and the question's own 그만하기 (after its guard, by the arrow and Return) leaves.
+veiled() { ! is_pixel "$1" 160 270 "$BORDER"; }
+click_stop() { xdotool mousemove --window "$wid" 1290 75 click 1; }
+sleep 0.6  # a press as soon as the question shows is taken for a double click's second
+click_stop
+until_shot stop_question veiled stop_question || fail "no question after 그만하기"
+has_rows 2 || fail "the question wrote a row: $(cat "$log")"
+key Escape
+until_shot kept_playing is_pixel kept_playing 160 270 "$BORDER" || fail "Escape on the question did not keep playing"
+sleep 0.6
+click_stop
+until_shot stop_again veiled stop_again || fail "no question after a second 그만하기"
+sleep 0.6
+key Right
+key Return
+until_shot menu_after_stop is_pixel menu_after_stop 160 270 "$BACKGROUND" || fail "the question's 그만하기 did not leave"
+has_rows 3 || fail "expected the header and two rows, got: $(cat "$log" 2>/dev/null)"
+sleep 0.6  # the menu after the question's press is guarded like a new screen
+key Return
+until_shot playing_third is_pixel playing_third 160 270 "$BORDER" || fail "no third game"
+
 kill -TERM "$game_pid"
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
 [[ $status -eq 0 ]] || fail "exit status $status"
 [[ ! -s "$work/stderr" ]] || fail "the program wrote to stderr"
-[[ $(wc -l <"$log") -eq 3 ]] || fail "expected two rows, got: $(cat "$log")"
-grep -c ',stopped,' "$log" | grep -qx 2 || fail "rows are not both stopped: $(cat "$log")"
+[[ $(wc -l <"$log") -eq 4 ]] || fail "expected three rows, got: $(cat "$log")"
+grep -c ',stopped,' "$log" | grep -qx 3 || fail "rows are not all stopped: $(cat "$log")"
 head -n1 "$work/stdout" | grep -qx '============================================================' || fail "no banner"
 echo "desktop program under Xvfb: ok"

@@ -402,6 +402,32 @@ private:
         const std::string_view s = g.state;
         const bool in_game = s == GAME_STATES.PLAYING || s == GAME_STATES.FEEDBACK;
         const double escape = in_game ? (marathon_ ? 0.00001 : 0.0015) : 0.05;
+        if (g.stop_asking) {
+            // The desktop's question "그만할까요?" (opened by a press on the top bar's
+            // button) mostly keeps playing, by key or press; now and then it leaves.
+            const Rect leave = g.stop_leave_rect();
+            const Rect keep = g.stop_keep_rect();
+            if (chance(marathon_ ? 0.0001 : 0.01)) {
+                out.push_back(click_event(leave.centerx(), leave.centery()));
+            } else {
+                switch (between(0, 2)) {
+                    case 0:
+                        // A second Escape in the same batch would leave the game once
+                        // the first has closed the question, as Escape in play does.
+                        if (out.empty()) {
+                            out.push_back(key_event(SDLK_ESCAPE));
+                            break;
+                        }
+                        [[fallthrough]];
+                    case 1:  // an arrow of the batch that opened it may have moved the focus
+                        out.push_back(key_event(SDLK_LEFT));
+                        out.push_back(key_event(chance(0.5) ? SDLK_SPACE : SDLK_RETURN));
+                        break;
+                    default: out.push_back(click_event(keep.centerx(), keep.centery())); break;
+                }
+            }
+            return;
+        }
         if (chance(escape)) {
             out.push_back(key_event(SDLK_ESCAPE));
             return;

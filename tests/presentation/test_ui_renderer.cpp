@@ -275,6 +275,60 @@ TEST_F(UIRendererTest, TopBarSideLinesAndCentreLineOfTheGameplayScreen) {
     EXPECT_EQ(middle.find_centred(scene.surface, W, COLORS.WHITE), middle.top_when_centred_at(16 + half(height)));
 }
 
+// The desktop's button at the bar's right end: a large target inside the bar, the
+// right lines just left of it, and the centre line clear of both side lines, on the
+// smallest picture as on the largest.
+TEST_F(UIRendererTest, TopBarButtonKeepsEveryLineClearOfTheOthers) {
+    for (const int width : {W, 1100}) {
+        SCOPED_TRACE(testing::Message() << "window width " << width);
+        Scene scene(lang_, width, H);
+        UIRenderer& ui = scene.ui;
+        ui.top_bar_button = std::string(STOP_LABEL);
+        const TextLines left{"단계 20", "문항 5 / 5"};
+        const TextLines right{"점수 5"};
+        ui.draw_top_bar(left, lang_.get_text("pick_answer"), right);
+
+        const Rect button = ui.top_bar_button_rect(2);
+        EXPECT_EQ(button, ui.top_bar_button_rect(2));
+        EXPECT_GE(button.y, 16 + 2);
+        EXPECT_LE(button.bottom(), ui.header_bottom - 2);
+        EXPECT_LE(button.right(), width - 22);
+        EXPECT_GE(button.height, 80);
+        EXPECT_GE(button.width, 2 * button.height);
+        EXPECT_GE(button.width, ui.font_button.measure(STOP_LABEL).width + 48);
+        EXPECT_EQ(rgb_at(scene.surface, button.centerx(), button.y + 1), COLORS.HEADER);
+
+        const TextProbe score(ui.font_small, right[0], COLORS.BLACK);
+        EXPECT_EQ(score.find_top(scene.surface, button.x - 20 - score.width(), COLORS.WHITE), 29);
+
+        // Left of the button the bar's ink falls into three groups, 24 blank columns
+        // or more apart: the left lines, the centre line and the score.
+        std::vector<bool> inked;
+        for (int x = 24; x < button.x - 2; ++x) {
+            bool any = false;
+            for (int y = 20; y < ui.header_bottom - 4 && !any; ++y) any = rgb_at(scene.surface, x, y) != COLORS.WHITE;
+            inked.push_back(any);
+        }
+        int groups = 0;
+        int blank = INT_MAX;
+        std::string starts;
+        for (std::size_t i = 0; i < inked.size(); ++i) {
+            const bool ink = inked[i];
+            if (ink && blank >= 24) {
+                ++groups;
+                starts += std::to_string(24 + i) + " ";
+            }
+            blank = ink ? 0 : (blank == INT_MAX ? blank : blank + 1);
+        }
+        EXPECT_EQ(groups, 3) << "groups start at " << starts;
+    }
+}
+
+TEST_F(UIRendererTest, TopBarWithoutButtonHasNoButtonPlace) {
+    Scene scene(lang_);
+    EXPECT_EQ(scene.ui.top_bar_button_rect(2), Rect{});
+}
+
 // The centre line keeps the medium font up to exactly W - 420 pixels and drops once
 // to the small font beyond, however wide the small one still is.
 TEST_F(UIRendererTest, TopBarCentreLineDropsToTheSmallFontWhenWiderThanTheRoom) {
