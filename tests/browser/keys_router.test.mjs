@@ -101,6 +101,8 @@ describe('Back closes the screen on top, and only then leaves', () => {
     const { page } = game;
     try {
       const research = new URL('research.html', env.baseUrl).href;
+      // The game come whole before she goes on to another page.
+      await waitForScreen(page, 'the menu', onMenu, 60000);
       await page.goto(research);
       await page.goto(env.baseUrl);
       await waitForScreen(page, 'the menu', onMenu, 60000);
