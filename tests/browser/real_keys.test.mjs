@@ -3,7 +3,8 @@
 // keyboard and a mouse would (not the driver's synthetic events, which a page's
 // cancelling does not stop in the same way). On the menu and during a question, her
 // zoom (Ctrl + + / = / −, Ctrl + wheel), reload (F5, Ctrl+R) and Back (Alt+←) keep
-// their ordinary meaning: the drivers only read what the page shows.
+// their ordinary meaning, and after a download the keys come back to the game: the
+// drivers only read what the page shows.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -15,6 +16,7 @@ import puppeteer from 'puppeteer-core';
 import { siteFolder, chromiumPath, findOnPath, CHROMIUM_ARGS, READ_FIRST_MS } from './harness.mjs';
 import { startServer } from './serve.mjs';
 import { startXvfb, FIREFOX } from './engines.mjs';
+import { FILE_NAME, HEADER } from './log_helpers.mjs';
 
 const HANG_GUARD = { timeout: 90000 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -40,6 +42,7 @@ function pageNow() {
     navigation: nav ? nav.type : '',
     menu: !!overlay && shown($('menu')) && !overlay.classList.contains('starting') && !shown($('hud')),
     question: !!overlay && shown($('hud')) && !shown($('veil')) && !shown($('toast')),
+    active: document.activeElement ? document.activeElement.id || document.activeElement.tagName : '',
     stopAsk: shown($('stop-veil')),
     hasFocus: document.hasFocus(),
   };
@@ -84,7 +87,9 @@ async function headfulFirefox(display, url) {
     browser: 'firefox', executablePath: FIREFOX, headless: false, userDataDir: profile,
     env: { ...process.env, DISPLAY: display }, defaultViewport: null,
     args: ['--width=1280', '--height=900'],
-    extraPrefsFirefox: { 'intl.accept_languages': 'ko-KR, ko' },
+    // Only where a download lands; how Firefox shows it (its panel) stays its own.
+    extraPrefsFirefox: { 'intl.accept_languages': 'ko-KR, ko', 'browser.download.dir': profile,
+      'browser.download.folderList': 2 },
   });
   const [page] = await browser.pages();
   await page.goto('about:blank');
@@ -254,6 +259,39 @@ for (const [name, launch] of Object.entries(ENGINES)) {
       await toQuestion();
       await input.key('alt+Left');
       await untilPage(tab, 'the stop question after a reload', (s) => s.stopAsk && s.url === gameUrl);
+      // Escape keeps playing; a second Escape, in the game, leaves it for the menu.
+      await sleep(READ_FIRST_MS);
+      await input.key('Escape');
+      await untilPage(tab, 'the question again', (s) => s.question && !s.stopAsk);
+      await sleep(READ_FIRST_MS);
+      await input.key('Escape');
+    });
+
+    // After a download the keys are the game's: Space starts a game and never
+    // downloads again from the button pressed.
+    test('after "연습 기록 내려받기" by a real click, Space plays', async () => {
+      await untilPage(tab, 'the menu', (s) => s.menu, 30000);
+      await tab.run(([name, text]) => window.Module.FS.writeFile(`/session_logs/${name}`, text), [FILE_NAME,
+        `${HEADER}\r\nkelvory_28_boramsol,stopped,2024-01-01T10:00:00,2024-01-01T10:05:00,300,ko,0,4,1,0,0,4\r\n`]);
+      await sleep(READ_FIRST_MS);
+      const box = await tab.run(() => {
+        const r = document.getElementById('log-download').getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      });
+      await input.click(box.x, box.y);
+      // Firefox's downloads panel opens over the page and keeps the keyboard (the
+      // page cannot take it: document.hasFocus() is false and window.focus() does
+      // nothing) until she closes it, by Escape here; then the keys are the game's.
+      await sleep(1000);
+      await input.key('Escape');
+      const after = await untilPage(tab, 'the keys back on the game', (s) => s.hasFocus && s.active === 'canvas', 10000);
+      assert.equal(after.menu, true);
+      await sleep(READ_FIRST_MS);
+      await input.key('space');
+      await untilPage(tab, 'a question, started by Space', (s) => s.question);
+      await sleep(READ_FIRST_MS);
+      await input.key('Escape');
+      await untilPage(tab, 'the menu', (s) => s.menu);
     });
   });
 }
