@@ -282,8 +282,9 @@ for (const [name, launch] of Object.entries(ENGINES)) {
       // Firefox's downloads panel opens over the page and keeps the keyboard (the
       // page cannot take it: document.hasFocus() is false and window.focus() does
       // nothing) until she closes it, by Escape here; then the keys are the game's.
+      // Chromium's download bubble leaves them with the page.
       await sleep(1000);
-      await input.key('Escape');
+      if (!(await tab.run(pageNow)).hasFocus) await input.key('Escape');
       const after = await untilPage(tab, 'the keys back on the game', (s) => s.hasFocus && s.active === 'canvas', 10000);
       assert.equal(after.menu, true);
       await sleep(READ_FIRST_MS);
@@ -292,6 +293,27 @@ for (const [name, launch] of Object.entries(ENGINES)) {
       await sleep(READ_FIRST_MS);
       await input.key('Escape');
       await untilPage(tab, 'the menu', (s) => s.menu);
+    });
+
+    // "보내기" with no share sheet (a computer) downloads the report: when the page has
+    // the keys again they are on the view's own button, and Space goes back to the menu.
+    test('after "보내기" by a real click, the keys are the record view\'s', async () => {
+      await untilPage(tab, 'the menu', (s) => s.menu, 30000);
+      await sleep(READ_FIRST_MS);
+      await tab.click('#log-open');
+      await untilPage(tab, 'the record view', (s) => s.active === 'log-back', 10000);
+      await sleep(READ_FIRST_MS);
+      const box = await tab.run(() => {
+        const r = document.getElementById('log-share').getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      });
+      await input.click(box.x, box.y);
+      await sleep(1000);
+      if (!(await tab.run(pageNow)).hasFocus) await input.key('Escape');
+      await untilPage(tab, 'the keys on the view\'s button', (s) => s.hasFocus && s.active === 'log-back', 10000);
+      await sleep(READ_FIRST_MS);
+      await input.key('space');
+      await untilPage(tab, 'the menu, by Space on the view\'s button', (s) => s.menu);
     });
   });
 }
