@@ -15,7 +15,7 @@ import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 import { siteFolder, chromiumPath, findOnPath, CHROMIUM_ARGS, READ_FIRST_MS } from './harness.mjs';
 import { startServer } from './serve.mjs';
-import { startXvfb, FIREFOX } from './engines.mjs';
+import { startXvfb, startEngine, engineMissing, FIREFOX } from './engines.mjs';
 import { FILE_NAME, HEADER } from './log_helpers.mjs';
 
 const HANG_GUARD = { timeout: 90000 };
@@ -25,6 +25,7 @@ function missing(engine) {
   if (!fs.existsSync(path.join(siteFolder(), 'index.html'))) return `no browser build in ${siteFolder()}`;
   for (const tool of ['Xvfb', 'xdotool', 'openbox']) if (!findOnPath(tool)) return `${tool} is missing (scripts/bootstrap.sh --test)`;
   if (engine === 'firefox' && !fs.existsSync(FIREFOX)) return `${FIREFOX} is missing`;
+  if (engine === 'webkit') return engineMissing('webkit');
   return '';
 }
 
@@ -104,6 +105,16 @@ async function headfulFirefox(display, url) {
   };
 }
 
+// MiniBrowser under WebKitWebDriver, which shows it on a virtual screen of its own
+// and serves the site itself.
+async function headfulWebkit() {
+  const engine = await startEngine('webkit');
+  const tab = await engine.open({ width: 1280, height: 860 });
+  await tab.goto('about:blank');
+  await tab.goto(engine.site.baseUrl);
+  return { ...tab, display: engine.display, url: engine.site.baseUrl, close: () => engine.close() };
+}
+
 // ---- The X side: the window found by a title of the test's own, then real input.
 
 function xdo(display, args) {
@@ -152,7 +163,7 @@ function keysFor(display, tab, wid) {
 
 // ---- The cases, the same in each engine.
 
-const ENGINES = { chromium: headfulChromium, firefox: headfulFirefox };
+const ENGINES = { chromium: headfulChromium, firefox: headfulFirefox, webkit: headfulWebkit };
 
 for (const [name, launch] of Object.entries(ENGINES)) {
   const skip = missing(name);
@@ -166,12 +177,18 @@ for (const [name, launch] of Object.entries(ENGINES)) {
     let gameUrl;  // the game's address, after about:blank in the tab's history
 
     before(async () => {
-      x = await startXvfb();
-      wm = spawn('openbox', [], { env: { ...process.env, DISPLAY: x.display }, stdio: 'ignore' });
-      server = startServer(siteFolder(), 0);
-      await new Promise((resolve, reject) => { server.once('listening', resolve); server.once('error', reject); });
-      gameUrl = `http://127.0.0.1:${server.address().port}/`;
-      tab = await launch(x.display, gameUrl);
+      if (name === 'webkit') {
+        tab = await launch();
+        x = { display: tab.display, stop() {} };
+        gameUrl = tab.url;
+      } else {
+        x = await startXvfb();
+        wm = spawn('openbox', [], { env: { ...process.env, DISPLAY: x.display }, stdio: 'ignore' });
+        server = startServer(siteFolder(), 0);
+        await new Promise((resolve, reject) => { server.once('listening', resolve); server.once('error', reject); });
+        gameUrl = `http://127.0.0.1:${server.address().port}/`;
+        tab = await launch(x.display, gameUrl);
+      }
       await untilPage(tab, 'the menu', (s) => s.menu, 30000);
       input = keysFor(x.display, tab, await windowOf(x.display, tab));
       await input.click(4, 4);
@@ -191,7 +208,8 @@ for (const [name, launch] of Object.entries(ENGINES)) {
     async function zoomsAndBack(where, press) {
       await press();
       const zoomed = await untilPage(tab, `zoom in by ${where}`, (s) => s.width < fullWidth, 5000);
-      assert.ok(zoomed.ratio > 1, `${where}: devicePixelRatio ${zoomed.ratio}`);
+      // WebKitGTK zooms the page's CSS pixels without telling devicePixelRatio.
+      assert.ok(zoomed.ratio > 1 || name === 'webkit', `${where}: devicePixelRatio ${zoomed.ratio}`);
       await input.key('ctrl+0');
       await untilPage(tab, 'zoom back at 100 %', (s) => s.width === fullWidth, 5000);
     }
@@ -212,6 +230,20 @@ for (const [name, launch] of Object.entries(ENGINES)) {
       await tab.click('#start-button');
       await untilPage(tab, 'a question', (s) => s.question);
       await sleep(READ_FIRST_MS);
+    }
+
+    if (name === 'webkit') {
+      // MiniBrowser's own keys, on the menu. Not yet here: Ctrl + wheel (no zoom
+      // seen) and a game started under WebDriver beside xdotool's input.
+      test('zoom by Ctrl + + / − / 0 and reload by F5 on the menu', async () => {
+        await zoomsAndBack('the menu, Ctrl + +', () => input.key('ctrl+plus'));
+        await input.key('ctrl+minus');
+        await untilPage(tab, 'zoom out by Ctrl + −', (s) => s.width > fullWidth, 5000);
+        await input.key('ctrl+0');
+        await untilPage(tab, 'zoom back at 100 %', (s) => s.width === fullWidth, 5000);
+        await reloads('F5');
+      });
+      return;
     }
 
     for (const where of ['the menu', 'a question']) {
@@ -239,7 +271,7 @@ for (const [name, launch] of Object.entries(ENGINES)) {
     test('Alt+← during a question asks before leaving; on the menu it goes back', async () => {
       await toQuestion();
       await input.key('alt+Left');
-      await untilPage(tab, 'the stop question', (s) => s.stopAsk && s.url.startsWith('http://127.0.0.1'));
+      await untilPage(tab, 'the stop question', (s) => s.stopAsk && s.url === gameUrl);
       await sleep(READ_FIRST_MS);
       await tab.click('#stop-yes');
       await untilPage(tab, 'the menu', (s) => s.menu && !s.stopAsk, 15000);
