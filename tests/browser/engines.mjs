@@ -320,6 +320,8 @@ async function webkitEngine(site) {
   return {
     name: 'webkit',
     version: () => session.capabilities.browserVersion,
+    // The virtual screen it shows on, for input through the X server.
+    display: x.display,
     async open({ width = GAME_WIDTH, height = GAME_HEIGHT, init } = {}) {
       if (init) throw new Error('WebKitWebDriver runs no script before the page\'s own');
       const { handle } = await call('POST', at('/window/new'), { type: 'window' });

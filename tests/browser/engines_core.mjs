@@ -457,6 +457,37 @@ export function coreCases(engineName, { todo = NOT_YET } = {}) {
             }
           });
       }
+
+      // Back from the research page shows the menu again, from the back-forward cache
+      // where the engine keeps it: the keys are the game's, not the link's she left
+      // by, so that Return starts a game instead of opening the page again.
+      test('the research page from the menu, then Back: Return starts a game', HANG_GUARD, async () => {
+        const tab = await engine.open();
+        try {
+          await until(tab, 'the menu', onMenu, 30000);
+          await readFirst();
+          await tab.click('#menu-doc');
+          let there = false;
+          for (let i = 0; i < 200 && !there; i++) {
+            there = await tab.run(() => location.pathname.endsWith('research.html') && document.readyState === 'complete')
+              .catch(() => false);
+            if (!there) await sleep(50);
+          }
+          assert.ok(there, 'the research page');
+          await tab.run(() => { setTimeout(() => history.back(), 0); });
+          const s = await until(tab, 'the menu again', (x) => onMenu(x) && x.focus !== 'menu-doc', 15000);
+          assert.notEqual(s.focus, 'menu-doc');
+          await readFirst();
+          await tab.press('Enter');
+          await until(tab, 'a game started by Return', onQuestion(1));
+          assert.ok(!(await tab.run(() => location.pathname)).endsWith('research.html'));
+          await readFirst();
+          await tab.press('Escape');
+          await until(tab, 'the menu', onMenu);
+        } finally {
+          await tab.close();
+        }
+      });
     });
   });
 }

@@ -1,7 +1,7 @@
 // The browser's keys are hers on every screen (zoom, reload, Back and the other
 // shortcuts are never cancelled, Ctrl with the wheel zooms over the game too), the
 // game's own keys still play, and Back closes the screen on top (the guide, the
-// practice log's view) before it leaves the site.
+// practice log's view, the game's end) before it leaves the site.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -137,6 +137,56 @@ describe('Back closes the screen on top, and only then leaves', () => {
       assert.deepEqual(game.problems, []);
     } finally {
       await game.close();
+    }
+  });
+
+  // The game's end comes after 100 questions: on the page's own fake clock the frames
+  // and the press guard's time run as fast as the page can draw them.
+  test('the game\'s end closes with Back; then Back leaves', HANG_GUARD, async () => {
+    const context = await env.browser.newContext({ viewport: { width: 1366, height: 768 }, locale: 'ko-KR' });
+    await context.clock.install();
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (err) => problems.push(err.message));
+    const runUntil = async (what, check, ms = 300000) => {
+      for (let spent = 0; spent < ms; spent += 250) {
+        await page.clock.runFor(250);
+        const s = await readScreen(page);
+        if (check(s)) return s;
+      }
+      throw new Error(`no ${what} after ${ms} ms of the page's clock: ${JSON.stringify(await readScreen(page))}`);
+    };
+    try {
+      const research = new URL('research.html', env.baseUrl).href;
+      await page.goto(research);
+      await page.goto(env.baseUrl);
+      await runUntil('menu', onMenu);
+      await page.clock.runFor(READ_FIRST_MS);
+      await page.click('#start-button');
+      // Space on every question and every level's summary, each read first.
+      const atEnd = (s) => !!s.dialog && !s.dialog.guide && s.dialog.primary === '메인으로' && !s.hud;
+      let end = null;
+      for (let presses = 0; !end && presses < 400; presses++) {
+        const s = await runUntil('question or summary', (x) => atEnd(x) || (x.hud && !x.toast) || !!x.dialog);
+        if (atEnd(s)) end = s;
+        else {
+          await page.clock.runFor(READ_FIRST_MS);
+          await page.keyboard.press('Space');
+        }
+      }
+      assert.ok(end, 'the game\'s end after every level');
+      await page.clock.runFor(READ_FIRST_MS);
+
+      await page.evaluate(() => history.back());
+      await sleep(500);
+      assert.equal(page.url(), env.baseUrl, 'still on the game after Back');
+      await runUntil('menu after Back on the game\'s end', onMenu, 5000);
+      await page.clock.runFor(1500);
+      await page.evaluate(() => history.back());
+      await page.waitForURL(research);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
     }
   });
 });

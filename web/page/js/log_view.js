@@ -216,11 +216,17 @@ export function createLogView(options) {
   });
 
   // After a share sheet or a download the browser may give the focus back to the
-  // page's body: the keys go on from the view's own button.
+  // page's body: the keys go on from the view's own button. A download of the report
+  // can keep the keyboard away (Firefox's downloads panel over the page) and leave the
+  // focus on "보내기", where Space would send again: the keys go to the view's own
+  // button then too.
+  var reportDownloaded = false;
   function keysBack() {
     if (view.hidden) return;
     var active = document.activeElement;
-    if (!active || active === document.body || !view.contains(active)) back.focus({ preventScroll: true });
+    var fromSend = reportDownloaded && active === share;
+    reportDownloaded = false;
+    if (!active || active === document.body || !view.contains(active) || fromSend) back.focus({ preventScroll: true });
   }
   window.addEventListener('focus', function () { if (!sharing) keysBack(); });
 
@@ -235,6 +241,8 @@ export function createLogView(options) {
     document.body.removeChild(link);
     window.setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
     say(TEXTS.report_saved);
+    reportDownloaded = true;
+    window.setTimeout(keysBack, 0);
   }
 
   share.addEventListener('click', function () {

@@ -151,6 +151,15 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
   };
 
   function listen() {
+    // A page reloaded during a game starts on that game's entry: it is an ordinary
+    // one now, so that the next game's own goes on top of it and Back asks.
+    if (onGuardEntry()) {
+      try {
+        history.replaceState(null, '');
+      } catch (e) {
+        // Kept as it is: Back then takes one press more.
+      }
+    }
     stopButton.addEventListener('click', openStopAsk);
     stopYes.addEventListener('click', confirmStop);
     stopNo.addEventListener('click', () => { closeStopAsk(true); });
