@@ -192,7 +192,31 @@ export async function openGame(env, { viewport, hasTouch = false, isMobile = fal
     else printed.push(`${msg.type()}: ${msg.text()}`);
   });
   page.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
-  page.on('requestfailed', (req) => problems.push(`request failed: ${req.url()}`));
+  // A download that the page broke off because it went to another address or was
+  // loaded again (as a test makes it do, at once after opening) is the browser's own
+  // doing, not a failure of the site; any other failed request is.
+  // The browser may tell of the broken-off download just before or just after the
+  // new page's start, so such a report stands only until that start.
+  let navigations = 0;
+  const startedAt = new WeakMap();
+  let brokenOff = [];
+  page.on('framenavigated', (frame) => {
+    if (frame !== page.mainFrame()) return;
+    navigations += 1;
+    for (const report of brokenOff) {
+      const at = problems.indexOf(report);
+      if (at >= 0) problems.splice(at, 1);
+    }
+    brokenOff = [];
+  });
+  page.on('request', (req) => startedAt.set(req, navigations));
+  page.on('requestfailed', (req) => {
+    const report = `request failed: ${req.url()}`;
+    const aborted = /ERR_ABORTED|NS_BINDING_ABORTED/.test(req.failure()?.errorText ?? '');
+    if (aborted && startedAt.has(req) && startedAt.get(req) !== navigations) return;
+    problems.push(report);
+    if (aborted) brokenOff.push(report);
+  });
   page.on('response', (res) => {
     if (res.status() >= 400) problems.push(`HTTP ${res.status()}: ${res.url()}`);
   });
