@@ -41,9 +41,11 @@
 // (its transaction aborted, its results dropped) and begun again.
 //
 // The state lives on Module.boramsolLogStorage:
-//   state  0 opening the database, 1 reading it into the folder, 2 kept,
-//          3 not kept (blocked, failed, given up): memory only; 4 no IndexedDB (missing,
-//          refused, never answering): kept in the copies in localStorage only
+//   state  STATE.OPENING the database, READING it into the folder, KEPT,
+//          NOT_KEPT (blocked, failed, given up): memory only; COPIES_ONLY: no IndexedDB
+//          (missing, refused, never answering), kept in the copies in localStorage only.
+//          Their numbers, the status bits, the log's columns and its file's suffix are
+//          content/game_numbers.json's (`boramsolFacts`, a library the build makes).
 //   busy   a save is running; again: one more was asked for meanwhile
 //   saves  saves finished so far; passes: every finished read-and-merge
 //   failures  saves failed since the last that worked; unstored: rows not stored
@@ -51,8 +53,12 @@
 // plain folder in memory.
 
 mergeInto(LibraryManager.library, {
-  boramsol_storage_begin_load__deps: ['$FS'],
+  boramsol_storage_begin_load__deps: ['$FS', '$boramsolFacts'],
   boramsol_storage_begin_load: function (folder) {
+    // The store's states, as the game reads them (content/game_numbers.json).
+    var STATE = { OPENING: boramsolFacts.STORAGE_OPENING, READING: boramsolFacts.STORAGE_READING,
+                  KEPT: boramsolFacts.STORAGE_KEPT, NOT_KEPT: boramsolFacts.STORAGE_NOT_KEPT,
+                  COPIES_ONLY: boramsolFacts.STORAGE_COPIES_ONLY };
     var DB_VERSION = 21;
     var FILES = 'FILE_DATA';
     var COPY = 'boramsol-log-copy:';
@@ -71,7 +77,7 @@ mergeInto(LibraryManager.library, {
     var RETRY_MAX_MS = 60000;
     var COMPACT_AFTER_MS = 5000;         // the records are merged this long after the first pass,
     var COMPACT_EVERY_MS = 24 * 3600 * 1000;  // at most once in this long, by any tab
-    var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
+    var store = { state: STATE.NOT_KEPT, busy: false, again: false, saves: 0, passes: 0,
                   folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                   unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
                   journal: null, held: null, ask: [], locksSilent: false, listening: false, tries: 0, wanted: false, judging: 0,
@@ -116,8 +122,7 @@ mergeInto(LibraryManager.library, {
       try { return new Uint8Array(contents || 0); } catch (e) { return new Uint8Array(0); }
     };
     var CR = '\r', LF = '\n';
-    var HEADER_LINE = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
-      'correct_actions,wrong_actions,hints_used,restarts,score';
+    var HEADER_LINE = boramsolFacts.SESSION_LOG_COLUMNS.join(',');
     var TIME = '[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}';
     var ROW = new RegExp('^[a-z0-9_]+,[a-z]+,' + TIME + ',' + TIME + ',-?[0-9]+,[A-Za-z_-]+(,-?[0-9]+){6}' + CR + '?$');
     // Every line is the header or a row of a log (the last one may lack its line end).
@@ -866,7 +871,7 @@ mergeInto(LibraryManager.library, {
         // closed under it): the pass of the connection opened since takes in its rows.
         if (store.db !== db) {
           if (saving || wanted) store.wanted = true;
-          if (store.state === 0 || store.state === 3) store.busy = false;
+          if (store.state === STATE.OPENING || store.state === STATE.NOT_KEPT) store.busy = false;
           return;
         }
         store.busy = false;
@@ -883,7 +888,7 @@ mergeInto(LibraryManager.library, {
         store.unstored = anyUnstored();
         notify();
         judgeTabs();
-        if (store.again && store.state === 2) run(null, false);
+        if (store.again && store.state === STATE.KEPT) run(null, false);
       }, files);
     };
     // A save, a journal or a pass that failed: the rows stay with the tab (and its
@@ -907,8 +912,8 @@ mergeInto(LibraryManager.library, {
       }, store.retryMs);
     };
     var retry = function () {
-      if (store.state === 2 && (store.unstored || store.failures)) store.save(true);
-      else if (store.state === 3 && store.listening) reopen();
+      if (store.state === STATE.KEPT && (store.unstored || store.failures)) store.save(true);
+      else if (store.state === STATE.NOT_KEPT && store.listening) reopen();
     };
     store.save = function (again) {
       if (!again) store.seq++;
@@ -918,18 +923,18 @@ mergeInto(LibraryManager.library, {
       var files = localFiles();
       writeCopies(files);
       store.unstored = true;
-      if (store.state !== 2) { if (store.state === 3 && store.listening) reopen(); return; }
+      if (store.state !== STATE.KEPT) { if (store.state === STATE.NOT_KEPT && store.listening) reopen(); return; }
       if (hidden()) { store.wanted = true; return; }
       if (store.busy) { store.again = true; store.wanted = true; return; }
       run(files, true);
     };
     // The game in play, after every answer (and its finished row until that is stored).
     store.writeJournal = function (row) {
-      var file = store.folder + '/' + row.substring(0, row.indexOf(',')) + '_sessions.csv';
+      var file = store.folder + '/' + row.substring(0, row.indexOf(',')) + boramsolFacts.SESSION_LOG_FILE_SUFFIX;
       // game: the id of the game in play (this tab, and the save that will store its row).
       store.journal = { journal: 1, tab: store.tab, file: file, row: row, seq: store.seq, at: now(),
                         game: store.tab + ':' + (store.seq + 1), beats: store.beating ? 1 : 0 };
-      if (store.state !== 2 || hidden()) return;
+      if (store.state !== STATE.KEPT || hidden()) return;
       var db = store.db;
       try {
         var tx = transaction('readwrite');
@@ -940,7 +945,7 @@ mergeInto(LibraryManager.library, {
     // Takes in what the other tabs saved meanwhile (they say so in localStorage; a
     // page back from the browser's back-forward cache, or shown again, asks too).
     store.refresh = function () {
-      if (store.state !== 2) return;
+      if (store.state !== STATE.KEPT) return;
       if (store.busy) { store.again = true; return; }
       run(null, false);
     };
@@ -949,7 +954,7 @@ mergeInto(LibraryManager.library, {
         try { store.db.close(); } catch (e) {}
         store.db = null;
       }
-      store.state = 3;
+      store.state = STATE.NOT_KEPT;
       notify();
     };
 
@@ -974,7 +979,7 @@ mergeInto(LibraryManager.library, {
         if (document.visibilityState !== 'visible') return;
         retry();
         // A game still in play (its row not written yet) has its journal written now.
-        if (store.journal && store.journal.seq === store.seq && store.state === 2) store.writeJournal(store.journal.row);
+        if (store.journal && store.journal.seq === store.seq && store.state === STATE.KEPT) store.writeJournal(store.journal.row);
         store.refresh();
       });
     };
@@ -985,7 +990,7 @@ mergeInto(LibraryManager.library, {
       var idb = null;
       try { idb = (typeof window !== 'undefined') ? window.indexedDB : null; } catch (e) { idb = null; }
       if (!idb || typeof idb.open !== 'function') { store.copiesOnly(); return; }
-      store.state = 0;
+      store.state = STATE.OPENING;
       var opening = ++store.opens;
       var request = idb.open(store.folder, DB_VERSION);
       request.onupgradeneeded = function () {
@@ -997,7 +1002,7 @@ mergeInto(LibraryManager.library, {
         } catch (e) {}
       };
       request.onsuccess = function () {
-        if (store.state !== 0 || store.opens !== opening) {  // given up while the database was opening
+        if (store.state !== STATE.OPENING || store.opens !== opening) {  // given up while the database was opening
           try { request.result.close(); } catch (e) {}
           return;
         }
@@ -1008,11 +1013,11 @@ mergeInto(LibraryManager.library, {
           if (store.db === db) { store.fail(); setTimeout(reopen, 50); } else { try { db.close(); } catch (e) {} }
         };
         db.onclose = function () { if (store.db === db) { store.fail(); reopen(); } };
-        store.state = 1;
+        store.state = STATE.READING;
         var attempt = ++store.tries;
         clearTimeout(store.watchdog);
         var watchdog = store.watchdog = setTimeout(function () {
-          if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
+          if (store.state !== STATE.READING || store.tries !== attempt || store.db !== db) return;
           // Closing the connection does not end its transactions: the pass given up is
           // aborted, so that it never writes once the database is free.
           var live = store.live;
@@ -1023,7 +1028,7 @@ mergeInto(LibraryManager.library, {
           // Begun again at once a few times, then every few seconds for as long as the
           // game runs on without it (the rows wait in the copies meanwhile).
           if (attempt < FIRST_PASS_TRIES) open();
-          else if (store.late && attempt < 40) setTimeout(function () { if (store.state === 3) open(); }, FIRST_PASS_MS);
+          else if (store.late && attempt < 40) setTimeout(function () { if (store.state === STATE.NOT_KEPT) open(); }, FIRST_PASS_MS);
           else store.tries = 0;
         }, FIRST_PASS_MS);
         store.busy = true;
@@ -1031,10 +1036,10 @@ mergeInto(LibraryManager.library, {
         pass(function (ok) {
           clearTimeout(watchdog);
           store.busy = false;
-          if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
+          if (store.state !== STATE.READING || store.tries !== attempt || store.db !== db) return;
           if (!ok) { readOnly(db); return; }
           store.tries = 0;
-          store.state = 2;
+          store.state = STATE.KEPT;
           notify();
           listen();
           judgeTabs();
@@ -1045,7 +1050,7 @@ mergeInto(LibraryManager.library, {
         });
       };
       request.onerror = function () {
-        if (store.state !== 0) return;
+        if (store.state !== STATE.OPENING) return;
         if (store.opens === 1) store.copiesOnly(); else store.fail();
       };
       request.onblocked = function () {};
@@ -1103,7 +1108,7 @@ mergeInto(LibraryManager.library, {
           } catch (e) {}
           store.tries = 0;
           store.failures = Math.max(store.failures, 1);
-          store.state = 2;
+          store.state = STATE.KEPT;
           notify();
           listen();
           later();
@@ -1118,7 +1123,7 @@ mergeInto(LibraryManager.library, {
     // may still be replaced) or that is not whole rows. The merged record takes the
     // last merged one's key, so the order is kept; every tab then reads the file anew.
     var compact = function () {
-      if (store.state !== 2 || store.busy || hidden() || !store.db) return;
+      if (store.state !== STATE.KEPT || store.busy || hidden() || !store.db) return;
       var db = store.db;
       try {
         var tx = transaction('readwrite');
@@ -1188,7 +1193,7 @@ mergeInto(LibraryManager.library, {
       try {
         if (!ls) throw new Error('no localStorage');
         ls.setItem(BEAT + store.tab, String(now()));
-      } catch (e) { store.state = 3; return; }
+      } catch (e) { store.state = STATE.NOT_KEPT; return; }
       var byFile = {};
       otherCopies().forEach(function (c) {
         if (c[4] && c[5] && c[4].bytes.length) (byFile[c[3]] = byFile[c[3]] || []).push(c[4].bytes);
@@ -1216,11 +1221,11 @@ mergeInto(LibraryManager.library, {
           try { store.known[file] = FS.stat(file).size; } catch (e) {}
         });
       } catch (e) {}
-      store.state = 4;
+      store.state = STATE.COPIES_ONLY;
       notify();
     };
     var reopen = function () {
-      if (store.state === 0 || store.state === 1 || store.away) return;
+      if (store.state === STATE.OPENING || store.state === STATE.READING || store.away) return;
       if (store.reopens > 50) return;  // a browser that keeps closing it: the copies keep the rows
       store.reopens++;
       try { open(); } catch (e) { store.fail(); }
@@ -1237,16 +1242,16 @@ mergeInto(LibraryManager.library, {
       var live = store.live;
       store.live = [];
       live.forEach(function (tx) { try { tx.abort(); } catch (e) {} });
-      if (!event.persisted || store.state === 4) return;
+      if (!event.persisted || store.state === STATE.COPIES_ONLY) return;
       clearTimeout(store.watchdog);
       var db = store.db;
       store.db = null;
       if (db) { try { db.close(); } catch (e) {} }
-      if (store.state !== 3 || store.listening) {
+      if (store.state !== STATE.NOT_KEPT || store.listening) {
         if (store.busy) store.wanted = true;
         store.busy = false;
         store.again = false;
-        store.state = 3;
+        store.state = STATE.NOT_KEPT;
         store.resume = true;
       }
     }, true);
@@ -1256,7 +1261,7 @@ mergeInto(LibraryManager.library, {
       store.resume = false;
       store.tries = 0;
       store.unstored = true;
-      if (store.state === 3) { try { open(); } catch (e) { store.fail(); } }
+      if (store.state === STATE.NOT_KEPT) { try { open(); } catch (e) { store.fail(); } }
     }, true);
 
     // This tab's heartbeat, for the tabs of browsers without Web Locks to judge by.
@@ -1283,20 +1288,23 @@ mergeInto(LibraryManager.library, {
     try { open(); } catch (e) { store.copiesOnly(); }
   },
 
+  boramsol_storage_state__deps: ['$boramsolFacts'],
   boramsol_storage_state: function () {
     var store = Module['boramsolLogStorage'];
-    return store ? store.state : 3;
+    return store ? store.state : boramsolFacts.STORAGE_NOT_KEPT;
   },
 
   // Gives up a database that does not open; once it has opened, reading it is let finish.
+  boramsol_storage_give_up__deps: ['$boramsolFacts'],
   boramsol_storage_give_up: function () {
     var store = Module['boramsolLogStorage'];
-    if (!store) return 3;
+    if (!store) return boramsolFacts.STORAGE_NOT_KEPT;
     // A database that has never answered is given up; one that opened and is slow to
     // be read (the browser mending it after a crash, another page's write in the way)
     // goes on in the background: the game starts, its rows wait in the copies.
-    if (store.state === 0 && !store.tries) { store.fail(); store.copiesOnly(); return store.state; }
-    if (store.state === 0 || store.state === 1) { store.late = true; return 2; }
+    var opening = store.state === boramsolFacts.STORAGE_OPENING;
+    if (opening && !store.tries) { store.fail(); store.copiesOnly(); return store.state; }
+    if (opening || store.state === boramsolFacts.STORAGE_READING) { store.late = true; return boramsolFacts.STORAGE_KEPT; }
     return store.state;
   },
 
@@ -1307,12 +1315,16 @@ mergeInto(LibraryManager.library, {
 
   // 0 the log is kept; bit 1: it is not being kept now; bit 2: something it could
   // not read was set aside and the player has not been told yet.
+  boramsol_storage_status__deps: ['$boramsolFacts'],
   boramsol_storage_status: function () {
+    var F = boramsolFacts;
     var store = Module['boramsolLogStorage'];
-    if (!store) return 1;
-    var notKept = store.state === 3 || store.failures > 0 || (store.state === 4 && store.copyFailed) ||
-                  (store.state !== 2 && store.state !== 4 && (store.listening || store.late));
-    return (notKept ? 1 : 0) | (store.setAside > (store.setAsideTold || 0) ? 2 : 0);
+    if (!store) return F.STORAGE_STATUS_NOT_KEPT;
+    var copiesOnly = store.state === F.STORAGE_COPIES_ONLY;
+    var notKept = store.state === F.STORAGE_NOT_KEPT || store.failures > 0 || (copiesOnly && store.copyFailed) ||
+                  (store.state !== F.STORAGE_KEPT && !copiesOnly && (store.listening || store.late));
+    return (notKept ? F.STORAGE_STATUS_NOT_KEPT : 0) |
+           (store.setAside > (store.setAsideTold || 0) ? F.STORAGE_STATUS_SET_ASIDE_UNTOLD : 0);
   },
 
   boramsol_storage_status_told: function () {
