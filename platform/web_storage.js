@@ -404,9 +404,6 @@ mergeInto(LibraryManager.library, {
     var numberOf = function (key) {
       return key ? Number(key.substring(key.lastIndexOf(':') + 1)) : 0;
     };
-    var stampOf = function (value) {
-      return value && value.timestamp instanceof Date ? value.timestamp.getTime() : -1;
-    };
     // A stored file as an earlier build kept it (the whole file in one record), read
     // as it is, or null for a record this game cannot read.
     var readBase = function (value) {
@@ -455,6 +452,20 @@ mergeInto(LibraryManager.library, {
         _boramsol_check_log_records(at, sizes, list.length, out);
         return HEAPU8.slice(out, out + list.length);
       } finally { _free(at); _free(sizes); _free(out); }
+    };
+    var concatenated = function (pieces) {
+      var out = new Uint8Array(pieces.reduce(function (n, p) { return n + p.length; }, 0));
+      var at = 0;
+      pieces.forEach(function (p) { out.set(p, at); at += p.length; });
+      return out;
+    };
+    // What the tabs' record says of the whole file this build last put in the base
+    // record for an earlier build to read: its stamp, its length, that build's notes.
+    var mirrorNote = function (meta, file) {
+      var note = meta && meta.mirror && typeof meta.mirror === 'object' ? meta.mirror[file] : null;
+      if (!note || typeof note !== 'object' || !wholeNumber(note.stamp) || !wholeNumber(note.length)) return null;
+      if (!note.tabs || typeof note.tabs !== 'object') note.tabs = {};
+      return note;
     };
     var newGeneration = function () {
       return Date.now().toString(36) + Math.random().toString(36).slice(2);
@@ -565,12 +576,18 @@ mergeInto(LibraryManager.library, {
             // An earlier build's copy is taken into the base: the whole file is read.
             var earlier = copies.some(function (c) { return c[3] === file && c[4] && !c[5]; });
             var stamp = stamps[file] === undefined ? -1 : stamps[file];
-            st.whole = fresh || !view || earlier || stamp !== view.stamp;
+            // The whole file as this build last put it for an earlier build to read:
+            // nothing in it that the records do not hold, so it is not read at all.
+            st.note = mirrorNote(meta, file);
+            st.ours = !!st.note && stamp === st.note.stamp;
+            st.stamp = stamp;
+            st.whole = fresh || !view || earlier || (!st.ours && stamp !== view.stamp);
             var parts = function (after) {
               ask(files.getAllKeys(rowsRange(file, after)), function (keys) { st.keys = keys || []; });
               ask(files.getAll(rowsRange(file, after)), function (values) { st.values = values || []; });
             };
             if (!st.whole) { parts(view.last); return; }
+            if (st.ours) { parts(null); return; }
             ask(files.get(file), function (value) {
               var base = readBase(value);
               if (value !== undefined && !base) {
@@ -594,7 +611,7 @@ mergeInto(LibraryManager.library, {
             var st = state[file];
             var keys = st.keys || [];
             var checked = checkedParts(keys, st.values || [],
-                                       st.whole ? (st.base ? st.base.contents.length : 0) : (store.known[file] || 0));
+                                       st.whole ? (st.base && !st.note ? st.base.contents.length : 0) : (store.known[file] || 0));
             st.parts = checked.parts;
             // A record that is not whole rows of this log: kept under a name of its own,
             // as it was; every tab reads the file anew without it.
@@ -606,10 +623,40 @@ mergeInto(LibraryManager.library, {
             });
             var lastKey = keys.length ? keys[keys.length - 1] : (st.whole ? '' : store.view[file].last);
             st.next = numberOf(lastKey) + 1;
+            st.baseBytes = new Uint8Array(0);  // what of the base goes before the records
+            st.later = null;                   // an earlier build's rows after the mirror
+            st.tabsOfBase = st.base ? st.base.tabs : st.note ? st.note.tabs : {};
+            if (!st.whole || st.ours || !st.base || !st.base.contents.length) return;
+            if (st.note) {
+              // An earlier build wrote the file since this build put it there: its rows
+              // after what it was given follow the records (they ended after them).
+              var given = concatenated(st.parts.map(function (p) { return p[1]; })).subarray(0, st.note.length);
+              st.later = merge(given, st.base.contents, given.length).subarray(given.length);
+            } else if (!keys.length || numberOf(keys[0]) > 0) {
+              // An earlier build's log, first taken over: it becomes the first record
+              // (number 0, before every other), and the base is from now on the mirror.
+              var first = ROWS + file + ':' + pad(0);
+              files.put({ rows: st.base.contents, tab: '', seq: 0, at: now() }, first);
+              st.parts.unshift([first, st.base.contents]);
+              if (!meta.files[file]) meta.files[file] = true;
+              metaChanged = true;
+            } else {
+              st.baseBytes = st.base.contents;  // a record 0 already: the base stays before
+            }
           });
+          // The file as the storage has it after this pass.
+          var storedBytes = function (file, st) {
+            var pieces = [];
+            if (st.whole) pieces.push(st.baseBytes);
+            else if (mine[file] && mine[file].length >= (store.known[file] || 0)) pieces.push(mine[file].subarray(0, store.known[file] || 0));
+            else return null;
+            st.parts.forEach(function (p) { pieces.push(p[1]); });
+            st.added.forEach(function (p) { pieces.push(p[1]); });
+            return concatenated(pieces);
+          };
           var lengthOf = function (file) {
             var st = state[file];
-            var n = st.whole ? (st.base ? st.base.contents.length : 0) : (store.known[file] || 0);
+            var n = st.whole ? st.baseBytes.length : (store.known[file] || 0);
             st.parts.forEach(function (p) { n += p[1].length; });
             st.added.forEach(function (p) { n += p[1].length; });
             return n;
@@ -649,6 +696,10 @@ mergeInto(LibraryManager.library, {
           };
           // Copies other tabs left behind (written before this tab's latest rows, as a
           // rule). Those of earlier builds here, this build's by the plan below.
+          Object.keys(state).forEach(function (file) {
+            var laterRows = state[file].later;
+            if (laterRows && laterRows.length) add(file, laterRows, '', 0);
+          });
           var rowCopies = [];
           copies.forEach(function (c) {
             var tab = c[2], file = c[3], copy = c[4];
@@ -661,10 +712,10 @@ mergeInto(LibraryManager.library, {
               // (an earlier build's tab still open then sees that its copy was taken),
               // else into a record of their own.
               var st = state[file];
-              var base = st.base;
-              var seen = tab ? Math.max(base && base.tabs[tab] ? base.tabs[tab].seq : -1, tabs[tab] ? tabs[tab].seq : -1) : -1;
+              var base = st.baseBytes.length ? st.base : null;
+              var seen = tab ? Math.max(st.tabsOfBase[tab] ? st.tabsOfBase[tab].seq : -1, tabs[tab] ? tabs[tab].seq : -1) : -1;
               if (tab && seen >= copy.seq) return;
-              var pieces = [base ? base.contents : new Uint8Array(0)];
+              var pieces = [st.baseBytes];
               st.parts.forEach(function (p) { pieces.push(p[1]); });
               st.added.forEach(function (p) { pieces.push(p[1]); });
               var whole = pieces.reduce(function (a, b) { return joined(a, b); }, new Uint8Array(0));
@@ -677,6 +728,8 @@ mergeInto(LibraryManager.library, {
               } else {
                 if (rows.length) add(file, rows, tab, copy.seq);
                 if (tab) { tabs[tab] = { seq: copy.seq, at: now() }; metaChanged = true; }
+                // The earlier build's tab reads in the base that its copy was taken.
+                if (tab) st.tabsOfBase[tab] = { seq: copy.seq, at: now() };
               }
             }
           });
@@ -734,6 +787,21 @@ mergeInto(LibraryManager.library, {
           if (plan.rewritten) rewritten = true;
           if (rewritten) { meta.generation = newGeneration(); metaChanged = true; }
           Object.keys(baseChanged).forEach(function (file) { files.put(state[file].base, file); });
+          // The whole file, as an earlier build reads it, kept up to date: a tab of the
+          // previous release (still open, or served again) shows the whole log.
+          Object.keys(state).forEach(function (file) {
+            var st = state[file];
+            if (baseChanged[file] || st.baseBytes.length || (st.ours && st.note.length === lengthOf(file))) return;
+            var whole = storedBytes(file, st);
+            if (!whole || !whole.length) return;
+            var stamp = Math.max(now(), st.stamp + 1);
+            files.put({ timestamp: new Date(stamp), mode: FILE_MODE, contents: whole, tabs: st.tabsOfBase || {} }, file);
+            if (!meta.mirror || typeof meta.mirror !== 'object') meta.mirror = {};
+            meta.mirror[file] = { stamp: stamp, length: whole.length, tabs: st.tabsOfBase || {} };
+            st.stamp = stamp;
+            st.mirrored = true;
+            metaChanged = true;
+          });
           if (metaChanged) files.put(meta, META);
         };
         tx.oncomplete = function () {
@@ -792,7 +860,7 @@ mergeInto(LibraryManager.library, {
         } else {
           var pieces = [];
           if (st.whole) {
-            if (st.base) pieces.push(st.base.contents);
+            pieces.push(st.baseBytes);
           } else if (before) {
             pieces.push(before.subarray(0, Math.min(store.known[file] || 0, before.length)));
           }
@@ -808,7 +876,7 @@ mergeInto(LibraryManager.library, {
           FS.writeFile(file, out);
         }
         store.known[file] = storedLength;
-        var stamp = st.whole ? (st.base ? stampOf(st.base) : -1) : store.view[file].stamp;
+        var stamp = st.stamp;
         store.view[file] = { stamp: stamp, last: last };
       });
       if (more) {
@@ -1065,7 +1133,8 @@ mergeInto(LibraryManager.library, {
         var records = {};
         var folderRange = IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff));
         var rowsRange = IDBKeyRange.bound(ROWS, ROWS + String.fromCharCode(0xffff));
-        var baseKeys = [], bases = [], partKeys = [], parts = [];
+        var baseKeys = [], bases = [], partKeys = [], parts = [], meta = null;
+        files.get(META).onsuccess = function (e) { meta = e.target.result; };
         files.getAllKeys(folderRange).onsuccess = function (e) { baseKeys = e.target.result || []; };
         files.getAll(folderRange).onsuccess = function (e) { bases = e.target.result || []; };
         files.getAllKeys(rowsRange).onsuccess = function (e) { partKeys = e.target.result || []; };
@@ -1073,9 +1142,16 @@ mergeInto(LibraryManager.library, {
         tx.oncomplete = function () {
           if (store.db !== db) return;
           try {
+            var laterRows = {};
             baseKeys.forEach(function (key, i) {
               var base = inFolder(key) ? readBase(bases[i]) : null;
-              if (base) records[key] = base.contents;
+              var note = mirrorNote(meta, key);
+              if (!base) return;
+              // This build's mirror: the records hold it all; an earlier build's rows
+              // after it follow the records.
+              if (note && base.timestamp instanceof Date && base.timestamp.getTime() === note.stamp) return;
+              if (note) laterRows[key] = base.contents;
+              else records[key] = base.contents;
             });
             var byFile = {};
             partKeys.forEach(function (key, i) {
@@ -1090,6 +1166,11 @@ mergeInto(LibraryManager.library, {
                 before = joined(before, p[1]);
               });
               records[file] = before;
+            });
+            Object.keys(laterRows).forEach(function (file) {
+              var given = (records[file] || new Uint8Array(0)).subarray(0, mirrorNote(meta, file).length);
+              records[file] = joined(records[file] || new Uint8Array(0),
+                                     merge(given, laterRows[file], given.length).subarray(given.length));
             });
             otherCopies().forEach(function (c) {
               var copy = c[4];
@@ -1138,7 +1219,8 @@ mergeInto(LibraryManager.library, {
           Object.keys(meta.files).forEach(function (file) {
             if (!inFolder(file)) return;
             var entry = got[file] = { keys: null, values: null, base: null };
-            files.get(file).onsuccess = function (b) { entry.base = readBase(b.target.result); };
+            // With the whole file mirrored in the base, the records alone are the file.
+            if (!mirrorNote(meta, file)) files.get(file).onsuccess = function (b) { entry.base = readBase(b.target.result); };
             files.getAllKeys(rowsRange(file, null)).onsuccess = function (k) { entry.keys = k.target.result || []; };
             files.getAll(rowsRange(file, null)).onsuccess = function (v) { entry.values = v.target.result || []; mergeFile(file); };
           });
