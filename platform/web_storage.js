@@ -510,6 +510,10 @@ mergeInto(LibraryManager.library, {
       var baseChanged = {};
       var partials = {};       // the records of taken journals whose real rows may come now
       var rewritten = false;   // a taken journal's row was replaced: every tab reads the file anew
+      // The whole file for an earlier build is written from the second pass on: a
+      // tab's first pass stays as short as it can be (it is given up after a few
+      // seconds), and an earlier build's log is taken over with it, in one transaction.
+      var mirroring = store.passes > 0;
       try {
         var tx = transaction('readwrite');
         var files = tx.objectStore(FILES);
@@ -581,7 +585,10 @@ mergeInto(LibraryManager.library, {
             st.note = mirrorNote(meta, file);
             st.ours = !!st.note && stamp === st.note.stamp;
             st.stamp = stamp;
-            st.whole = fresh || !view || earlier || (!st.ours && stamp !== view.stamp);
+            st.hasBase = stamps[file] !== undefined;
+            // An earlier build's log not taken over yet is read whole when it is.
+            st.whole = fresh || !view || earlier || (!st.ours && stamp !== view.stamp) ||
+                       (mirroring && !st.note && st.hasBase);
             var parts = function (after) {
               ask(files.getAllKeys(rowsRange(file, after)), function (keys) { st.keys = keys || []; });
               ask(files.getAll(rowsRange(file, after)), function (values) { st.values = values || []; });
@@ -627,10 +634,12 @@ mergeInto(LibraryManager.library, {
             st.later = null;                   // an earlier build's rows after the mirror
             st.tabsOfBase = st.base ? st.base.tabs : st.note ? st.note.tabs : {};
             if (!st.whole || st.ours || !st.base || !st.base.contents.length) return;
+            if (!mirroring && !st.note) { st.baseBytes = st.base.contents; return; }
             if (st.note) {
               // An earlier build wrote the file since this build put it there: its rows
               // after what it was given follow the records (they ended after them).
               var given = concatenated(st.parts.map(function (p) { return p[1]; })).subarray(0, st.note.length);
+              st.mustMirror = true;  // in this transaction, or the same rows would come again
               st.later = merge(given, st.base.contents, given.length).subarray(given.length);
             } else if (!keys.length || numberOf(keys[0]) > 0) {
               // An earlier build's log, first taken over: it becomes the first record
@@ -638,6 +647,7 @@ mergeInto(LibraryManager.library, {
               var first = ROWS + file + ':' + pad(0);
               files.put({ rows: st.base.contents, tab: '', seq: 0, at: now() }, first);
               st.parts.unshift([first, st.base.contents]);
+              st.converted = true;
               if (!meta.files[file]) meta.files[file] = true;
               metaChanged = true;
             } else {
@@ -791,7 +801,9 @@ mergeInto(LibraryManager.library, {
           // previous release (still open, or served again) shows the whole log.
           Object.keys(state).forEach(function (file) {
             var st = state[file];
-            if (baseChanged[file] || st.baseBytes.length || (st.ours && st.note.length === lengthOf(file))) return;
+            if (!(mirroring || st.mustMirror) || baseChanged[file] || st.baseBytes.length || (st.ours && st.note.length === lengthOf(file))) return;
+            // Only over a record whose every row the records hold.
+            if (st.note ? !st.ours && !st.mustMirror : st.hasBase && !st.converted) return;
             var whole = storedBytes(file, st);
             if (!whole || !whole.length) return;
             var stamp = Math.max(now(), st.stamp + 1);
