@@ -41,9 +41,11 @@
 // (its transaction aborted, its results dropped) and begun again.
 //
 // The state lives on Module.boramsolLogStorage:
-//   state  0 opening the database, 1 reading it into the folder, 2 kept,
-//          3 not kept (blocked, failed, given up): memory only; 4 no IndexedDB (missing,
-//          refused, never answering): kept in the copies in localStorage only
+//   state  STATE.OPENING the database, READING it into the folder, KEPT,
+//          NOT_KEPT (blocked, failed, given up): memory only; COPIES_ONLY: no IndexedDB
+//          (missing, refused, never answering), kept in the copies in localStorage only.
+//          Their numbers, the status bits, the log's columns and its file's suffix are
+//          content/game_numbers.json's (`boramsolFacts`, a library the build makes).
 //   busy   a save is running; again: one more was asked for meanwhile
 //   saves  saves finished so far; passes: every finished read-and-merge
 //   failures  saves failed since the last that worked; unstored: rows not stored
@@ -51,8 +53,12 @@
 // plain folder in memory.
 
 mergeInto(LibraryManager.library, {
-  boramsol_storage_begin_load__deps: ['$FS'],
+  boramsol_storage_begin_load__deps: ['$FS', '$boramsolFacts'],
   boramsol_storage_begin_load: function (folder) {
+    // The store's states, as the game reads them (content/game_numbers.json).
+    var STATE = { OPENING: boramsolFacts.STORAGE_OPENING, READING: boramsolFacts.STORAGE_READING,
+                  KEPT: boramsolFacts.STORAGE_KEPT, NOT_KEPT: boramsolFacts.STORAGE_NOT_KEPT,
+                  COPIES_ONLY: boramsolFacts.STORAGE_COPIES_ONLY };
     var DB_VERSION = 21;
     var FILES = 'FILE_DATA';
     var COPY = 'boramsol-log-copy:';
@@ -71,7 +77,7 @@ mergeInto(LibraryManager.library, {
     var RETRY_MAX_MS = 60000;
     var COMPACT_AFTER_MS = 5000;         // the records are merged this long after the first pass,
     var COMPACT_EVERY_MS = 24 * 3600 * 1000;  // at most once in this long, by any tab
-    var store = { state: 3, busy: false, again: false, saves: 0, passes: 0,
+    var store = { state: STATE.NOT_KEPT, busy: false, again: false, saves: 0, passes: 0,
                   folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                   unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
                   journal: null, held: null, ask: [], locksSilent: false, listening: false, tries: 0, wanted: false, judging: 0,
@@ -116,8 +122,7 @@ mergeInto(LibraryManager.library, {
       try { return new Uint8Array(contents || 0); } catch (e) { return new Uint8Array(0); }
     };
     var CR = '\r', LF = '\n';
-    var HEADER_LINE = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
-      'correct_actions,wrong_actions,hints_used,restarts,score';
+    var HEADER_LINE = boramsolFacts.SESSION_LOG_COLUMNS.join(',');
     var TIME = '[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}';
     var ROW = new RegExp('^[a-z0-9_]+,[a-z]+,' + TIME + ',' + TIME + ',-?[0-9]+,[A-Za-z_-]+(,-?[0-9]+){6}' + CR + '?$');
     // Every line is the header or a row of a log (the last one may lack its line end).
@@ -399,9 +404,6 @@ mergeInto(LibraryManager.library, {
     var numberOf = function (key) {
       return key ? Number(key.substring(key.lastIndexOf(':') + 1)) : 0;
     };
-    var stampOf = function (value) {
-      return value && value.timestamp instanceof Date ? value.timestamp.getTime() : -1;
-    };
     // A stored file as an earlier build kept it (the whole file in one record), read
     // as it is, or null for a record this game cannot read.
     var readBase = function (value) {
@@ -451,6 +453,20 @@ mergeInto(LibraryManager.library, {
         return HEAPU8.slice(out, out + list.length);
       } finally { _free(at); _free(sizes); _free(out); }
     };
+    var concatenated = function (pieces) {
+      var out = new Uint8Array(pieces.reduce(function (n, p) { return n + p.length; }, 0));
+      var at = 0;
+      pieces.forEach(function (p) { out.set(p, at); at += p.length; });
+      return out;
+    };
+    // What the tabs' record says of the whole file this build last put in the base
+    // record for an earlier build to read: its stamp, its length, that build's notes.
+    var mirrorNote = function (meta, file) {
+      var note = meta && meta.mirror && typeof meta.mirror === 'object' ? meta.mirror[file] : null;
+      if (!note || typeof note !== 'object' || !wholeNumber(note.stamp) || !wholeNumber(note.length)) return null;
+      if (!note.tabs || typeof note.tabs !== 'object') note.tabs = {};
+      return note;
+    };
     var newGeneration = function () {
       return Date.now().toString(36) + Math.random().toString(36).slice(2);
     };
@@ -494,6 +510,10 @@ mergeInto(LibraryManager.library, {
       var baseChanged = {};
       var partials = {};       // the records of taken journals whose real rows may come now
       var rewritten = false;   // a taken journal's row was replaced: every tab reads the file anew
+      // The whole file for an earlier build is written from the second pass on: a
+      // tab's first pass stays as short as it can be (it is given up after a few
+      // seconds), and an earlier build's log is taken over with it, in one transaction.
+      var mirroring = store.passes > 0;
       try {
         var tx = transaction('readwrite');
         var files = tx.objectStore(FILES);
@@ -560,12 +580,21 @@ mergeInto(LibraryManager.library, {
             // An earlier build's copy is taken into the base: the whole file is read.
             var earlier = copies.some(function (c) { return c[3] === file && c[4] && !c[5]; });
             var stamp = stamps[file] === undefined ? -1 : stamps[file];
-            st.whole = fresh || !view || earlier || stamp !== view.stamp;
+            // The whole file as this build last put it for an earlier build to read:
+            // nothing in it that the records do not hold, so it is not read at all.
+            st.note = mirrorNote(meta, file);
+            st.ours = !!st.note && stamp === st.note.stamp;
+            st.stamp = stamp;
+            st.hasBase = stamps[file] !== undefined;
+            // An earlier build's log not taken over yet is read whole when it is.
+            st.whole = fresh || !view || earlier || (!st.ours && stamp !== view.stamp) ||
+                       (mirroring && !st.note && st.hasBase);
             var parts = function (after) {
               ask(files.getAllKeys(rowsRange(file, after)), function (keys) { st.keys = keys || []; });
               ask(files.getAll(rowsRange(file, after)), function (values) { st.values = values || []; });
             };
             if (!st.whole) { parts(view.last); return; }
+            if (st.ours) { parts(null); return; }
             ask(files.get(file), function (value) {
               var base = readBase(value);
               if (value !== undefined && !base) {
@@ -589,7 +618,7 @@ mergeInto(LibraryManager.library, {
             var st = state[file];
             var keys = st.keys || [];
             var checked = checkedParts(keys, st.values || [],
-                                       st.whole ? (st.base ? st.base.contents.length : 0) : (store.known[file] || 0));
+                                       st.whole ? (st.base && !st.note ? st.base.contents.length : 0) : (store.known[file] || 0));
             st.parts = checked.parts;
             // A record that is not whole rows of this log: kept under a name of its own,
             // as it was; every tab reads the file anew without it.
@@ -601,10 +630,43 @@ mergeInto(LibraryManager.library, {
             });
             var lastKey = keys.length ? keys[keys.length - 1] : (st.whole ? '' : store.view[file].last);
             st.next = numberOf(lastKey) + 1;
+            st.baseBytes = new Uint8Array(0);  // what of the base goes before the records
+            st.later = null;                   // an earlier build's rows after the mirror
+            st.tabsOfBase = st.base ? st.base.tabs : st.note ? st.note.tabs : {};
+            if (!st.whole || st.ours || !st.base || !st.base.contents.length) return;
+            if (!mirroring && !st.note) { st.baseBytes = st.base.contents; return; }
+            if (st.note) {
+              // An earlier build wrote the file since this build put it there: its rows
+              // after what it was given follow the records (they ended after them).
+              var given = concatenated(st.parts.map(function (p) { return p[1]; })).subarray(0, st.note.length);
+              st.mustMirror = true;  // in this transaction, or the same rows would come again
+              st.later = merge(given, st.base.contents, given.length).subarray(given.length);
+            } else if (!keys.length || numberOf(keys[0]) > 0) {
+              // An earlier build's log, first taken over: it becomes the first record
+              // (number 0, before every other), and the base is from now on the mirror.
+              var first = ROWS + file + ':' + pad(0);
+              files.put({ rows: st.base.contents, tab: '', seq: 0, at: now() }, first);
+              st.parts.unshift([first, st.base.contents]);
+              st.converted = true;
+              if (!meta.files[file]) meta.files[file] = true;
+              metaChanged = true;
+            } else {
+              st.baseBytes = st.base.contents;  // a record 0 already: the base stays before
+            }
           });
+          // The file as the storage has it after this pass.
+          var storedBytes = function (file, st) {
+            var pieces = [];
+            if (st.whole) pieces.push(st.baseBytes);
+            else if (mine[file] && mine[file].length >= (store.known[file] || 0)) pieces.push(mine[file].subarray(0, store.known[file] || 0));
+            else return null;
+            st.parts.forEach(function (p) { pieces.push(p[1]); });
+            st.added.forEach(function (p) { pieces.push(p[1]); });
+            return concatenated(pieces);
+          };
           var lengthOf = function (file) {
             var st = state[file];
-            var n = st.whole ? (st.base ? st.base.contents.length : 0) : (store.known[file] || 0);
+            var n = st.whole ? st.baseBytes.length : (store.known[file] || 0);
             st.parts.forEach(function (p) { n += p[1].length; });
             st.added.forEach(function (p) { n += p[1].length; });
             return n;
@@ -644,6 +706,10 @@ mergeInto(LibraryManager.library, {
           };
           // Copies other tabs left behind (written before this tab's latest rows, as a
           // rule). Those of earlier builds here, this build's by the plan below.
+          Object.keys(state).forEach(function (file) {
+            var laterRows = state[file].later;
+            if (laterRows && laterRows.length) add(file, laterRows, '', 0);
+          });
           var rowCopies = [];
           copies.forEach(function (c) {
             var tab = c[2], file = c[3], copy = c[4];
@@ -656,10 +722,10 @@ mergeInto(LibraryManager.library, {
               // (an earlier build's tab still open then sees that its copy was taken),
               // else into a record of their own.
               var st = state[file];
-              var base = st.base;
-              var seen = tab ? Math.max(base && base.tabs[tab] ? base.tabs[tab].seq : -1, tabs[tab] ? tabs[tab].seq : -1) : -1;
+              var base = st.baseBytes.length ? st.base : null;
+              var seen = tab ? Math.max(st.tabsOfBase[tab] ? st.tabsOfBase[tab].seq : -1, tabs[tab] ? tabs[tab].seq : -1) : -1;
               if (tab && seen >= copy.seq) return;
-              var pieces = [base ? base.contents : new Uint8Array(0)];
+              var pieces = [st.baseBytes];
               st.parts.forEach(function (p) { pieces.push(p[1]); });
               st.added.forEach(function (p) { pieces.push(p[1]); });
               var whole = pieces.reduce(function (a, b) { return joined(a, b); }, new Uint8Array(0));
@@ -672,6 +738,8 @@ mergeInto(LibraryManager.library, {
               } else {
                 if (rows.length) add(file, rows, tab, copy.seq);
                 if (tab) { tabs[tab] = { seq: copy.seq, at: now() }; metaChanged = true; }
+                // The earlier build's tab reads in the base that its copy was taken.
+                if (tab) st.tabsOfBase[tab] = { seq: copy.seq, at: now() };
               }
             }
           });
@@ -729,6 +797,23 @@ mergeInto(LibraryManager.library, {
           if (plan.rewritten) rewritten = true;
           if (rewritten) { meta.generation = newGeneration(); metaChanged = true; }
           Object.keys(baseChanged).forEach(function (file) { files.put(state[file].base, file); });
+          // The whole file, as an earlier build reads it, kept up to date: a tab of the
+          // previous release (still open, or served again) shows the whole log.
+          Object.keys(state).forEach(function (file) {
+            var st = state[file];
+            if (!(mirroring || st.mustMirror) || baseChanged[file] || st.baseBytes.length || (st.ours && st.note.length === lengthOf(file))) return;
+            // Only over a record whose every row the records hold.
+            if (st.note ? !st.ours && !st.mustMirror : st.hasBase && !st.converted) return;
+            var whole = storedBytes(file, st);
+            if (!whole || !whole.length) return;
+            var stamp = Math.max(now(), st.stamp + 1);
+            files.put({ timestamp: new Date(stamp), mode: FILE_MODE, contents: whole, tabs: st.tabsOfBase || {} }, file);
+            if (!meta.mirror || typeof meta.mirror !== 'object') meta.mirror = {};
+            meta.mirror[file] = { stamp: stamp, length: whole.length, tabs: st.tabsOfBase || {} };
+            st.stamp = stamp;
+            st.mirrored = true;
+            metaChanged = true;
+          });
           if (metaChanged) files.put(meta, META);
         };
         tx.oncomplete = function () {
@@ -787,7 +872,7 @@ mergeInto(LibraryManager.library, {
         } else {
           var pieces = [];
           if (st.whole) {
-            if (st.base) pieces.push(st.base.contents);
+            pieces.push(st.baseBytes);
           } else if (before) {
             pieces.push(before.subarray(0, Math.min(store.known[file] || 0, before.length)));
           }
@@ -803,7 +888,7 @@ mergeInto(LibraryManager.library, {
           FS.writeFile(file, out);
         }
         store.known[file] = storedLength;
-        var stamp = st.whole ? (st.base ? stampOf(st.base) : -1) : store.view[file].stamp;
+        var stamp = st.stamp;
         store.view[file] = { stamp: stamp, last: last };
       });
       if (more) {
@@ -866,7 +951,7 @@ mergeInto(LibraryManager.library, {
         // closed under it): the pass of the connection opened since takes in its rows.
         if (store.db !== db) {
           if (saving || wanted) store.wanted = true;
-          if (store.state === 0 || store.state === 3) store.busy = false;
+          if (store.state === STATE.OPENING || store.state === STATE.NOT_KEPT) store.busy = false;
           return;
         }
         store.busy = false;
@@ -883,7 +968,7 @@ mergeInto(LibraryManager.library, {
         store.unstored = anyUnstored();
         notify();
         judgeTabs();
-        if (store.again && store.state === 2) run(null, false);
+        if (store.again && store.state === STATE.KEPT) run(null, false);
       }, files);
     };
     // A save, a journal or a pass that failed: the rows stay with the tab (and its
@@ -907,8 +992,8 @@ mergeInto(LibraryManager.library, {
       }, store.retryMs);
     };
     var retry = function () {
-      if (store.state === 2 && (store.unstored || store.failures)) store.save(true);
-      else if (store.state === 3 && store.listening) reopen();
+      if (store.state === STATE.KEPT && (store.unstored || store.failures)) store.save(true);
+      else if (store.state === STATE.NOT_KEPT && store.listening) reopen();
     };
     store.save = function (again) {
       if (!again) store.seq++;
@@ -918,18 +1003,18 @@ mergeInto(LibraryManager.library, {
       var files = localFiles();
       writeCopies(files);
       store.unstored = true;
-      if (store.state !== 2) { if (store.state === 3 && store.listening) reopen(); return; }
+      if (store.state !== STATE.KEPT) { if (store.state === STATE.NOT_KEPT && store.listening) reopen(); return; }
       if (hidden()) { store.wanted = true; return; }
       if (store.busy) { store.again = true; store.wanted = true; return; }
       run(files, true);
     };
     // The game in play, after every answer (and its finished row until that is stored).
     store.writeJournal = function (row) {
-      var file = store.folder + '/' + row.substring(0, row.indexOf(',')) + '_sessions.csv';
+      var file = store.folder + '/' + row.substring(0, row.indexOf(',')) + boramsolFacts.SESSION_LOG_FILE_SUFFIX;
       // game: the id of the game in play (this tab, and the save that will store its row).
       store.journal = { journal: 1, tab: store.tab, file: file, row: row, seq: store.seq, at: now(),
                         game: store.tab + ':' + (store.seq + 1), beats: store.beating ? 1 : 0 };
-      if (store.state !== 2 || hidden()) return;
+      if (store.state !== STATE.KEPT || hidden()) return;
       var db = store.db;
       try {
         var tx = transaction('readwrite');
@@ -940,7 +1025,7 @@ mergeInto(LibraryManager.library, {
     // Takes in what the other tabs saved meanwhile (they say so in localStorage; a
     // page back from the browser's back-forward cache, or shown again, asks too).
     store.refresh = function () {
-      if (store.state !== 2) return;
+      if (store.state !== STATE.KEPT) return;
       if (store.busy) { store.again = true; return; }
       run(null, false);
     };
@@ -949,7 +1034,7 @@ mergeInto(LibraryManager.library, {
         try { store.db.close(); } catch (e) {}
         store.db = null;
       }
-      store.state = 3;
+      store.state = STATE.NOT_KEPT;
       notify();
     };
 
@@ -974,7 +1059,7 @@ mergeInto(LibraryManager.library, {
         if (document.visibilityState !== 'visible') return;
         retry();
         // A game still in play (its row not written yet) has its journal written now.
-        if (store.journal && store.journal.seq === store.seq && store.state === 2) store.writeJournal(store.journal.row);
+        if (store.journal && store.journal.seq === store.seq && store.state === STATE.KEPT) store.writeJournal(store.journal.row);
         store.refresh();
       });
     };
@@ -985,7 +1070,7 @@ mergeInto(LibraryManager.library, {
       var idb = null;
       try { idb = (typeof window !== 'undefined') ? window.indexedDB : null; } catch (e) { idb = null; }
       if (!idb || typeof idb.open !== 'function') { store.copiesOnly(); return; }
-      store.state = 0;
+      store.state = STATE.OPENING;
       var opening = ++store.opens;
       var request = idb.open(store.folder, DB_VERSION);
       request.onupgradeneeded = function () {
@@ -997,7 +1082,7 @@ mergeInto(LibraryManager.library, {
         } catch (e) {}
       };
       request.onsuccess = function () {
-        if (store.state !== 0 || store.opens !== opening) {  // given up while the database was opening
+        if (store.state !== STATE.OPENING || store.opens !== opening) {  // given up while the database was opening
           try { request.result.close(); } catch (e) {}
           return;
         }
@@ -1008,11 +1093,11 @@ mergeInto(LibraryManager.library, {
           if (store.db === db) { store.fail(); setTimeout(reopen, 50); } else { try { db.close(); } catch (e) {} }
         };
         db.onclose = function () { if (store.db === db) { store.fail(); reopen(); } };
-        store.state = 1;
+        store.state = STATE.READING;
         var attempt = ++store.tries;
         clearTimeout(store.watchdog);
         var watchdog = store.watchdog = setTimeout(function () {
-          if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
+          if (store.state !== STATE.READING || store.tries !== attempt || store.db !== db) return;
           // Closing the connection does not end its transactions: the pass given up is
           // aborted, so that it never writes once the database is free.
           var live = store.live;
@@ -1023,7 +1108,7 @@ mergeInto(LibraryManager.library, {
           // Begun again at once a few times, then every few seconds for as long as the
           // game runs on without it (the rows wait in the copies meanwhile).
           if (attempt < FIRST_PASS_TRIES) open();
-          else if (store.late && attempt < 40) setTimeout(function () { if (store.state === 3) open(); }, FIRST_PASS_MS);
+          else if (store.late && attempt < 40) setTimeout(function () { if (store.state === STATE.NOT_KEPT) open(); }, FIRST_PASS_MS);
           else store.tries = 0;
         }, FIRST_PASS_MS);
         store.busy = true;
@@ -1031,10 +1116,10 @@ mergeInto(LibraryManager.library, {
         pass(function (ok) {
           clearTimeout(watchdog);
           store.busy = false;
-          if (store.state !== 1 || store.tries !== attempt || store.db !== db) return;
+          if (store.state !== STATE.READING || store.tries !== attempt || store.db !== db) return;
           if (!ok) { readOnly(db); return; }
           store.tries = 0;
-          store.state = 2;
+          store.state = STATE.KEPT;
           notify();
           listen();
           judgeTabs();
@@ -1045,7 +1130,7 @@ mergeInto(LibraryManager.library, {
         });
       };
       request.onerror = function () {
-        if (store.state !== 0) return;
+        if (store.state !== STATE.OPENING) return;
         if (store.opens === 1) store.copiesOnly(); else store.fail();
       };
       request.onblocked = function () {};
@@ -1060,7 +1145,8 @@ mergeInto(LibraryManager.library, {
         var records = {};
         var folderRange = IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff));
         var rowsRange = IDBKeyRange.bound(ROWS, ROWS + String.fromCharCode(0xffff));
-        var baseKeys = [], bases = [], partKeys = [], parts = [];
+        var baseKeys = [], bases = [], partKeys = [], parts = [], meta = null;
+        files.get(META).onsuccess = function (e) { meta = e.target.result; };
         files.getAllKeys(folderRange).onsuccess = function (e) { baseKeys = e.target.result || []; };
         files.getAll(folderRange).onsuccess = function (e) { bases = e.target.result || []; };
         files.getAllKeys(rowsRange).onsuccess = function (e) { partKeys = e.target.result || []; };
@@ -1068,9 +1154,16 @@ mergeInto(LibraryManager.library, {
         tx.oncomplete = function () {
           if (store.db !== db) return;
           try {
+            var laterRows = {};
             baseKeys.forEach(function (key, i) {
               var base = inFolder(key) ? readBase(bases[i]) : null;
-              if (base) records[key] = base.contents;
+              var note = mirrorNote(meta, key);
+              if (!base) return;
+              // This build's mirror: the records hold it all; an earlier build's rows
+              // after it follow the records.
+              if (note && base.timestamp instanceof Date && base.timestamp.getTime() === note.stamp) return;
+              if (note) laterRows[key] = base.contents;
+              else records[key] = base.contents;
             });
             var byFile = {};
             partKeys.forEach(function (key, i) {
@@ -1085,6 +1178,11 @@ mergeInto(LibraryManager.library, {
                 before = joined(before, p[1]);
               });
               records[file] = before;
+            });
+            Object.keys(laterRows).forEach(function (file) {
+              var given = (records[file] || new Uint8Array(0)).subarray(0, mirrorNote(meta, file).length);
+              records[file] = joined(records[file] || new Uint8Array(0),
+                                     merge(given, laterRows[file], given.length).subarray(given.length));
             });
             otherCopies().forEach(function (c) {
               var copy = c[4];
@@ -1103,7 +1201,7 @@ mergeInto(LibraryManager.library, {
           } catch (e) {}
           store.tries = 0;
           store.failures = Math.max(store.failures, 1);
-          store.state = 2;
+          store.state = STATE.KEPT;
           notify();
           listen();
           later();
@@ -1118,7 +1216,7 @@ mergeInto(LibraryManager.library, {
     // may still be replaced) or that is not whole rows. The merged record takes the
     // last merged one's key, so the order is kept; every tab then reads the file anew.
     var compact = function () {
-      if (store.state !== 2 || store.busy || hidden() || !store.db) return;
+      if (store.state !== STATE.KEPT || store.busy || hidden() || !store.db) return;
       var db = store.db;
       try {
         var tx = transaction('readwrite');
@@ -1133,7 +1231,8 @@ mergeInto(LibraryManager.library, {
           Object.keys(meta.files).forEach(function (file) {
             if (!inFolder(file)) return;
             var entry = got[file] = { keys: null, values: null, base: null };
-            files.get(file).onsuccess = function (b) { entry.base = readBase(b.target.result); };
+            // With the whole file mirrored in the base, the records alone are the file.
+            if (!mirrorNote(meta, file)) files.get(file).onsuccess = function (b) { entry.base = readBase(b.target.result); };
             files.getAllKeys(rowsRange(file, null)).onsuccess = function (k) { entry.keys = k.target.result || []; };
             files.getAll(rowsRange(file, null)).onsuccess = function (v) { entry.values = v.target.result || []; mergeFile(file); };
           });
@@ -1188,7 +1287,7 @@ mergeInto(LibraryManager.library, {
       try {
         if (!ls) throw new Error('no localStorage');
         ls.setItem(BEAT + store.tab, String(now()));
-      } catch (e) { store.state = 3; return; }
+      } catch (e) { store.state = STATE.NOT_KEPT; return; }
       var byFile = {};
       otherCopies().forEach(function (c) {
         if (c[4] && c[5] && c[4].bytes.length) (byFile[c[3]] = byFile[c[3]] || []).push(c[4].bytes);
@@ -1216,11 +1315,11 @@ mergeInto(LibraryManager.library, {
           try { store.known[file] = FS.stat(file).size; } catch (e) {}
         });
       } catch (e) {}
-      store.state = 4;
+      store.state = STATE.COPIES_ONLY;
       notify();
     };
     var reopen = function () {
-      if (store.state === 0 || store.state === 1 || store.away) return;
+      if (store.state === STATE.OPENING || store.state === STATE.READING || store.away) return;
       if (store.reopens > 50) return;  // a browser that keeps closing it: the copies keep the rows
       store.reopens++;
       try { open(); } catch (e) { store.fail(); }
@@ -1237,16 +1336,16 @@ mergeInto(LibraryManager.library, {
       var live = store.live;
       store.live = [];
       live.forEach(function (tx) { try { tx.abort(); } catch (e) {} });
-      if (!event.persisted || store.state === 4) return;
+      if (!event.persisted || store.state === STATE.COPIES_ONLY) return;
       clearTimeout(store.watchdog);
       var db = store.db;
       store.db = null;
       if (db) { try { db.close(); } catch (e) {} }
-      if (store.state !== 3 || store.listening) {
+      if (store.state !== STATE.NOT_KEPT || store.listening) {
         if (store.busy) store.wanted = true;
         store.busy = false;
         store.again = false;
-        store.state = 3;
+        store.state = STATE.NOT_KEPT;
         store.resume = true;
       }
     }, true);
@@ -1256,7 +1355,7 @@ mergeInto(LibraryManager.library, {
       store.resume = false;
       store.tries = 0;
       store.unstored = true;
-      if (store.state === 3) { try { open(); } catch (e) { store.fail(); } }
+      if (store.state === STATE.NOT_KEPT) { try { open(); } catch (e) { store.fail(); } }
     }, true);
 
     // This tab's heartbeat, for the tabs of browsers without Web Locks to judge by.
@@ -1283,20 +1382,23 @@ mergeInto(LibraryManager.library, {
     try { open(); } catch (e) { store.copiesOnly(); }
   },
 
+  boramsol_storage_state__deps: ['$boramsolFacts'],
   boramsol_storage_state: function () {
     var store = Module['boramsolLogStorage'];
-    return store ? store.state : 3;
+    return store ? store.state : boramsolFacts.STORAGE_NOT_KEPT;
   },
 
   // Gives up a database that does not open; once it has opened, reading it is let finish.
+  boramsol_storage_give_up__deps: ['$boramsolFacts'],
   boramsol_storage_give_up: function () {
     var store = Module['boramsolLogStorage'];
-    if (!store) return 3;
+    if (!store) return boramsolFacts.STORAGE_NOT_KEPT;
     // A database that has never answered is given up; one that opened and is slow to
     // be read (the browser mending it after a crash, another page's write in the way)
     // goes on in the background: the game starts, its rows wait in the copies.
-    if (store.state === 0 && !store.tries) { store.fail(); store.copiesOnly(); return store.state; }
-    if (store.state === 0 || store.state === 1) { store.late = true; return 2; }
+    var opening = store.state === boramsolFacts.STORAGE_OPENING;
+    if (opening && !store.tries) { store.fail(); store.copiesOnly(); return store.state; }
+    if (opening || store.state === boramsolFacts.STORAGE_READING) { store.late = true; return boramsolFacts.STORAGE_KEPT; }
     return store.state;
   },
 
@@ -1307,12 +1409,16 @@ mergeInto(LibraryManager.library, {
 
   // 0 the log is kept; bit 1: it is not being kept now; bit 2: something it could
   // not read was set aside and the player has not been told yet.
+  boramsol_storage_status__deps: ['$boramsolFacts'],
   boramsol_storage_status: function () {
+    var F = boramsolFacts;
     var store = Module['boramsolLogStorage'];
-    if (!store) return 1;
-    var notKept = store.state === 3 || store.failures > 0 || (store.state === 4 && store.copyFailed) ||
-                  (store.state !== 2 && store.state !== 4 && (store.listening || store.late));
-    return (notKept ? 1 : 0) | (store.setAside > (store.setAsideTold || 0) ? 2 : 0);
+    if (!store) return F.STORAGE_STATUS_NOT_KEPT;
+    var copiesOnly = store.state === F.STORAGE_COPIES_ONLY;
+    var notKept = store.state === F.STORAGE_NOT_KEPT || store.failures > 0 || (copiesOnly && store.copyFailed) ||
+                  (store.state !== F.STORAGE_KEPT && !copiesOnly && (store.listening || store.late));
+    return (notKept ? F.STORAGE_STATUS_NOT_KEPT : 0) |
+           (store.setAside > (store.setAsideTold || 0) ? F.STORAGE_STATUS_SET_ASIDE_UNTOLD : 0);
   },
 
   boramsol_storage_status_told: function () {

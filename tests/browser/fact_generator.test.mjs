@@ -40,6 +40,38 @@ function tempFolder(t) {
   return folder;
 }
 
+// What an Emscripten --js-library file hands the linker.
+function libraryOf(file) {
+  const library = {};
+  new Function('mergeInto', 'LibraryManager', fs.readFileSync(file, 'utf8'))(
+    (target, items) => Object.assign(target, items), { library });
+  return library;
+}
+
+// The browser store reads the game's numbers from the library made of them: a function
+// that does so without naming it in its __deps fails only when the browser calls it, and
+// a name misspelt reads as undefined.
+test('the browser store names the facts it reads, and each one it reads exists', (t) => {
+  const out = tempFolder(t);
+  const run = spawnSync('cmake', [
+    `-DTEXTS=${path.join(REPO, 'content', 'texts.json')};${path.join(REPO, 'content', 'page_texts.json')}`,
+    `-DPALETTE=${path.join(REPO, 'content', 'palette.json')}`,
+    `-DNUMBERS=${path.join(REPO, 'content', 'game_numbers.json')}`, `-DOUT=${out}`, '-P', GENERATOR,
+  ], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const facts = libraryOf(path.join(out, 'platform', 'game_facts.js')).$boramsolFacts;
+  const storage = libraryOf(path.join(REPO, 'platform', 'web_storage.js'));
+  const readers = Object.keys(storage).filter((name) => typeof storage[name] === 'function' &&
+    String(storage[name]).includes('boramsolFacts'));
+  assert.ok(readers.length > 0);
+  for (const name of readers) {
+    assert.ok((storage[`${name}__deps`] || []).includes('$boramsolFacts'), `${name} does not name $boramsolFacts`);
+    for (const [, fact] of String(storage[name]).matchAll(/boramsolFacts\.([A-Za-z_]+)/g)) {
+      assert.ok(fact in facts, `${name} reads boramsolFacts.${fact}, which content/game_numbers.json does not have`);
+    }
+  }
+});
+
 test('the fixture\'s texts, numbers and colours reach the page unchanged', async (t) => {
   const out = tempFolder(t);
   const run = generate(out);
@@ -57,6 +89,9 @@ test('the fixture\'s texts, numbers and colours reach the page unchanged', async
   const numbers = await import(pathToFileURL(path.join(out, 'page', 'game_constants.js')));
   assert.deepEqual({ ...numbers }, { SHARED_NUMBER: 24, WORD_LIST: ['a;b', '"q"', '끝 \\', ''] });
   assert.ok(Object.isFrozen(numbers.WORD_LIST));
+  // The game's own JavaScript gets every number, word and list, the C++ ones too.
+  assert.deepEqual(libraryOf(path.join(out, 'platform', 'game_facts.js')).$boramsolFacts,
+    { SHARED_NUMBER: 24, CPP_ONLY: -3, WORD_LIST: ['a;b', '"q"', '끝 \\', ''] });
 
   // Every character that means something to HTML is written as a reference.
   const html = fs.readFileSync(path.join(out, 'page.html'), 'utf8');

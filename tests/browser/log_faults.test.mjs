@@ -156,10 +156,76 @@ describe('builds taking turns', () => {
     await chromium.close();
     ({ chromium, page } = await restart(profile));
     const text = await fileOf(page);
-    assert.deepEqual(linesOf(text), [HEADER, earlier.slice(0, -2), mine]);
+    // In the order the games ended: this build's first.
+    assert.deepEqual(linesOf(text), [HEADER, mine, earlier.slice(0, -2)]);
     await chromium.close();
     ({ chromium, page } = await restart(profile));
     assert.equal(await fileOf(page), text, 'the same bytes at the next start');
+    await chromium.close();
+  });
+});
+
+// The previous release, served again, as it keeps the log: it reads its one record (the
+// whole file), shows it, and stores it back with its game's row at the end. Resolves
+// with the file it read.
+function playAsPreviousRelease(page, row) {
+  return page.evaluate(([file, row]) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/session_logs', 21);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction(['FILE_DATA'], 'readwrite');
+      const files = tx.objectStore('FILE_DATA');
+      let shown = '';
+      files.get(file).onsuccess = (e) => {
+        const record = e.target.result || { mode: 33206, contents: new Uint8Array(0), tabs: {} };
+        shown = String.fromCharCode(...new Uint8Array(record.contents));
+        const text = shown || 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
+          'correct_actions,wrong_actions,hints_used,restarts,score\r\n';
+        record.contents = Uint8Array.from(text + row, (c) => c.charCodeAt(0));
+        record.timestamp = new Date();
+        files.put(record, file);
+      };
+      tx.oncomplete = () => { db.close(); resolve(shown); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), [LOG_PATH, row]);
+}
+
+describe('a rollback and forward again', () => {
+  test('the previous release shows the whole log, and the file after is the one a log without the rollback has', GUARD, async () => {
+    const profile = newProfile();
+    let { chromium, page } = await restart(profile);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const first = await fileOf(page);
+    await chromium.close();
+
+    chromium = await startChromium(profile);
+    const between = rowsOf(1, 60000);
+    const shown = await playAsPreviousRelease(await blankOn(chromium, site.baseUrl), between);
+    assert.equal(shown, first, 'the previous release is given the whole log');
+    await chromium.close();
+
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), first + between);
+    await answerOnceAndEscape(page);
+    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    const text = await fileOf(page);
+    const lines = linesOf(text);
+    assert.equal(lines.filter((line) => line === HEADER).length, 1, 'one header line');
+    assert.equal(lines.length, 4);
+    // What a log that never saw the rollback holds: the header, then each game's row in
+    // the order they ended, this build appending each at the end.
+    assert.equal(text, first + between + `${lines[3]}\r\n`);
+    await chromium.close();
+
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), text, 'the same bytes in a fresh tab');
+    await chromium.close();
+    // And the previous release, served once more, is given all of it again.
+    chromium = await startChromium(profile);
+    assert.equal(await playAsPreviousRelease(await blankOn(chromium, site.baseUrl), ''), text);
     await chromium.close();
   });
 });
