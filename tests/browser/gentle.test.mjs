@@ -263,6 +263,9 @@ describe('천천히 배우기 at every size', HANG_GUARD, () => {
       const { page } = game;
       try {
         if (c.font) {
+          // The first load finished first: a reload in the middle of the game's
+          // download would cut it off, and that would count as a failed request.
+          await waitForScreen(page, 'the menu before the font is set', onMenu, 60000);
           const cdp = await page.context().newCDPSession(page);
           await cdp.send('Page.setFontSizes', { fontSizes: { standard: c.font, fixed: 13 } });
           await page.reload();
