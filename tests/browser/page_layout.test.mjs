@@ -148,6 +148,9 @@ describe('the player\'s default font size', () => {
       });
       const { page } = game;
       try {
+        // The first load finished first: a reload in the middle of the game's
+        // download would cut it off, and that would count as a failed request.
+        await waitForScreen(page, 'the menu before the font is set', onMenu, 60000);
         const cdp = await page.context().newCDPSession(page);
         await cdp.send('Page.setFontSizes', { fontSizes: { standard, fixed: 13 } });
         await page.reload();

@@ -174,6 +174,9 @@ describe('every ending within reach at any zoom', () => {
       const { page } = game;
       try {
         if (z.font) {
+          // The first load finished first: a reload in the middle of the game's
+          // download would cut it off, and that would count as a failed request.
+          await waitForScreen(page, 'the menu before the font is set', onMenu, 60000);
           const cdp = await page.context().newCDPSession(page);
           await cdp.send('Page.setFontSizes', { fontSizes: { standard: z.font, fixed: 13 } });
           await page.reload();
