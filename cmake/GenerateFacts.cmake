@@ -13,8 +13,9 @@
 #     words the page and the game say to each other), which content/language.h and
 #     content/constants.h include;
 #   - the page's texts.js, palette.css and game_constants.js into PAGE_OUT (OUT/page
-#     unless given; the build puts them into web/page/, where the page's modules
-#     import them from, and git ignores them);
+#     unless given; the page's modules import them as web/page/texts.js and the like,
+#     which the site's bundler and the browser tests find in the build tree instead:
+#     cmake/bundle_site.mjs);
 #   - with HTML_IN, the page's HTML filled in: each {{key}} becomes the page text (or
 #     html text, named text or word) of that key, escaped for HTML, and each
 #     {{color.NAME}} the game's colour NAME as #rrggbb; MANIFEST_IN is filled the same way, its

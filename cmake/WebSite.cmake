@@ -85,11 +85,16 @@ file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS LIST_DIRECTORIES false
      "${web_dir}/page/*.js" "${web_dir}/page/*.css")
 set(worker_code "${CMAKE_BINARY_DIR}/site-worker/service_worker.js")
 set(bundle "${CMAKE_CURRENT_SOURCE_DIR}/cmake/bundle_site.mjs")
+# The page's modules made from content/*.json, which the bundler reads from the
+# build tree in place of web/page/texts.js and the like.
+set(generated_page_modules "${BORAMSOL_GENERATED_DIR}/page/texts.js" "${BORAMSOL_GENERATED_DIR}/page/game_constants.js"
+    "${BORAMSOL_GENERATED_DIR}/page/palette.css")
 add_custom_command(
   OUTPUT "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css"
          "${worker_code}"
-  COMMAND "${BORAMSOL_NODE}" "${bundle}" "${BORAMSOL_SITE_DIR}" "${worker_code}"
-  DEPENDS ${page_sources} "${web_dir}/offline/service_worker.js" "${bundle}" "${site_helpers}" "${esbuild_stamp}"
+  COMMAND "${BORAMSOL_NODE}" "${bundle}" "${BORAMSOL_SITE_DIR}" "${worker_code}" "${BORAMSOL_GENERATED_DIR}/page"
+  DEPENDS ${page_sources} ${generated_page_modules} "${web_dir}/offline/service_worker.js" "${bundle}"
+          "${site_helpers}" "${esbuild_stamp}"
   COMMENT "Bundling the page's scripts and style sheets into the site (esbuild)"
   VERBATIM)
 set(site_files "${BORAMSOL_SITE_DIR}/page.js" "${BORAMSOL_SITE_DIR}/page.css" "${BORAMSOL_SITE_DIR}/research.css")

@@ -3,7 +3,12 @@
 // build runs npm ci in web/ first), so that a first visit downloads one script and
 // one style sheet; the readable modules stay in web/page/ (cmake/WebSite.cmake).
 //
-//   node cmake/bundle_site.mjs SITE_FOLDER WORKER_CODE
+//   node cmake/bundle_site.mjs SITE_FOLDER WORKER_CODE GENERATED_FOLDER
+//
+// The page's modules that the build makes from content/*.json (texts.js,
+// game_constants.js, palette.css: cmake/GenerateFacts.cmake) are imported by the
+// page as web/page/NAME (`../texts.js`, `./palette.css`) but live in the build tree,
+// in GENERATED_FOLDER (<build>/generated/page/): the bundler reads them from there.
 //
 // - page.js: web/page/js/main.js and every module it imports, as one ES module
 //   (index.html loads it with <script type="module">).
@@ -52,13 +57,48 @@ export const ENTRIES = [
 ];
 export const WORKER_SOURCE = path.join(WEB, 'offline', 'service_worker.js');
 
+// The modules the build makes, by their names beside the page's own files.
+export const GENERATED_MODULES = ['texts.js', 'game_constants.js', 'palette.css'];
+
+// { 'web/page/texts.js' (absolute): '<generated>/texts.js', ... }: where each
+// generated module that the page names is read from.
+export function generatedPaths(generated) {
+  return new Map(GENERATED_MODULES.map((name) => [path.join(PAGE, name), path.join(path.resolve(generated), name)]));
+}
+
+// An esbuild plugin that resolves an import of a generated module (from a script or
+// a sheet of the page) to its file in the build tree, and says plainly when that
+// file has not been made; every other import resolves as usual.
+export function generatedModulesPlugin(generated) {
+  const places = generatedPaths(generated);
+  const escaped = GENERATED_MODULES.map((name) => name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+  const filter = new RegExp(`(^|/)(${escaped.join('|')})$`);
+  return {
+    name: 'boramsol-generated-modules',
+    setup(build) {
+      build.onResolve({ filter }, (args) => {
+        if (!args.resolveDir || !/^\.\.?\//.test(args.path)) return undefined;
+        const target = places.get(path.resolve(args.resolveDir, args.path));
+        if (!target) return undefined;
+        if (!fs.existsSync(target)) {
+          return { errors: [{ text: `${target} is missing: the build makes it from content/ (configure the build tree)` }] };
+        }
+        return { path: target };
+      });
+    },
+  };
+}
+
 // { 'page.js': text, 'page.css': text, 'research.css': text, worker: text,
-//   inputs: [every source file read] }.
-export async function bundleSite(esbuild = loadEsbuild()) {
+//   inputs: [every source file read] }, with the generated modules read from the
+// folder `generated`.
+export async function bundleSite({ generated, esbuild = loadEsbuild() } = {}) {
+  if (!generated) throw new Error('bundleSite needs the folder of the generated page modules');
+  const plugins = [generatedModulesPlugin(generated)];
   const out = { inputs: new Set() };
   for (const entry of ENTRIES) {
     const result = await esbuild.build({ ...COMMON, ...entry.options, entryPoints: [entry.source], metafile: true,
-      outfile: entry.name });
+      outfile: entry.name, plugins });
     if (result.outputFiles.length !== 1) throw new Error(`${entry.name}: esbuild made ${result.outputFiles.length} files`);
     out[entry.name] = result.outputFiles[0].text;
     for (const input of Object.keys(result.metafile.inputs)) out.inputs.add(path.resolve(input));
@@ -83,13 +123,13 @@ export function removeOthers(siteDir) {
 }
 
 if (isRunAsScript(import.meta.url)) {
-  const [siteDir, workerCode] = process.argv.slice(2);
-  if (!siteDir || !workerCode) {
-    console.error('bundle_site: usage: bundle_site.mjs SITE_FOLDER WORKER_CODE');
+  const [siteDir, workerCode, generated] = process.argv.slice(2);
+  if (!siteDir || !workerCode || !generated) {
+    console.error('bundle_site: usage: bundle_site.mjs SITE_FOLDER WORKER_CODE GENERATED_FOLDER');
     process.exit(2);
   }
   try {
-    const made = await bundleSite();
+    const made = await bundleSite({ generated });
     removeOthers(siteDir);
     for (const { name } of ENTRIES) writeIfChanged(path.join(siteDir, name), made[name]);
     writeIfChanged(workerCode, made.worker);

@@ -36,7 +36,9 @@ if [[ -f build-web/CMakeCache.txt ]] &&
    ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" build-web/CMakeCache.txt; then
   fresh=(--fresh)
 fi
+# A warning in the browser-only code stops the build, as in the desktop one.
 emcmake cmake "${fresh[@]}" -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DBORAMSOL_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build build-web
 # How the folder goes onto a server so that no visitor's browser meets a new sw.js

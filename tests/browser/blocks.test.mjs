@@ -6,9 +6,7 @@
 // it silently breaks the phone's layout.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  block_kind, game_in_play, is_guide_dialog, is_level_summary, question_of,
-} from '../../web/page/js/blocks.js';
+import { importPage } from './page_modules.mjs';
 import {
   startBrowser, openGame, waitForScreen, onMenu, onQuestion, proverbEndings, answerFor, QUESTIONS, READ_FIRST_MS,
 } from './harness.mjs';
@@ -19,6 +17,8 @@ const prompt = (text) => ({ x: 0, y: 0, w: 1200, h: 200, text, fontSize: 60, fon
   paddingX: 16, paddingY: 10, lineHeight: 1.25 });
 const mark = (text) => ({ x: 0, y: 0, w: 200, h: 90, text, fontSize: 34, fontWeight: 800, color: '#ffffff',
   paddingX: 8, paddingY: 4, lineHeight: 1.15 });
+
+const { block_kind, game_in_play, is_guide_dialog, is_level_summary, question_of } = await importPage('js/blocks.js');
 
 describe('the rule', () => {
   test('each block the game writes has its kind; any other shape is unknown', () => {

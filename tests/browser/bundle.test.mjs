@@ -9,11 +9,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { ENTRIES, PAGE, WORKER_SOURCE, bundleSite, removeOthers } from '../../cmake/bundle_site.mjs';
+import { ENTRIES, GENERATED_MODULES, PAGE, WORKER_SOURCE, bundleSite, removeOthers } from '../../cmake/bundle_site.mjs';
 import { siteFolder } from './harness.mjs';
+import { generatedFolder } from './page_modules.mjs';
 
 const site = siteFolder();
-const made = await bundleSite();
+const made = await bundleSite({ generated: generatedFolder() });
 const read = (file) => fs.readFileSync(file, 'utf8');
 
 test('the built site holds the bundles of the sources as they are now, the worker\'s code after its list', () => {
@@ -68,6 +69,20 @@ test('the page is one module that imports nothing, loaded as a module, with the 
 test('nothing of the page or the worker needs eval (the site\'s policy allows none)', () => {
   for (const name of ['page.js', 'worker']) {
     assert.doesNotMatch(made[name], /\beval\s*\(|\bFunction\s*\(|set(Timeout|Interval)\(\s*["'`]/, name);
+  }
+});
+
+test('the modules made from content/ are read from the build tree, and one not made stops the bundle by its name', async () => {
+  const generated = generatedFolder();
+  for (const name of GENERATED_MODULES) {
+    assert.ok(made.inputs.includes(path.join(generated, name)), `${name} from ${generated}`);
+  }
+  const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-generated-'));
+  try {
+    await assert.rejects(bundleSite({ generated: empty }),
+      (error) => error.errors.some((e) => e.text.includes(path.join(empty, 'texts.js')) && /is missing/.test(e.text)));
+  } finally {
+    fs.rmSync(empty, { recursive: true, force: true });
   }
 });
 

@@ -4,8 +4,10 @@
 // for the rest of the .wasm alone.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRouter, isPlayKey, PRESS_GUARD_MS } from '../../web/page/js/router.js';
-import { createWasmDownload } from '../../web/page/js/loading.js';
+import { importPage } from './page_modules.mjs';
+
+const { createRouter, isPlayKey, PRESS_GUARD_MS } = await importPage('js/router.js');
+const { createWasmDownload } = await importPage('js/loading.js');
 
 describe('the browser\'s keys', () => {
   test('only the game\'s keys without Ctrl, Alt or Meta are played', () => {

@@ -7,7 +7,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startBrowser, openGame, waitForScreen, onMenu, onQuestion, shownQuestion, pollUntil, screenshot,
+  startBrowser, openGame, waitForScreen, useDefaultFont, onMenu, onQuestion, shownQuestion, pollUntil, screenshot,
   proverbEndings, answerFor,
 } from './harness.mjs';
 
@@ -173,11 +173,7 @@ describe('every ending within reach at any zoom', () => {
       });
       const { page } = game;
       try {
-        if (z.font) {
-          const cdp = await page.context().newCDPSession(page);
-          await cdp.send('Page.setFontSizes', { fontSizes: { standard: z.font, fixed: 13 } });
-          await page.reload();
-        }
+        if (z.font) await useDefaultFont(page, z.font);
         await waitForScreen(page, 'the menu', onMenu, 60000);
         await page.locator('#start-button').tap();
         await waitForScreen(page, 'question 1', onQuestion(1));
