@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser build measured in Debian's headless Chromium beside two floor pages
 // (the same server): the canvas floor, a page holding only a 1440 x 900 canvas
 // filled once with the game's background colour, and the animated floor, the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Frame-cost benchmark: the CPU time of one frame of the real game (events, timer
 // step, drawing and presenting, without the frame clock's wait) on a real SDL
 // window surface at 1440 x 900, in each of the six states, as a ratio to the

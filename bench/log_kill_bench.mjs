@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser's practice log against a browser killed outright (SIGKILL of Chromium
 // and all its processes) right after a game, on a persistent profile whose log was
 // stored by the build before this one and is taken over by this one: for each size,

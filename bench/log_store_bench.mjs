@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser's practice log store on long logs, in Debian's headless Chromium on a
 // persistent profile, at full speed and with the CPU slowed 4x (a phone): the log as
 // a long-lived profile keeps it before its records are merged (one record a saved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The practice log's view ("연습 기록 보기") opened on long logs in Debian's headless
 // Chromium, no throttling: from the press until the view's cards are on the screen
 // (the frame after they were put in), the longest stretch the page did not answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The yardstick of the process benchmark: the least an SDL program does before its
 // first picture is up, measured exactly like the game (bench/process_bench.sh).
 // It starts video and events, opens a 1440 x 900 window (resizable, centred, with the

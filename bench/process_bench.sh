@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Process-level measures of the desktop game, each against a goal, from one run:
 # start-up and peak memory as ratios to a minimal SDL program measured side by side
 # (BUILD_DIR/boramsol-minimal-sdl), idle CPU and frame pacing on the menu, the length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the browser build's .wasm holds, by part: the bytes of each function's code
 // summed per library it came from, the data (texts, tables, the font) and the rest,
 // each also as the brotli bytes of that part alone, so that a part that grows shows.

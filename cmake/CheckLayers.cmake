@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks that every source of the game's folders includes only from its own folder
 # and the folders its library is built on: what the build enforces for the code it
 # compiles, here also for the code of the other builds (inside #ifdef __EMSCRIPTEN__

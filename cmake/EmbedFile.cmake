@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # embed_file(INPUT OUTPUT SYMBOL): writes a C++ source that defines
 #   extern const unsigned char SYMBOL[];  extern const std::size_t SYMBOL_size;
 # holding the bytes of INPUT. Runs at configure time and again whenever INPUT changes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Makes the game's texts, palette and shared numbers, written once in content/*.json,
 # into the files the programs and the page are built from:
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Makes the research document's web page: RESEARCH_BASIS.md turned into HTML by
 # cmark-gfm (tables included; raw HTML in the Markdown is left out), set into the
 # page template. Run as:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Reads a JSON file once, strictly, into plain variables, and checks it against a
 # description of the keys and types it may hold. Any slip (a doubled or trailing
 # comma, a missing brace, an unknown key, a value of the wrong type) stops with

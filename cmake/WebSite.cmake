@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The browser build (included under Emscripten): the game's code under hashed
 # names (boramsol.HASH.js, boramsol.HASH.wasm), the page files of web/page/, the
 # service worker and a brotli and a gzip copy of every file that compresses,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the site's page script, its style sheets and the service worker's code,
 // bundled and minified with esbuild (web/package.json pins its version; the site
 // build runs npm ci in web/ first), so that a first visit downloads one script and

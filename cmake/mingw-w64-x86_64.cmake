@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross-compiling the Windows program (64-bit) on Debian with mingw-w64.
 # The posix flavour of the compilers brings std::thread and std::mutex.
 # Libraries built for Windows are looked up in BORAMSOL_WINDOWS_PREFIX (set by

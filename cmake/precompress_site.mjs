@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Leaves a brotli (NAME.br, quality 11) and a gzip (NAME.gz, level 9) copy beside
 // every file of the site that compresses, so that a server hands out the smaller
 // one the browser accepts without compressing anything per request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Puts the game's code into the site under names that carry a hash of its bytes,
 // boramsol.HASH.wasm and boramsol.HASH.js, and writes the site's index.html naming
 // them, so that a server may let browsers keep them for a long time while

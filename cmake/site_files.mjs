@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small file helpers shared by the steps of the site build (cmake/bundle_site.mjs,
 // cmake/site_code_names.mjs, cmake/precompress_site.mjs,
 // web/offline/make_service_worker.mjs).

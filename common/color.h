@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // An RGB colour of the palette, and the RGBA colour of translucent layers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Standard output and the command line where the system does not hand them over as
 // the game expects: on Windows the game is a window program (no console window of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Counting characters (Unicode code points) in UTF-8 text, never bytes; paths as UTF-8.
 // An ill-formed stretch counts as one character (U+FFFD) per maximal subpart: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Sizes of windows and pictures in whole pixels, and the two rules that place them:
 // a window in the middle of the desktop's work area, and a picture scaled down as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The game's fixed settings: frame rate, level counts, palette, state identifiers,
 // window and type sizes, and the proverb bank with its level configuration.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The names of the files the game keeps for the player's practice: the folder its log
 // lies in, the log file, and the page the caregivers' report writes. The game, the

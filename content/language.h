@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The fixed Korean texts of the game's screens and the lookup through which the
 // engine and the renderer read them. The texts themselves are written once, in

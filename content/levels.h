@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The level generator: draws each level's questions from the proverb bank, checks
 // answers and keeps the score of the current level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Where the program's files lie: its own folder, the resource folder that assets are
 // read from, the player's own data folder, and which of them holds the practice log.

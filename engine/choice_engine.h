@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The shared four-option quiz engine: window and frame loop, the state machine
 // (menu, playing, feedback, level complete, game complete, guide), input, the option

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The desktop program's whole life: banner, game, frame loop, clean-up.
 

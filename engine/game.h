@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Boramsol itself: the quiz engine with this title's caption, session key and one
 // column of options. It adds nothing else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The icon loader and its process-wide cache, with smooth down-scaling.
 
 #include "engine/icons.h"

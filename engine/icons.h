@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Icons for picture questions, picture options and study screens: PNG files under
 // the resource folder's assets/icons, decoded once per (file name, largest size),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop program's entry, on Windows, macOS and Linux (the browser build's is
 // web/main.cpp).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Where the question board, its prompt area and the option buttons lie on the
 // window of the size fixed at start-up.

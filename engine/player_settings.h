@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The player's own choices that the desktop program keeps from one run to the next:
 // for now only "천천히 배우기". They live in a small text file beside the session log

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What the browser build uses of the web page that hosts it: the game-UI object
 // window.__pellamGameUi with its three methods, and the canvas metrics

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The browser's persistent storage for one folder of the browser build's virtual
 // file system (the practice log's), so that what the game wrote there is still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The game's window and its event queue, each behind a small interface so that the
 // engine runs the same with SDL's real window or with a surface in memory and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A window that shows a picture of a fixed size, scaled down as a whole when the
 // window is smaller than the picture.

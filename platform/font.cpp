@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TrueType faces and the text images they render.
 //
 // Every open handle holds one reference on SDL_ttf (TTF_Init when it opens, TTF_Quit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A TrueType face loaded at one pixel size, and the text images it renders.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The frame clock that paces the game's frame loop, behind a small interface so that
 // the engine runs the same with SDL's timer, the browser's turns or a clock in tests

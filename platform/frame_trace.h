@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A record of the frames a program presents, for measuring it from outside: off
 // unless an environment variable names the file to write. The desktop game and the

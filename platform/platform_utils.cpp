@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Platform detection, the two start-up adjustments and the font fallback chain (the
 // resource folder is content/program_folders').
 

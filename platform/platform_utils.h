@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Which platform the game runs on, the two start-up adjustments, and the Korean
 // interface font with its fallbacks (the resource folder and the paths as UTF-8 come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Mouse and touch presses turned into pixels of the game's screen.
 
 #include "platform/pointer_mapping.h"

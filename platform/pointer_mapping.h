@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Mouse and touch presses turned into pixels of the game's screen. On the desktop a
 // mouse press carries its pixel, a finger press fractions of the window. In the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/screen_settings.h"
 
 #include "platform/display.h"

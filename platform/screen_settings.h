@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The window and type sizes of this run: planned by the settings' rules
 // (content/constants) from the primary display as it is when first asked, and

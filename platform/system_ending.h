@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The player's system ending under the game: on Windows, logging off or shutting
 // down ends a program right after its windows are told, with no chance for the

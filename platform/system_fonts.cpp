@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding an installed Korean font by its run-together name.
 
 #include "platform/platform_utils.h"

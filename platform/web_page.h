@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The browser build's own page, its storage and its turn-taking with the browser.
 // Natively there is no page, no storage and nothing to yield to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser build's storage of the practice log: the JavaScript half of
 // platform/web_storage.cpp, linked into the game with --js-library (and minified
 // with the rest of the game's JavaScript). The game calls the functions below.

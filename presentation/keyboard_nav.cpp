@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "presentation/keyboard_nav.h"
 
 #include <algorithm>

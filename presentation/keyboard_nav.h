@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Arrow-key focus among on-screen rectangles, and the ring that marks the focused one.
 // The move is decided by where the rectangles' centres lie; list order only breaks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Large-type drawing helpers for the quiz screens: a rounded panel with a border, a
 // button with one centred label, greedy word wrapping measured in pixels, a block of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Rectangles with rounded corners, filled or outlined in one opaque colour. Panels,
 // buttons, plates and the focus ring are all drawn with these two.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The screen renderer shared by the quiz family: start menu, the gameplay screen's
 // top bar, the answer toast, the level and game summaries on a white veil, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Finding the practice logs and reading them into one list of games: several files
 // merged, and the browser build's one file read a piece at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // boramsol-report [-o OUT.html] [LOG.csv ...]
 // Turns the game's practice logs into one HTML page for caregivers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What the browser build's page shows of its practice log, a page of games at a
 // time, and the few lines sent to the family with the report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The caregivers' report as one self-contained HTML page (no scripts, fonts or images
 // from elsewhere), and the parts of it the browser's view of the log shows too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The caregivers' report: reads the practice logs the game writes, merges them and
 // turns them into one self-contained HTML page, and the browser build's view of its

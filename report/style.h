@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The look of the caregivers' report in the game's palette: colours as CSS and SVG
 // write them, and the page's style sheet with the palette's colours filled in. All of

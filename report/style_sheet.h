@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The report page's style sheet. Every {{NAME}} in it is the palette's colour of that
 // name (content/constants.h), filled in when the program is built (report/style.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The report's figures: what a game's counts say (answers, levels, the share of right
 // answers) and the totals of many games, week by week.

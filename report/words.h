@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // How the report says things: dates and times, durations, how a game ended and how
 // far it went, and text made safe to put into markup.

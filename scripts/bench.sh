@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the game optimised (build-bench/) and prints its benchmarks, each as a
 # ratio to a floor measured in the same run: frame cost per state and the browser
 # state payload (boramsol-bench), then pacing, start-up, memory and the size of

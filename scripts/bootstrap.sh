@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs, with apt, whatever the game needs to build, run and be tested and is not
 # there yet. Quiet when everything is already installed; safe to run again.
 #   scripts/bootstrap.sh            packages to build and play

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Helpers for the scripts that build Debian source packages into a cached prefix
 # (wasm_deps.sh, windows_deps.sh). Sourced, not run. The caller defines log and die,
 # the array `sources` of source packages and the maps `binary_of` (a binary package

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Prints the Debian package's copyright file in Debian's machine-readable format
 (https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/): the game's own
 files under the Apache License 2.0 (LICENSE), and the built-in font with the full text

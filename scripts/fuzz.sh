@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the libFuzzer targets with clang (build-fuzz/, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each one for SECONDS (default 60), all at
 # once, from the seed corpus in tests/fuzz/corpus/<target>/. New inputs go to

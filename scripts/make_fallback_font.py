@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Builds assets/fonts/BoramsolFallbackSans.ttf, the small built-in font that the
 game falls back to when neither a bundled Korean font nor an installed one can be
 loaded, so that the game reads on a machine with no Korean font at all.

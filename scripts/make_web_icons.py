@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Draws the web app's icons (web/page/icons/) at their own sizes.
 
 The design is the desktop icon's (packaging/boramsol.png): a rounded square in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package of the desktop game:
 #   scripts/package.sh                build-packages/boramsol_<version>_<arch>.deb
 #   scripts/package.sh --repack DIR   the same package again from the build tree that

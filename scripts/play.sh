@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Sets up, builds and starts the desktop game (build tree: build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Sets up, builds and runs every test: the native suite (build tree build-tests/,
 # ctest, including the desktop program played under Xvfb), the same suite built
 # with the address and undefined-behaviour sanitizers (build-sanitize/; any report

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Prepares what the browser build needs: installs Emscripten and the packaging tools
 # with apt, then builds SDL2, FreeType, SDL2_ttf and SDL2_image from Debian's own
 # source packages as static WebAssembly libraries into one prefix outside the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Sets up, builds and serves the browser build (build tree: build-web/, site:
 # build-web/site/ with the game's code under hashed names and the page files).
 #   scripts/web.sh [PORT]        build, then serve it at http://localhost:PORT/
@@ -19,7 +20,7 @@ for arg in "$@"; do
   case $arg in
     --build-only) build_only=1 ;;
     --package) build_only=1; package=1 ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '3,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *[!0-9]*|'') echo "web: unknown argument: $arg (see --help)" >&2; exit 2 ;;
     *) port=$arg ;;
   esac

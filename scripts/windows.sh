@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Windows program (64-bit) on Debian and packs it for players:
 #   scripts/windows.sh            boramsol.exe, boramsol-report.exe,
 #                                 build-windows/boramsol-windows-x64.zip and the setup

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Prepares what the Windows program needs: builds SDL2, FreeType, SDL2_ttf and
 # SDL2_image from Debian's own source packages, and GoogleTest from Debian's
 # googletest sources, as static 64-bit Windows libraries (mingw-w64) into one prefix

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Makes the Windows icon of the programs, the setup and the shortcuts from the game's
 icon picture: one .ico with the sizes Explorer, the Start menu, the title bar and the
 task bar ask for (16, 24, 32, 48 and 256 pixels), so that Windows never scales one

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Packs the Windows program into the zip a player unzips and starts, and into the
 setup that installs it (with --setup, made by Debian's makensis).
 

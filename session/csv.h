@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // CSV as the session log writes it: fields separated by commas, a field quoted only
 // when it holds a comma, a double quote, CR or LF (inner quotes doubled), and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Appending whole lines to a log file so that a row is either all there or not there.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Naive local date and time (no zone), the wall clock that supplies it, the forms
 // the session log needs (the written timestamp, read back too, and whole seconds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The rows of the session log: their columns, the words of a game's end, the header
 // line and a row as a record. The logger writes by these and the log's reader reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // How one browser tab's copy of a practice log joins the stored log that every tab
 // of the site shares. The log only ever grows: each tab loads the stored file, the

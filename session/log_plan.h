@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What one browser tab's pass over the shared practice log decides, as one pure
 // function: which games in play (journals) of other tabs become rows, which rows of

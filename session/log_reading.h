@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Reading the session log back: the rows of a log text as records, tolerant of what
 // a cut-off write, a hand edit or another program may have left in the file.

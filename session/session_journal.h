@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The journal of the game in play: while a session runs, the row it would get if it
 // stopped now is kept in a place that outlives the program, rewritten after every

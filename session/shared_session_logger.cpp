@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "session/shared_session_logger.h"
 
 #include <climits>

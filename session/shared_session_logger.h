@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The session log: counts what happens while a play session runs and, when it
 // finishes, appends one CSV row for it to <log_dir>/<game_key>_sessions.csv.

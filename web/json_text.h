@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The JSON text the page receives: one line, ", " between members and items, ": "
 // after keys, pure ASCII (everything outside U+0020..U+007E as \uXXXX, characters

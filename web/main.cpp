@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser build's entry (the desktop program's is engine/main.cpp).
 
 #include <cstdio>

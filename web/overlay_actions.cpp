@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the page's action words do to the game: start, next, menu, the guide, an
 // ending pressed on the page, "천천히 배우기", "다음" and "그만하기", each only on the
 // screens where it counts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The channel to the page's game-UI object: the page's action words in, the state
 // object's text out, the canvas focused; a page that is missing or fails to answer
 // makes each of them do nothing.

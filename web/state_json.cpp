@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The state object's JSON text (to_json), member by member in the order the page
 // reads them.
 

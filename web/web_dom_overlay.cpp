@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "web/web_dom_overlay.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The browser build's overlay: the page draws the menu, the top bar, the toast, the
 // dialogs and every text from a state object that the game hands it after each

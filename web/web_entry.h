@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The browser build's whole life: banner, game adapted to the page, a frame loop
 // that hands control back to the browser once per frame, clean-up.

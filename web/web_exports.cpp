@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Everything the page calls of the browser build's game (the functions it finds on
 // Module as _boramsol_*; cmake/WebSite.cmake lists them for the linker): the page
 // going away or coming back, the practice log's file, its view, the report that the

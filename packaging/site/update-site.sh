@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # 보람솔 웹 사이트를 새 버전으로 바꾸거나(설치 포함) 바로 전 버전으로 되돌립니다.
 # Puts a new site archive in place (or installs it the first time), or goes back to
 # the copy before it. Runs as root with no terminal (sudo, cron, a remote shell):
@@ -31,7 +32,7 @@ usage="사용법 (usage): update-site.sh NEW_ARCHIVE SITE_FOLDER | update-site.s
 rollback=0
 case ${1:-} in
   --rollback) [ $# -eq 2 ] || die "$usage"; rollback=1; site=$2 ;;
-  -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '3,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   -*|'') die "$usage" ;;
   *) [ $# -eq 2 ] || die "$usage"; archive=$1; site=$2 ;;
 esac

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The game against a page that misbehaves: action words that are not words,
 // page methods that throw, canvas metrics that are not numbers. The game must go
 // on and apply nothing it should not.

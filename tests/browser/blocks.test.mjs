@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page knows the game's content blocks, dialogs and screens by one rule
 // (web/page/js/blocks.js). First the rule on small made-up states; then on every
 // state object the real game hands over while it is played through its screens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site's page script and style sheets as the build bundles them with esbuild
 // (cmake/bundle_site.mjs): one script and one sheet made of every module and sheet
 // of the page, minified, with the names the page and the game share kept, nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A double tap (or a double click) does one thing, on every button of the page and
 // the game, on a phone, an upright tablet and a laptop: the second press, 150 to
 // 350 ms after the first, lands on whatever the first one brought up and does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One way to drive the page in each engine the players use: Chromium (Playwright),
 // Firefox (WebDriver BiDi through Puppeteer) and WebKit (WebKitGTK's MiniBrowser
 // through WebKitWebDriver, over W3C WebDriver). The game's tests in

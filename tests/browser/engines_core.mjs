@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The core of the browser suite, the same cases in every engine (engines_*.test.mjs):
 // a level played by mouse and by keys, the log file's bytes, the log kept across a
 // reload, a restart of the browser and two tabs, offline play from the service

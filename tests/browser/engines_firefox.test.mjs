@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The core of the browser suite in Firefox (engines_core.mjs, engines.mjs), and what
 // is Firefox's own: its downloads panel and the keys after a download.
 import { describe, test, before, after } from 'node:test';

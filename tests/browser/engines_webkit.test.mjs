@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The core of the browser suite in WebKit, WebKitGTK's MiniBrowser driven by
 // WebKitWebDriver in a virtual X screen (engines_core.mjs, engines.mjs): the stand-in
 // for Safari on a Mac, an iPhone and an iPad, whose engine it shares.

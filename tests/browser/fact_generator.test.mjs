@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's texts module, its numbers module, its palette sheet and the texts of its
 // HTML are made by cmake/GenerateFacts.cmake from content/*.json. Here the generator
 // runs on its fixture (tests/content/fact_fixture/: quotes, backslashes, line breaks, Korean,

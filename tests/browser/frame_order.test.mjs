@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One frame of the browser build as the browser sees it: the game returns to the
 // browser once per frame, and never between drawing the canvas and handing the page
 // its state, so no paint ever shows a new canvas under the texts of the frame

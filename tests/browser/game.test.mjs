@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser build played in headless Chromium: the page's menu, top bar, answer
 // message, dialogs and question texts over the game's canvas, with the mouse, a
 // touch screen and the keyboard, on canvases scaled to viewports of other sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "천천히 배우기" on the page, played with touch on a phone and an upright tablet and
 // with the keyboard: the menu's toggle (kept over a reload), a wrong answer whose
 // message waits for "다음" with the right ending, her own and the whole proverb,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared pieces of the browser tests: the site to serve, Debian's Chromium, a page
 // with its console watched, a readable summary of what the page shows, polling,
 // screenshots and the accessibility scan.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser's keys are hers on every screen (zoom, reload, Back and the other
 // shortcuts are never cancelled, Ctrl with the wheel zooms over the game too), the
 // game's own keys still play, and Back closes the screen on top (the guide, the

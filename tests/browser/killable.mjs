@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Chromium of our own on a persistent profile, driven over the DevTools protocol,
 // that a test can kill outright (SIGKILL of the browser and all its processes, as a
 // crash or a phone ending the browser would) and start again on the same profile.

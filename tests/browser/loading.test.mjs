@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // While the game's code is still on its way, the start menu already shows its
 // fixed texts, says that the game is loading, and offers no button that could do
 // nothing yet.

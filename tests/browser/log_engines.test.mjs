@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The practice log's first load held up by another tab's write, in every engine
 // (engines.mjs): the first pass given up after a few seconds must never write once
 // the database is free, so a tab opened while another holds a write for 2.5, 4.5

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The practice log under faults, in Chromium on a persistent profile: the browser
 // killed outright (SIGKILL of all its processes) just after a game and in the middle
 // of one, the storage full, the database deleted and the site's data cleared while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The practice log file as the browser tests see it: its name and header, the
 // menu's download, and the wait for the browser's storage to have it.
 import fs from 'node:fs';

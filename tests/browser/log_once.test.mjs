@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every game's row stored exactly once, in Chromium on a persistent profile: a first
 // load held up by another tab's write (the pass given up must never write later), a
 // tab closed mid-game whose journal is judged by later visits hours apart (with Web

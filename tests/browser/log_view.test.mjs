@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The practice log's view ("연습 기록 보기") is the file: every row a game (identical
 // rows too), the lines it could not read said, no "no record" while the file has
 // lines, its list in pages; and "보내기", which shares the caregivers' report page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Installed and offline: the web app manifest and its icons, the site kept whole by
 // the service worker after one visit (the game opens and plays with no network),
 // and a new build that replaces the kept copy all at once, never file by file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page as the player's own settings make it: page zoom at 150 % and 200 % (the
 // CSS viewport shrinks and the pixel ratio grows, as Chrome does it), a larger
 // default font, tablets held upright, more contrast and the system's own colours,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The resolve hook of page_modules.mjs: a relative import that names a generated
 // page module (file:///.../web/page/texts.js) gets its file in the build tree, read
 // as an ES module like the page's own; every other import resolves as usual.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's own modules (web/page/js/), imported in Node as they are, for the tests
 // of their rules. They import the modules that the build makes from content/*.json
 // as web/page/texts.js and the like (`../texts.js`), which live in the build tree:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's words where she reads them: on a touch screen's layout the dialogs speak
 // of what she can press rather than of keys, without the English kickers, and the
 // game's end praises her; the picture's layout keeps the game's own texts. The report

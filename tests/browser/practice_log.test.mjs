@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The practice log in the browser: kept in the browser's storage across a reload,
 // offered from the start menu as the game's CSV file and as the caregivers' chart,
 // and kept in the copies in localStorage where the browser has no IndexedDB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Presses meant for the screen before, on a phone held upright (390 x 844, touch,
 // the page's own layout): a double tap on the level dialog's "다음 단계" whose second
 // tap comes 150, 250 or 350 ms after the first lands on the next level's first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the question aloud, with a stand-in for the browser's speech synthesis
 // that records what it is asked to say: the button, stopping, a new question, the
 // remembered choice of reading every question, and no button without a Korean voice.

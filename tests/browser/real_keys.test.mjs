@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser's own keys, pressed for real: a headful Chromium and Firefox in a
 // virtual X screen, the keys and the wheel sent by xdotool through the X server as a
 // keyboard and a mouse would (not the driver's synthetic events, which a page's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The caregivers' report as the people it is for read it: the report file that
 // boramsol-report writes and the browser's practice-log view, each at a phone's width
 // (390 px) and a desktop's (1440 px). No sideways scrolling, chart labels at least

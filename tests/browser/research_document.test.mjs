@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The research document as a page of the site: made from RESEARCH_BASIS.md at build
 // time, in the page's palette and large type, with a way back to the game; the
 // Markdown itself still ships beside it.

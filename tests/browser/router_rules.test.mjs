@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rules of the page's router and of the game's download, on their own with a
 // made-up clock and made-up answers of a server: which keys are the browser's,
 // when a press is the second tap of a double tap, and when "다시 시도" can ask

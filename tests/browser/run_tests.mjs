@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser suite as `npm test` runs it: the files that do not time anything run
 // four at a time (each has its own server on a port of its own and its own browser
 // profile), then the files that measure or race the clock run one by one, so that

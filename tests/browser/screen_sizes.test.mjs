@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page at the sizes of real phones, tablets and laptops: a level played by taps
 // (clicks on the laptop), the level summary, the guide opened by touch, the chosen
 // ending marked through the answer's message, the phone turned mid-question, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The static file server of the browser build (build-web/site), on plain node:http
 // so that nothing has to be installed. Every answer carries X-Content-Type-Options:
 // nosniff, and every one that a browser shows as a page or runs as a worker (the

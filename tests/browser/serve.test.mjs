@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The static server of the browser build: types, index pages, no way out of its
 // root, the site's security headers, precompressed files and caching.
 //   Run: node --test tests/browser/serve.test.mjs

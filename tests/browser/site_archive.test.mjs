@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site archive for a home server (scripts/web.sh --package): one folder named for
 // the game's version with the site, the nginx recipe and the read-me; unpacked, the
 // project's server serves its site/ and the game plays from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built site as a server hands it out: the game's code under names that carry
 // a hash of its bytes, index.html naming them, and precompressed copies that are
 // exactly their files.

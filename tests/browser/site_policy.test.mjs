@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site locked down: the page and every other HTML file of the site load no
 // inline script, carry the policy also as a meta tag, the page and the service
 // worker run under the policy the server sends with them, and the harness fails a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A slow line is not a broken one: while the game's .wasm comes slowly the page
 // shows how far it has come and, after a while, asks her to wait a little more;
 // only a download that stalls with no byte, or breaks off, is a failure, and then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Leaving a game without a keyboard: the top bar's "그만하기" asks once, then the
 // game goes back to the menu with its session written as stopped (as Escape does);
 // the browser's Back button asks the same during a game and leaves as ever outside

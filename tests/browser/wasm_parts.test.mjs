@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The benchmark's reading of the .wasm by part (bench/wasm_parts.mjs), on a module
 // written out by hand: imports that are not functions must not shift the function
 // numbers, each body is counted once at its size, the linker map's escaped names

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """A small WebKitGTK window of its own, for what MiniBrowser cannot give the browser
 tests: a window of any size (MiniBrowser is never narrower than 447 pixels) and a
 profile kept in a folder across runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Korean words stay whole: on every screen of the page (the menu, the guide, a
 // question and its message, the stop question, the level summary, the game's end
 // and the practice log's view), at page zoom on phones, with a larger default font

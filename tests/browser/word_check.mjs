@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Korean words that a line break cuts in two, as the player sees the page: each
 // word of each text node measured with a Range. Shared by the tests of the game's
 // page and of the caregivers' report.

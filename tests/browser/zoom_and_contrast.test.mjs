@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What she sees when her settings ask for more: with more contrast or the system's
 // own colours no text is smaller than without them, at every size; the right
 // ending and hers are marked beside their text in words and by shape; and at page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Character counting for the first-two-characters rule of the option draw.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Every text the page asks for exists: each TEXTS.key in its modules is a key of the
 # texts module that the build makes, and each {{key}} of its HTML is filled in.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # A slip in one of content/'s files stops the generator of the game's facts, with the
 # file and the line of the slip named, instead of leaving texts out without a word.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Window size rule, type sizes, palette, state identifiers and the proverb bank.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text catalogue: keyed texts, fixed texts and the guide text.
 
 #include <gtest/gtest.h>

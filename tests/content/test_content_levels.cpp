@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The level generator: what each level draws, how questions are built, answers
 // checked and levels advanced, and which banks are refused.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The texts, colours and numbers of content/*.json reach C++ through
 // cmake/GenerateFacts.cmake. Its fixture (tests/content/fact_fixture/) holds the characters
 // that a generator gets wrong: quotes, backslashes (one at the very end), line breaks,

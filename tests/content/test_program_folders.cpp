@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's folder and the player's data folder are found without SDL (the report
 // program has none), yet must be exactly the folders SDL names to the game: the game
 // and the report read the same practice log.

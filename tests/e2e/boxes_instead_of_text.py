@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Finds the boxes a window draws where its font has no glyph for a letter (Hangul in a
 face without it): the same hollow rectangle, letter after letter.
 

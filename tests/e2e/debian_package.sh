@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Checks the Debian package that scripts/package.sh builds, as apt would meet it:
 # its control fields (the version the build gives, dependencies on the SDL2
 # libraries), its files (manual pages, icons at every size, md5sums, no empty

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Plays the real desktop program in a virtual X screen: the window and its caption,
 # the menu, a game started and left with Escape, a resize in the middle of a game
 # (the picture must survive it), a game left by the top bar's 그만하기 and its question,

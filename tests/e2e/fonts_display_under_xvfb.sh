@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The real program with a broken font candidate, with no fonts on the machine at all,
 # and without a screen to open its window on.
 #   fonts_display_under_xvfb.sh PROGRAM

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # "천천히 배우기" in the real desktop program, in a virtual X screen: S on the menu
 # turns it on and the program keeps it in its settings file beside the session log;
 # the next run starts with it on, an answer's message then waits (three seconds

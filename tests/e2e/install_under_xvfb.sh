@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the built program into a fresh prefix, checks the installed layout
 # (program, assets, research document, menu entry, icon, AppStream metainfo and the
 # mark of an installed program), then plays the installed program in a virtual X

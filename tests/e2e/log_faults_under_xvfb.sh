@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The real program with a session log that cannot be written where it belongs, and
 # the real program ended by signals in the middle of a game.
 #   log_faults_under_xvfb.sh PROGRAM

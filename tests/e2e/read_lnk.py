@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Prints what a Windows shortcut (.lnk, the Shell Link format) points at, one
 "name=value" per line: target (the local base path of its link information),
 working_dir, arguments, icon, description.

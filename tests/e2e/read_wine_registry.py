@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Prints the values of one key of a Wine prefix's registry file (user.reg), one
 "name=value" per line, Wine's \\xNNNN escapes decoded; exit status 1 when the key is
 not there.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Helpers for scripts that run the real desktop program, each run in a folder of its
 # own (program, assets, HOME) so that its session log and user data stay private.
 # Sourced, not run:  source real_program_lib.sh PROGRAM

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The report program's arguments, exit codes and the page it writes.
 set -u
 program="$1"

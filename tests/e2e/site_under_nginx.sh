@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The site archive served by nginx with its own recipes (nginx/boramsol.conf, and
 # nginx/boramsol-subpath.conf under /boramsol/), on free local ports with a self-made
 # certificate in place of Let's Encrypt's, the site installed and updated by the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The real program on small laptop screens: a virtual screen of the laptop's size, a
 # window manager (openbox) that frames and places windows, and the work area that
 # desktops publish (_NET_WORKAREA on the root window, less a task bar). The whole

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The Windows setup under Wine, as a family member would use it, in a Korean Windows
 # (the ko_KR.UTF-8 locale and a Korean face for the dialogs): an older version installed
 # silently (/S) and played, then this one installed over it page by page, each page's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The native test suite, cross-built for Windows, run under Wine without a screen
 # (SDL's dummy video and audio drivers).
 #   windows_suite_under_wine.sh BUILD_DIR     (BUILD_DIR/boramsol_tests.exe)

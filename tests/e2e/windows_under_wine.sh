@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The Windows program from its zip, under Wine in a virtual X screen with a window
 # manager (openbox: without one, Wine windows get no keys): the banner, the window
 # and its caption, a game started and left with Escape, its row beside the program;

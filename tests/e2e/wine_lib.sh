@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Helpers for scripts that run the Windows program under Wine. Sourced, not run; the
 # sourcing script sets `set -euo pipefail` itself.
 #

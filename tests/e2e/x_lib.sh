@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Helpers for scripts that play a program in a virtual X screen, the desktop one or
 # the Windows one under Wine. Sourced, not run, by a script that makes its work folder
 # ($work) and defines fail; the sourcing script sets `set -euo pipefail` itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop program's end: silent with 0 after a normal close; after a failure
 // one line on standard error and 1, with the open game still logged as stopped.
 

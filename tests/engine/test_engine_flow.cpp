@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The game's states, its input and its session rows, played through scripted
 // events on a headless game.
 

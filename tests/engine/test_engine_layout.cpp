@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the board and the options lie, and that every option can be reached on
 // every window the game can open.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The gameplay screen on real pixels, the browser's content blocks, and the
 // optional title features (study screens, study text, pictures) through a small
 // test title that supplies them.

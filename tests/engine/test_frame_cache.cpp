@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The game keeps what it has drawn (text images, the guide's lines, the veil over a
 // plain screen, whole frames when nothing changed) only so long as the pixels stay
 // exactly what drawing from scratch gives. Two games fed the same input, one with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "천천히 배우기", the gentle way to learn: off until the player turns it on, kept
 // between runs. On, the answer's message waits for "다음" (Space, Return, its button
 // or the page's word) and shows the right ending and the whole proverb; off, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Icon loading: fitting to a size, the cache of found and missing icons, refused
 // names, and smooth down-scaling.
 

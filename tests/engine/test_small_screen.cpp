@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small screens: the window planned from the work area, the picture shown scaled
 // down in a window smaller than it, and presses mapped back onto the picture.
 

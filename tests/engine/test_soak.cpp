@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Long random play: the real game object driven for many frames by random input of
 // every kind it handles or ignores (and, for the browser rules, random page action
 // words), with the game's promises checked after every frame and every session row

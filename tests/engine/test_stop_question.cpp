@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop's own "그만하기" in the top bar: a press asks "그만할까요?" first, with
 // "계속하기" focused, and only its "그만하기" leaves; Escape on the question keeps
 // playing, while Escape in play still leaves at once. Every press on the question,

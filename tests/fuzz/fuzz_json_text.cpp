@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's JSON text from any bytes at all: pure ASCII out, and a strict reader
 // gets back exactly the input's characters, each maximal subpart of an ill-formed
 // stretch as U+FFFD. The whole state object, with the input's pieces in its texts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A pass's plan from any bytes, and the same bytes as a stored record of rows: a text that reads as a snapshot reads back from its
 // own text, and its plan decides every journal and copy once, never takes the
 // journal of a tab whose lock is held nor one of the tab's own, and, its notes kept,

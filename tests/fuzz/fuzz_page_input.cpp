@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the page hands the game: consumeAction()'s value of any kind as the page
 // script passes it on (and "answer N" read from any text), the canvas metrics as eight raw numbers (NaN, infinities,
 // huge and tiny values included), and mouse and finger presses anywhere. An action

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The caregivers' report reading log files that anyone may have edited: any bytes
 // must parse without a crash or a sanitizer report, every row kept must read back
 // the same from the line the game would write for it, and the pages made from the

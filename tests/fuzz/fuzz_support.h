@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What every fuzz target shares. BORAMSOL_FUZZ_TARGET is the target's name, set by
 // tests/fuzz/CMakeLists.txt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bold face for titles and buttons: the bold face of whatever the interface
 // font's lookup finds, and that face itself when it has no bold one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built-in font draws every character of the game's own texts, so that a
 // machine without any Korean font still shows the game in letters, not boxes.
 //

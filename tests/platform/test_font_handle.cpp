@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Font handles: metrics, rendering, ownership of the font subsystem.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The interface font's fallback chain: candidate file, system font, built-in font.
 
 #include <gtest/gtest.h>

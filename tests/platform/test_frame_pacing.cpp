@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frame clock's arithmetic (frames due on a fixed grid, late frames not made up
 // for) and the frame trace that the desktop program writes when asked to.
 

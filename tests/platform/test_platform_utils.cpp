@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Platform rules, start-up adjustments and resource folders.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Mouse and touch presses mapped to screen pixels, on the desktop and through the
 // browser page's canvas metrics.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What runs when the system ends the program under the game.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What only the Windows program does: the fonts folder, folders named in Hangul (a
 // user folder may well be), and several programs appending to one log at once.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Panels, buttons, word wrapping, wrapped text blocks and grids of the large-type screens.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The screen renderer: menu, top bar, answer toast, summaries and the guide, checked
 // on the pixels of a window-like surface. Expected positions come from the
 // renderer's measured line sizes and the text images' sizes, never from fixed rows.

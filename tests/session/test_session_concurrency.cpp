@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Several programs appending to one log file at once (POSIX only: uses fork).
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Real faults on disk (the tests run as root, so only real obstacles stop a write).
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The journal of the game in play beside the desktop's log: written at start and
 // after every answer, cleared by a normal end, and turned into one "stopped" row at
 // the next start when the program was cut short.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A headless game for engine tests: a surface in memory instead of a window,
 // scripted input, a clock that never waits, the session log in a fresh folder, and

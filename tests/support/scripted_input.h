@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Input for a game without a window: events queued in advance and handed out in
 // order, and the events a player makes. Shared by the tests and the benchmarks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A strict reader of JSON text (RFC 8259 and nothing more, plus the writer's promise
 // that the text is pure ASCII) and UTF-8 decoded by the book (Unicode Table 3-7, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Small software surfaces for drawing tests, and an independent model of which
 // pixels a rounded rectangle covers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The test suite's entry: every test runs headless, with SDL's dummy video and
 // audio drivers (a window surface and an event queue, no screen, no sound).
 

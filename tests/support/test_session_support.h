@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Helpers shared by the session log tests: a fresh folder per test, a clock the
 // test sets by hand, and reading a log file back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A fake page for the browser overlay's tests, and a browser-rules game adapted to
 // it as the browser entry does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's JSON text read back by a strict reader of its own: any bytes at all,
 // well-formed or not, travel as pure ASCII and come back as exactly their
 // characters, with each maximal subpart of an ill-formed stretch read as U+FFFD

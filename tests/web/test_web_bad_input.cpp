@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A page that misbehaves: action values of every kind and size, words that only
 // look like the real ones, methods that throw, and canvas metrics that make no
 // sense. The game must take none of it for a real request and go on playing.

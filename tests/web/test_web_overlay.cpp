@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The browser overlay played natively against a fake page: the JSON text, the
 // payload of every screen, the calls the page receives, and the page's actions.
 

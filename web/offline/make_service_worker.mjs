@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the site's service worker, sw.js, from service_worker.js and the list of
 // every file the site holds with the SHA-256 of its bytes. The last step of the
 // site build (cmake/WebSite.cmake): it lists whatever is in the folder then.

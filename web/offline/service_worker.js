@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The service worker of the browser build: it keeps a copy of the whole site in
 // the browser after the first visit, so that the game opens and plays with no
 // network (also from a phone's home screen).

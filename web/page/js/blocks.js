@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the page knows of the shapes in the game's state object: its content
 // blocks, its dialogs and its screens. Every other part of the page asks here.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing the state over the picture: the game's texts on its board and option
 // buttons (its content blocks, placed on its 1440 × 900 grid), the top bar, and
 // the answer's message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge to the game (platform/web_page.cpp): the words the page sends, first
 // in first out (the game takes one per frame), and the game's own object with
 // its exported functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The game's dialogs (the guide, the level summary, the end of the game), drawn by
 // the page on a white veil over the canvas, and the guide's text.
 import { TEXTS } from '../texts.js';

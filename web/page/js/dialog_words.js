@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dialogs' words on the page's own layouts, beside the game's: where the game's
 // sentence speaks of keys (스페이스바, Esc 키, 방향키) that a touch screen does not
 // have, a touch screen shows the same sentence in touch words; the game's end adds a

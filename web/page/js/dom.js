@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's elements (index.html, by their ids) and the small helpers that write
 // texts into them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fitting the game's 1440 × 900 picture into the window, or choosing the page's
 // own layout (the small-screen and upright-tablet play, large type, more
 // contrast), and telling the game where the canvas lies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard's focus within a box of the page (a dialog, the practice log's
 // view): Tab goes round its buttons and never leaves it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "천천히 배우기" (the menu's toggle, kept in localStorage, off until chosen): the
 // game is told with the words "gentle on" and "gentle off"; its answer's message
 // then waits for "다음" (the word "continue"), and the state object carries an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Storage the browser may delete. Where it grants that without asking the player,
 // the browser is asked to keep the record for good; on Safari on an iPhone or an
 // iPad, which deletes a site's storage after some days without a visit unless the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard. The game reads the keyboard on the whole window. While a button
 // of this page has the focus, Space and Return belong to that button and never
 // reach the game, so one press is handled once. Tab always stays with the page.

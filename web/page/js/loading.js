@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loading the game. The page fetches the game's .wasm itself, so that it can show
 // how far the download has come and tell a slow line from a broken one:
 // - While bytes come, a bar (and the megabytes) moves; after SLOW_MS the page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The practice log's view ("연습 기록 보기") and its "보내기".
 //
 // The game reads its log file and makes the view's HTML, as the caregivers' report

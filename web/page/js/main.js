@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page around the browser build of Boramsol.
 //
 // The game (boramsol.js + boramsol.wasm) draws the question board, the option

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The start menu: its texts (shown at once, while the game loads), and showing or
 // hiding it by the game's state.
 import { TEXTS } from '../texts.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The cue "아래에 보기가 더 있습니다 ↓": on the page's own layout, when large type or
 // zoom puts an ending (or "다음") below the first screen, a band at the screen's
 // bottom says so until she scrolls. A press on it brings the endings into sight.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lets the browser keep the whole game after the first visit (sw.js, made at the
 // end of the site build), so that it opens and plays with no network, also from
 // a phone's home screen (manifest.webmanifest). A browser without service workers,

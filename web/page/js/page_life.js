@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Leaving the page and coming back to it.
 //
 // Leaving (tab closed, reloaded, another address) in the middle of a game: no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The question and its endings drawn by the page (small screens and an upright
 // tablet): where the 1440 × 900 picture would be shown at under half its size the
 // page draws the question and its endings itself, in type an older player can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The practice log on the menu: its CSV file as a download, read from the game's
 // file system (Module.FS) with the game's file name and bytes; the note while the
 // browser does not keep it; and its view (log_view.js), which also sends the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A press on an ending or a dialog button this soon after the page first showed
 // that question or dialog was meant for the screen before (the second tap of a
 // double tap): it does nothing. The game's own guard holds back the same presses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The question's life on the page: a new question (or a new waiting message) is
 // noticed here, and the parts that follow it are told: the press guard starts
 // again, a reading stops or starts, the page's own endings are drawn, and the cue

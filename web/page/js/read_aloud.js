@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading aloud: where the browser has speech synthesis with a Korean voice, a
 // "읽어 주기" button reads the question and its numbered endings; a second press
 // stops it, and a new question stops the old reading. "자동으로 읽기" reads every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every key and every press of the page goes through here first, and the screen
 // on top hears it before the one below: the stop question, the practice log's
 // view, a dialog, the gentle way's message, the menu, the page's endings, and the

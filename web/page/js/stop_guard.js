@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stopping a game by touch: "그만하기", its question, and the Back button.
 //
 // During a game the top bar holds a "그만하기" button. It asks once ("그만할까요?")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the values of the game's state object, which may be missing or of
 // another type than expected: never an exception, always a usable value.
 

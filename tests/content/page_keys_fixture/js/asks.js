@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A page module that asks for one text that exists and one that does not.
 import { TEXTS } from '../texts.js';
 
