@@ -388,9 +388,9 @@ mergeInto(LibraryManager.library, {
       });
       return plan;
     };
-    var rowsBy = function (spec, bytes) {
-      if (!spec || spec.kind === 'none') return new Uint8Array(0);
-      return spec.kind === 'last' ? lastRows(bytes, spec.last) : bytes;
+    var rowsBy = function (which, bytes) {
+      if (!which || which.kind === 'none') return new Uint8Array(0);
+      return which.kind === 'last' ? lastRows(bytes, which.last) : bytes;
     };
     var pad = function (n) {
       var text = String(n);
