@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "session/log_plan.h"
 
+#include "session/csv.h"
 #include "session/log_format.h"
 
 #include <algorithm>
@@ -183,15 +184,7 @@ bool time_text(std::string_view t) {
 // A row of the log as the game writes it (its line end taken off).
 bool row_line(std::string_view line) {
     std::vector<std::string_view> fields;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', begin);
-        fields.push_back(line.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin));
-        if (comma == std::string_view::npos) break;
-        begin = comma + 1;
-        if (fields.size() > SESSION_LOG_COLUMNS.size()) return false;
-    }
-    if (fields.size() != SESSION_LOG_COLUMNS.size()) return false;
+    if (!split_plain_fields(line, SESSION_LOG_COLUMNS.size(), fields)) return false;
     if (!all_of_class(fields[0], lower_or_digit) || !all_of_class(fields[1], lower)) return false;
     if (!time_text(fields[2]) || !time_text(fields[3]) || !whole_number(fields[4])) return false;
     if (!all_of_class(fields[5], language_char)) return false;

@@ -15,7 +15,9 @@
 #include <cwctype>
 #endif
 
+#include "session/csv.h"
 #include "session/durable_append.h"
+#include "session/log_format.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -497,15 +499,7 @@ bool reads_as_session_row(std::string_view line, std::string_view game_key) {
         line.remove_suffix(1);
     }
     std::vector<std::string_view> fields;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', begin);
-        fields.push_back(line.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin));
-        if (comma == std::string_view::npos) break;
-        begin = comma + 1;
-        if (fields.size() > 12) return false;
-    }
-    if (fields.size() != 12 || fields[0] != game_key) return false;
+    if (!split_plain_fields(line, SESSION_LOG_COLUMNS.size(), fields) || fields[0] != game_key) return false;
     if (fields[1].empty() || fields[1].size() > 32) return false;
     for (const char c : fields[1])
         if (c < 'a' || c > 'z') return false;
@@ -513,7 +507,7 @@ bool reads_as_session_row(std::string_view line, std::string_view game_key) {
     if (fields[5].empty() || fields[5].size() > 16) return false;
     for (const char c : fields[5])
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_')) return false;
-    for (std::size_t i = 6; i < 12; ++i)
+    for (std::size_t i = 6; i < fields.size(); ++i)
         if (!digits(fields[i], true)) return false;
     return true;
 }

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import {
   startBrowser, openGame, waitForScreen, onMenu, onQuestion, pollUntil, screenshot, QUESTIONS,
 } from './harness.mjs';
+import { watchForGameEnd, showGameEnd } from './game_end.mjs';
 import { FILE_NAME, HEADER } from './log_helpers.mjs';
 import { brokenWords } from './word_check.mjs';
 
@@ -18,29 +19,6 @@ let env;
 
 before(async () => { env = await startBrowser(); });
 after(async () => { if (env) await env.close(); });
-
-// Once asked, the level summary the game shows is drawn as the game's end (a whole
-// game is 100 questions long).
-function asGameEnd(page) {
-  return page.evaluate(() => {
-    const ui = window.__pellamGameUi;
-    const real = ui.setState;
-    let last = null;
-    const change = (json) => {
-      const state = JSON.parse(json);
-      if (window.__asGameEnd && state.modalVisible) {
-        Object.assign(state, {
-          modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다',
-          modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalLines: ['전체 점수 87 / 100'],
-          primaryAction: 'menu', primaryLabel: '메인으로', secondaryAction: '', secondaryLabel: '',
-        });
-      }
-      return JSON.stringify(state);
-    };
-    ui.setState = (json) => { last = json; real(change(json)); };
-    window.__showGameEnd = () => { window.__asGameEnd = true; if (last) real(change(last)); };
-  });
-}
 
 function readDialog(page) {
   return page.evaluate(() => {
@@ -68,7 +46,7 @@ describe('the dialogs\' words by layout', () => {
       const press = (sel) => (c.touch ? page.locator(sel).tap() : page.locator(sel).click());
       try {
         await waitForScreen(page, 'the menu', onMenu, 60000);
-        await asGameEnd(page);
+        await watchForGameEnd(page);
         await press('#guide-button');
         await waitForScreen(page, 'the guide', (s) => s.dialog && s.dialog.kicker === 'GUIDE');
         const guide = await readDialog(page);
@@ -82,7 +60,7 @@ describe('the dialogs\' words by layout', () => {
         }
         await waitForScreen(page, 'the level summary', (s) => s.dialog);
         const level = await readDialog(page);
-        await page.evaluate(() => window.__showGameEnd());
+        await showGameEnd(page);
         await waitForScreen(page, 'the game\'s end', (s) => s.dialog && s.dialog.kicker === 'COMPLETE');
         const end = await readDialog(page);
         await screenshot(page, `words-game-end-${c.viewport.width}x${c.viewport.height}`);

@@ -12,6 +12,7 @@ import {
 } from './harness.mjs';
 import { FILE_NAME, HEADER } from './log_helpers.mjs';
 import { brokenWords } from './word_check.mjs';
+import { watchForGameEnd, showGameEnd } from './game_end.mjs';
 
 const HANG_GUARD = { timeout: 150000 };
 let env;
@@ -43,32 +44,6 @@ async function openAtSize(size) {
   return game;
 }
 
-// The game's end after 100 questions is a long way to play: once asked, the level
-// summary's state is shown as the game's end instead, with its own texts.
-function watchStates(page) {
-  return page.evaluate(() => {
-    const ui = window.__pellamGameUi;
-    const real = ui.setState;
-    let last = null;
-    const change = (json) => {
-      const state = JSON.parse(json);
-      if (window.__asGameEnd && state.modalVisible) {
-        Object.assign(state, {
-          modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다',
-          modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalLines: ['전체 점수 87 / 100'],
-          primaryAction: 'menu', primaryLabel: '메인으로', secondaryAction: '', secondaryLabel: '',
-        });
-      }
-      return JSON.stringify(state);
-    };
-    ui.setState = (json) => { last = json; real(change(json)); };
-    window.__showGameEnd = () => { window.__asGameEnd = true; if (last) real(change(last)); };
-  });
-}
-
-function showGameEnd(page) {
-  return page.evaluate(() => window.__showGameEnd());
-}
 
 const LONG_LOG = HEADER + '\r\n' +
   'kelvory_28_boramsol,completed,2026-11-30T09:00:00,2026-12-22T20:55:00,1972500,ko,20,870,130,0,0,870\r\n' +
@@ -89,7 +64,7 @@ describe('words stay whole', () => {
       };
       try {
         await waitForScreen(page, 'the menu', onMenu, 60000);
-        await watchStates(page);
+        await watchForGameEnd(page);
         await look('menu');
         await press('#guide-button');
         await waitForScreen(page, 'the guide', (s) => s.dialog && s.dialog.kicker === 'GUIDE');

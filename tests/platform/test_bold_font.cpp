@@ -79,7 +79,7 @@ TEST(BoldFont, TheBoldFaceOfTheFaceFound) {
         ASSERT_TRUE(bold);
         EXPECT_EQ(bold.origin(), c.origin);
         EXPECT_EQ(bold.pixel_size(), 34);
-        const std::string expected_source = fs::path(c.source).is_absolute() || c.source == built_in
+        const std::string expected_source = fs::path(c.source).has_root_directory() || c.source == built_in
                                                 ? c.source
                                                 : (temp.path() / fs::path(c.source).make_preferred()).string();
         EXPECT_EQ(bold.source(), expected_source);
