@@ -8,24 +8,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEngine, engineMissing } from './engines.mjs';
 import { keptRows, shortGame } from './engines_core.mjs';
-
-// Holds a readwrite transaction on the log's database for `ms` (run in a page of the site).
-function holdWrite(ms) {
-  return new Promise((resolve, reject) => {
-    const open = indexedDB.open('/session_logs', 21);
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const db = open.result;
-      const tx = db.transaction(['FILE_DATA'], 'readwrite');
-      const files = tx.objectStore('FILE_DATA');
-      const end = Date.now() + ms;
-      const spin = () => { files.get('hold').onsuccess = () => { if (Date.now() < end) spin(); }; };
-      spin();
-      tx.oncomplete = () => db.close();
-      resolve();
-    };
-  });
-}
+import { holdWrite } from './log_helpers.mjs';
 
 for (const name of ['chromium', 'firefox', 'webkit']) {
   const missing = engineMissing(name);

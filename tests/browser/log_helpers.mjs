@@ -21,3 +21,21 @@ export function storageSaved(page, count) {
     return s && s.state === 2 && s.saves >= n && !s.busy;
   }, count, { timeout: 10000 });
 }
+
+// Holds a readwrite transaction on the log's database for `ms` (run in a page of the site).
+export function holdWrite(ms) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('/session_logs', 21);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction(['FILE_DATA'], 'readwrite');
+      const files = tx.objectStore('FILE_DATA');
+      const end = Date.now() + ms;
+      const spin = () => { files.get('hold').onsuccess = () => { if (Date.now() < end) spin(); }; };
+      spin();
+      tx.oncomplete = () => db.close();
+      resolve();
+    };
+  });
+}

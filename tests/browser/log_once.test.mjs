@@ -9,7 +9,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitForScreen, onMenu, onQuestion, answerQuestions } from './harness.mjs';
-import { HEADER } from './log_helpers.mjs';
+import { HEADER, holdWrite } from './log_helpers.mjs';
 import {
   startSite, newProfile, startChromium, openOn, loaded, fileOf, rowsOf, logOf, storeAsEarlierBuild, blankOn, linesOf,
 } from './killable.mjs';
@@ -85,30 +85,13 @@ async function freshRows(chromium) {
 
 const answersOf = (row) => { const f = row.split(','); return Number(f[7]) + Number(f[8]); };
 
-// Holds a readwrite transaction on the log's database for `ms` from another page of the site.
-function holdWrite(page, ms) {
-  return page.evaluate((ms) => new Promise((resolve) => {
-    const open = indexedDB.open('/session_logs', 21);
-    open.onsuccess = () => {
-      const db = open.result;
-      const tx = db.transaction(['FILE_DATA'], 'readwrite');
-      const files = tx.objectStore('FILE_DATA');
-      const end = Date.now() + ms;
-      const spin = () => { files.get('hold').onsuccess = () => { if (Date.now() < end) spin(); }; };
-      spin();
-      tx.oncomplete = () => db.close();
-      resolve();
-    };
-  }), ms);
-}
-
 describe('a first load held up by another tab\'s write', () => {
   for (const ms of [2500, 4500, 12000]) {
     test(`held ${ms / 1000} s over 30 stored games: 30 rows, then 31 after a game`, GUARD, async () => {
       await withBrowser([], async (chromium) => {
         const blank = await blankOn(chromium, site.baseUrl);
         await storeAsEarlierBuild(blank, logOf(rowsOf(30)));
-        await holdWrite(blank, ms);
+        await blank.evaluate(holdWrite, ms);
         const page = await openOn(chromium, site.baseUrl);
         await page.waitForFunction(() => {
           const s = window.Module && window.Module.boramsolLogStorage;
