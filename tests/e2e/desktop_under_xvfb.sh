@@ -12,21 +12,7 @@ shots=${2:-}
 
 work=$(mktemp -d)
 source "$(dirname "$0")/x_lib.sh"
-need_tools Xvfb xdotool import convert
-game_pid=""
-cleanup() {
-  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; [[ -f "$work/stderr" ]] && sed 's/^/  stderr: /' "$work/stderr"; exit 1; }
-
-# The program in a folder of its own, so that its session log lands there.
-cp "$program" "$work/boramsol"
-cp -r "$(dirname "$program")/assets" "$work/assets"
-mkdir -p "$work/home"
+desktop_program_in_work "$program"
 
 start_xvfb
 

@@ -11,20 +11,7 @@ program=$1
 
 work=$(mktemp -d)
 source "$(dirname "$0")/x_lib.sh"
-need_tools Xvfb xdotool import convert
-game_pid=""
-cleanup() {
-  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; [[ -f "$work/stderr" ]] && sed 's/^/  stderr: /' "$work/stderr"; exit 1; }
-
-cp "$program" "$work/boramsol"
-cp -r "$(dirname "$program")/assets" "$work/assets"
-mkdir -p "$work/home"
+desktop_program_in_work "$program"
 pictures=$work
 settings="$work/boramsol_settings.txt"
 log="$work/session_logs/$LOG_NAME"

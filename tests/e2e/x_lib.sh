@@ -13,6 +13,27 @@ xvfb_pid=""
 watchdog_pid=""
 pictures=""  # the folder where shot puts its pictures and pixel reads them
 
+# desktop_program_in_work PROGRAM: the set-up of a script that plays the desktop
+# program: the program and its assets copied into $work (so that its session log lands
+# there), a home of its own, the tools checked, and on exit the program and the screen
+# stopped and $work removed. A script that has no fail of its own gets one that shows
+# the program's error output.
+desktop_program_in_work() {
+  need_tools Xvfb xdotool import convert
+  game_pid=""
+  trap 'desktop_cleanup' EXIT
+  declare -F fail >/dev/null ||
+    fail() { echo "FAIL: $*"; [[ -f "$work/stderr" ]] && sed 's/^/  stderr: /' "$work/stderr"; exit 1; }
+  cp "$1" "$work/boramsol"
+  cp -r "$(dirname "$1")/assets" "$work/assets"
+  mkdir -p "$work/home"
+}
+desktop_cleanup() {
+  [[ -n "${game_pid:-}" ]] && kill "$game_pid" 2>/dev/null || true
+  stop_xvfb
+  rm -rf "$work"
+}
+
 need_tools() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/bootstrap.sh --test installs it)"; exit 1; }
