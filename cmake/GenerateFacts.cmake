@@ -138,19 +138,15 @@ function(cpp_literal out text)
   set(${out} "\"${t}\"" PARENT_SCOPE)
 endfunction()
 
-# A JavaScript string literal (also valid JSON). U+2028 and U+2029 are escaped for
-# the tools that still read them as line ends.
+# A JavaScript string literal (also valid JSON): the C++ one, with U+2028 and U+2029
+# escaped too for the tools that still read them as line ends.
 function(js_literal out text)
-  string(REPLACE "\\" "\\\\" t "${text}")
-  string(REPLACE "\"" "\\\"" t "${t}")
-  string(REPLACE "\n" "\\n" t "${t}")
-  string(REPLACE "\r" "\\r" t "${t}")
-  string(REPLACE "\t" "\\t" t "${t}")
+  cpp_literal(t "${text}")
   string(ASCII 226 128 168 line_separator)
   string(ASCII 226 128 169 paragraph_separator)
   string(REPLACE "${line_separator}" "\\u2028" t "${t}")
   string(REPLACE "${paragraph_separator}" "\\u2029" t "${t}")
-  set(${out} "\"${t}\"" PARENT_SCOPE)
+  set(${out} "${t}" PARENT_SCOPE)
 endfunction()
 
 # Text for an HTML element or a quoted attribute.
