@@ -195,25 +195,7 @@ open_game() {
   link=$(python3 "$here/read_lnk.py" "$1" cp949) || fail "cannot read $1"
   target=$(value target "$link")
   workdir=$(value working_dir "$link")
-  (cd "$(unix_path "$workdir")" && exec env SDL_AUDIODRIVER=dummy "$WINE" "$(unix_path "$target")" \
-     >"$work/$case_name.stdout" 2>"$work/$case_name.stderr") &
-  game_pid=$!
-  wid=""
-  for _ in $(seq 300); do
-    wid=$(xdotool search --onlyvisible --name '^보람솔$' 2>/dev/null | head -n1 || true)
-    [[ -n $wid ]] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window opened: $(cat "$work/$case_name.stderr")"
-    sleep 0.1
-  done
-  [[ -n $wid ]] || fail "no window captioned 보람솔"
-  sleep 1
-  local ok=0
-  for _ in $(seq 50); do
-    shot "$case_name-menu"
-    [[ "$(pixel "$case_name-menu" 5 5)" == "$BACKGROUND" ]] && { ok=1; break; }
-    sleep 0.1
-  done
-  [[ $ok -eq 1 ]] || fail "the menu never appeared"
+  start_wine_game "$(unix_path "$workdir")" "$(unix_path "$target")"
 }
 # close_game: Alt+F4, as the player would; the program ends with status 0.
 close_game() {

@@ -69,24 +69,7 @@ key() { xdotool key "$1"; }
 
 # launch: starts the program from another folder and waits for its menu ($wid).
 launch() {
-  (cd "$work/elsewhere" && exec env SDL_AUDIODRIVER=dummy "$WINE" "$app/boramsol.exe" \
-     >"$work/$case_name.stdout" 2>"$work/$case_name.stderr") &
-  game_pid=$!
-  wid=""
-  for _ in $(seq 300); do
-    wid=$(xdotool search --onlyvisible --name '^보람솔$' 2>/dev/null | head -n1 || true)
-    [[ -n $wid ]] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window opened: $(cat "$work/$case_name.stderr")"
-    sleep 0.1
-  done
-  [[ -n $wid ]] || fail "no window captioned 보람솔"
-  sleep 1  # a window just mapped can still show black
-  for _ in $(seq 50); do
-    shot "$case_name-menu"
-    [[ "$(pixel "$case_name-menu" 5 5)" == "$BACKGROUND" ]] && return 0
-    sleep 0.1
-  done
-  fail "the menu never appeared (corner is $(pixel "$case_name-menu" 5 5))"
+  start_wine_game "$work/elsewhere" "$app/boramsol.exe"
 }
 
 # start_game: Space on the menu until the question board shows.

@@ -46,3 +46,27 @@ remove_prefix() {
 
 # unix_path WINDOWS_PATH
 unix_path() { "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+
+# start_wine_game FOLDER PROGRAM: starts the Windows program in that folder (its
+# output in $work/$case_name.stdout and .stderr, its process in $game_pid) and waits
+# until its window ($wid) shows the menu. Needs x_lib.sh's shot and pixel.
+start_wine_game() {
+  (cd "$1" && exec env SDL_AUDIODRIVER=dummy "$WINE" "$2" \
+     >"$work/$case_name.stdout" 2>"$work/$case_name.stderr") &
+  game_pid=$!
+  wid=""
+  for _ in $(seq 300); do
+    wid=$(xdotool search --onlyvisible --name '^보람솔$' 2>/dev/null | head -n1 || true)
+    [[ -n $wid ]] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window opened: $(cat "$work/$case_name.stderr")"
+    sleep 0.1
+  done
+  [[ -n $wid ]] || fail "no window captioned 보람솔"
+  sleep 1  # a window just mapped can still show black
+  for _ in $(seq 50); do
+    shot "$case_name-menu"
+    [[ "$(pixel "$case_name-menu" 5 5)" == "$BACKGROUND" ]] && return 0
+    sleep 0.1
+  done
+  fail "the menu never appeared (corner is $(pixel "$case_name-menu" 5 5))"
+}
