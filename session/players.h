@@ -14,7 +14,7 @@
 //     boramsol players 1
 //     id	symbol	order	removed	name
 //     first	flower	0	0	처음 사람
-//     k3x9a2mq	sun	1	0	김영희
+//     k3x7a2mq	sun	1	0	김영희
 //
 // It is always written whole, beside itself and then renamed, and every change is made
 // during the program's turn on the log folder (the turn the journals take), re-reading
