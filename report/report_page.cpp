@@ -131,6 +131,11 @@ std::string render_game_list(const std::vector<SessionRecord>& rows) {
 
 namespace {
 
+// What a player's own page adds to the style sheet: its link back as a large target.
+constexpr PaletteText OWNER_STYLE = R"css(
+p.back a { display: inline-block; min-height: 48px; padding: 8px 0; color: {{HEADER}}; font-weight: bold; }
+)css";
+
 std::string page(const SessionReport& report, const LocalDateTime& today, ReportFiles files,
                  const ReportOwner* owner) {
     const bool named = files == ReportFiles::Named;
@@ -138,7 +143,8 @@ std::string page(const SessionReport& report, const LocalDateTime& today, Report
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        << "<title>보람솔 연습 기록" << whose << "</title>\n<style>" << report_style() << "</style>\n</head>\n"
+        << "<title>보람솔 연습 기록" << whose << "</title>\n<style>" << report_style() << (owner ? in_palette<OWNER_STYLE>() : "")
+        << "</style>\n</head>\n"
         << "<body>\n<main>\n";
     if (owner && !owner->back.empty())
         out << "<p class=\"back\"><a href=\"" << html_escape(owner->back) << "\">모든 사람 보기</a></p>\n";
