@@ -7,6 +7,13 @@
 // characters as code points (not bytes, and not grapheme clusters: a flag or a family
 // emoji made of several code points counts as several). It is shown exactly as typed;
 // it never becomes part of a path, so "../x" and "CON" are names like any other.
+//
+// What the type can draw of a name that the rule takes: the page's type in the browser
+// draws every script and emoji the device has. On the desktop, the Korean system font
+// (Malgun Gothic, Noto Sans CJK KR) draws every Hangul syllable and Latin, but the
+// built-in font only the characters of the game's own texts; SDL_ttf draws no colour
+// emoji (an empty box), and right-to-left letters in the order they were typed, not
+// turned around. Such names are still names: nothing is lost, only drawn less well.
 
 #include <cstddef>
 #include <string>
