@@ -39,6 +39,9 @@ int report_players(const boramsol::DevicePlayers& device, const std::vector<std:
                    const std::optional<std::string>& wanted, const std::filesystem::path& output) {
     using namespace boramsol;
     const LocalDateTime today = local_now();
+    // The game sets such a list aside and makes it again at its next start; the report
+    // only reads, and says what it did.
+    if (device.list_damaged) std::cout << "사람 목록을 읽을 수 없어 기록 폴더를 보고 사람을 찾았습니다.\n";
     if (wanted) {
         const PlayerChoice choice = choose_player(device.players, *wanted);
         if (!choice.player) {

@@ -45,7 +45,9 @@ DevicePlayers find_device_players(const std::vector<fs::path>& log_folders) {
     for (const fs::path& folder : log_folders) {
         if (!lists_players(folder)) continue;
         out.several = true;
-        for (Player& p : find_players(folder).players) {
+        PlayersFound found = find_players(folder);
+        out.list_damaged = out.list_damaged || found.list_damaged;
+        for (Player& p : found.players) {
             const bool known = std::any_of(all.begin(), all.end(), [&](const Player& q) { return q.id == p.id; });
             if (!known) all.push_back(std::move(p));
         }

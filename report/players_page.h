@@ -23,6 +23,7 @@ namespace boramsol {
 struct DevicePlayers {
     std::vector<Player> players;  // those still there
     bool several = false;
+    bool list_damaged = false;  // a list that does not read: the players were found from the folders
 };
 DevicePlayers find_device_players(const std::vector<std::filesystem::path>& log_folders);
 

@@ -67,4 +67,13 @@ for bad in "--player 민수" "--player 할머니" "--player" "--player a --playe
     [ -s err.txt ] || fail "arguments '$bad': nothing on stderr"
 done
 "$report" --player 할머니 2> err.txt; grep -q 'first' err.txt && grep -q 'bcdefghi' err.txt || fail "a shared name does not list the ids"
+# A damaged list: the report still finds the players by their folders, says so, and
+# leaves the list as it is for the game to set aside.
+printf 'boramsol players 1\nid\tsymbol\n' > "$logs/boramsol_players.txt"
+before="$(cd "$logs" && find . -type f | sort | xargs md5sum)"
+out="$("$report" -o damaged.html)"; rc=$?
+[ "$rc" -eq 0 ] || fail "a damaged list: exit $rc"
+case "$out" in *'사람 목록을 읽을 수 없어'*) ;; *) fail "a damaged list is not said: $out" ;; esac
+grep -q 'href="damaged-abcdefgh.html"' damaged.html || fail "a damaged list: a player's folder not found"
+[ "$before" = "$(cd "$logs" && find . -type f | sort | xargs md5sum)" ] || fail "the report changed a damaged list"
 echo "report program: all checks passed"
