@@ -109,18 +109,25 @@ std::optional<Player> read_line(std::string_view line) {
     return p;
 }
 
-std::string read_file(const fs::path& file, bool& ok) {
-    ok = false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ok = !in.bad();
-    return text;
-}
-
 bool is_file(const fs::path& p) {
     std::error_code error;
     return fs::is_regular_file(p, error);
+}
+
+// A regular file's bytes; anything else in its place (a folder, a device) reads as
+// nothing, `ok` false. A read that fails half-way (which the stream may throw) too.
+std::string read_file(const fs::path& file, bool& ok) {
+    ok = false;
+    if (!is_file(file)) return {};
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return {};
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ok = !in.bad();
+        return text;
+    } catch (...) {
+        return {};
+    }
 }
 bool is_folder(const fs::path& p) {
     std::error_code error;

@@ -296,6 +296,24 @@ TEST(PlayersOnDisk, AListLostWithItsCardsStillKeepsEveryFolderAsAPlayer) {
     EXPECT_EQ(active[0].name, std::string(UNNAMED_PLAYER_NAME) + " 1");
 }
 
+TEST(PlayersOnDisk, AFolderInTheListsPlaceIsSetAsideLikeADamagedList) {
+    TempFolder tmp;
+    const fs::path logs = tmp.path() / "session_logs";
+    const Player a = add_player(logs, "영희", PlayerSymbol::Sun, counting(1)).player;
+    const fs::path list = logs / fs::u8path(PLAYER_LIST_FILE_NAME);
+    fs::remove(list);
+    fs::create_directory(list);
+    tmp.write("session_logs/" + std::string(PLAYER_LIST_FILE_NAME) + "/inside", "kept");
+    const PlayersRead read = read_players(logs);
+    EXPECT_TRUE(read.set_aside);
+    EXPECT_TRUE(read.saved);
+    EXPECT_EQ(read_all(logs / (std::string(PLAYER_LIST_FILE_NAME) + ".unreadable-1") / "inside"), "kept");
+    const std::optional<std::vector<Player>> again = read_player_list(read_all(list));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(active_players(*again).back().name, "영희");
+    EXPECT_EQ(active_players(*again).back().id, a.id);
+}
+
 TEST(PlayersOnDisk, AFolderDeletedWhileRunningLeavesThePlayerAndHerLogPath) {
     TempFolder tmp;
     const fs::path logs = tmp.path() / "session_logs";
