@@ -296,6 +296,22 @@ TEST(PlayersOnDisk, AListLostWithItsCardsStillKeepsEveryFolderAsAPlayer) {
     EXPECT_EQ(active[0].name, std::string(UNNAMED_PLAYER_NAME) + " 1");
 }
 
+TEST(PlayersOnDisk, AListThatCannotBeWrittenAddsNoOneAndSaysSo) {
+    TempFolder tmp;
+    const fs::path logs = tmp.path() / "session_logs";
+    add_player(logs, "영희", PlayerSymbol::Sun, counting(1));
+    const std::string before = read_all(logs / fs::u8path(PLAYER_LIST_FILE_NAME));
+    // Where the new list is written beside the old one, a folder: the write fails.
+    fs::create_directories(logs / (std::string(PLAYER_LIST_FILE_NAME) + ".new"));
+    const PlayerAdded added = add_player(logs, "철수", PlayerSymbol::Moon, counting(2));
+    EXPECT_EQ(added.result, PlayerChange::NotSaved);
+    EXPECT_EQ(player_change_text(added.result), PLAYER_LIST_NOT_SAVED_TEXT);
+    EXPECT_EQ(names_of(added.players), (std::vector<std::string>{std::string(FIRST_PLAYER_NAME), "영희"}));
+    EXPECT_EQ(read_all(logs / fs::u8path(PLAYER_LIST_FILE_NAME)), before);
+    EXPECT_EQ(remove_player(logs, FIRST_PLAYER_ID), PlayerChange::NotSaved);
+    EXPECT_EQ(names_of(read_players(logs).players).size(), 2u);
+}
+
 TEST(PlayersOnDisk, AFolderInTheListsPlaceIsSetAsideLikeADamagedList) {
     TempFolder tmp;
     const fs::path logs = tmp.path() / "session_logs";
