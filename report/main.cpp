@@ -131,7 +131,11 @@ int main(int argc, char** argv) {
         if (files.empty()) {
             const std::vector<fs::path> folders = boramsol::default_log_folders();
             const boramsol::DevicePlayers device = boramsol::find_device_players(folders);
-            if (device.several || player) return report_players(device, folders, player, output);
+            // One player left (the others removed) reads as a device of one player: the
+            // first one's report as it always was, another one's page of her own.
+            const bool one_other = device.players.size() == 1 && device.players[0].id != boramsol::FIRST_PLAYER_ID;
+            if (one_other && !player) player = device.players[0].id;
+            if (device.players.size() > 1 || player) return report_players(device, folders, player, output);
             files = boramsol::default_log_files();
         }
         const boramsol::SessionReport report = boramsol::load_session_logs(files);

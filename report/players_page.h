@@ -19,7 +19,8 @@ namespace boramsol {
 
 // The players of the log folders (the game's and its fallback's), the first folder's
 // word first where both know a player, by their order; read as found, nothing changed.
-// `several` is false on a device where no second player was ever added.
+// `several` is false on a device where no second player was ever added (`players`
+// then holds the first player alone).
 struct DevicePlayers {
     std::vector<Player> players;  // those still there
     bool several = false;

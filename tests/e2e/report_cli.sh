@@ -67,6 +67,13 @@ for bad in "--player 민수" "--player 할머니" "--player" "--player a --playe
     [ -s err.txt ] || fail "arguments '$bad': nothing on stderr"
 done
 "$report" --player 할머니 2> err.txt; grep -q 'first' err.txt && grep -q 'bcdefghi' err.txt || fail "a shared name does not list the ids"
+# The others removed: the first player's report is the one of a device of one player.
+cp "$logs/boramsol_players.txt" list.keep
+sed -e 's/^\(abcdefgh\tsun\t1\t\)0/\11/' -e 's/^\(bcdefghi\tmoon\t2\t\)0/\11/' list.keep > "$logs/boramsol_players.txt"
+"$report" -o left.html > /dev/null || fail "one player left: exit $?"
+grep -q '님' left.html && fail "one player left: her page names a player"
+cp list.keep "$logs/boramsol_players.txt"
+
 # A damaged list: the report still finds the players by their folders, says so, and
 # leaves the list as it is for the game to set aside.
 printf 'boramsol players 1\nid\tsymbol\n' > "$logs/boramsol_players.txt"
