@@ -50,4 +50,14 @@ inline constexpr std::string_view SESSION_LOG_FILE_NAME{file_names_detail::LOG_F
 // name the browser build offers when it sends the report).
 inline constexpr std::string_view REPORT_FILE_NAME = "boramsol-report.html";
 
+// Several players on one device. The player list, a small text file in the log
+// folder; each player after the first has a folder there named by her id (never by her
+// name) holding a log of the same name as above, and a removed player's folder (or, for
+// the first player, her log) is moved into the folder of removed players.
+inline constexpr std::string_view PLAYER_LIST_FILE_NAME = "boramsol_players.txt";
+// The card in each further player's folder that names her, so that a list that had to
+// be set aside is made again with her name.
+inline constexpr std::string_view PLAYER_CARD_FILE_NAME = "boramsol_player.txt";
+inline constexpr std::string_view REMOVED_PLAYERS_FOLDER = "removed_players";
+
 }  // namespace boramsol

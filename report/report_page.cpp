@@ -129,14 +129,26 @@ std::string render_game_list(const std::vector<SessionRecord>& rows) {
     return render_game_list(rows, 0, rows.size());
 }
 
-std::string render_report_html(const SessionReport& report, const LocalDateTime& today,
-                               ReportFiles files) {
+namespace {
+
+// What a player's own page adds to the style sheet: its link back as a large target.
+constexpr PaletteText OWNER_STYLE = R"css(
+p.back a { display: inline-block; min-height: 48px; padding: 8px 0; color: {{HEADER}}; font-weight: bold; }
+)css";
+
+std::string page(const SessionReport& report, const LocalDateTime& today, ReportFiles files,
+                 const ReportOwner* owner) {
     const bool named = files == ReportFiles::Named;
+    const std::string whose = owner ? " - " + html_escape(owner->name) + " 님" : "";
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        << "<title>보람솔 연습 기록</title>\n<style>" << report_style() << "</style>\n</head>\n"
-        << "<body>\n<main>\n<h1>보람솔 연습 기록</h1>\n<p class=\"made\">"
+        << "<title>보람솔 연습 기록" << whose << "</title>\n<style>" << report_style() << (owner ? in_palette<OWNER_STYLE>() : "")
+        << "</style>\n</head>\n"
+        << "<body>\n<main>\n";
+    if (owner && !owner->back.empty())
+        out << "<p class=\"back\"><a href=\"" << html_escape(owner->back) << "\">모든 사람 보기</a></p>\n";
+    out << "<h1>보람솔 연습 기록" << whose << "</h1>\n<p class=\"made\">"
         << html_escape(date_time_text(today)) << "에 만든 보고서</p>\n";
     if (report.rows.empty()) {
         // Lines that could not be read are not "no record": they are said as they are.
@@ -165,6 +177,17 @@ std::string render_report_html(const SessionReport& report, const LocalDateTime&
     }
     out << "</main>\n</body>\n</html>\n";
     return out.str();
+}
+
+}  // namespace
+
+std::string render_report_html(const SessionReport& report, const LocalDateTime& today, ReportFiles files) {
+    return page(report, today, files, nullptr);
+}
+
+std::string render_report_html(const SessionReport& report, const LocalDateTime& today, ReportFiles files,
+                               const ReportOwner& owner) {
+    return page(report, today, files, &owner);
 }
 
 }  // namespace boramsol

@@ -34,4 +34,13 @@ enum class ReportFiles { Named, Unnamed };
 std::string render_report_html(const SessionReport& report, const LocalDateTime& today,
                                ReportFiles files = ReportFiles::Named);
 
+// Whose page it is, on a device with several players: her name in the title and the
+// heading, and a link back to the page of all of them (none when `back` is empty).
+struct ReportOwner {
+    std::string name;
+    std::string back;
+};
+std::string render_report_html(const SessionReport& report, const LocalDateTime& today, ReportFiles files,
+                               const ReportOwner& owner);
+
 }  // namespace boramsol

@@ -9,12 +9,14 @@
 //   report/words.h          how dates, times and a game's end are said
 //   report/chart.h          the chart of the share of right answers
 //   report/report_page.h    the HTML page and its parts
+//   report/players_page.h   several players: whose logs, and the page of all of them
 //   report/practice_view.h  the browser's view of the log and the family's lines
 //   report/style.h          the page's style sheet, in the game's palette
 
 #include "content/file_names.h"
 #include "report/chart.h"
 #include "report/log_loading.h"
+#include "report/players_page.h"
 #include "report/practice_view.h"
 #include "report/report_page.h"
 #include "report/summary.h"

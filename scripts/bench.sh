@@ -21,6 +21,12 @@ if [[ "${1:-}" == "--quick" ]]; then
 else
   build-bench/boramsol-bench
 fi
+echo
+if [[ "${1:-}" == "--quick" ]]; then
+  build-bench/boramsol-players-bench --rounds 2
+else
+  build-bench/boramsol-players-bench
+fi
 if [[ -f bench/process_bench.sh ]]; then
   echo
   bash bench/process_bench.sh build-bench

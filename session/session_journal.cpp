@@ -657,4 +657,22 @@ JournalRecovery recover_file_journals(const fs::path& log_file, std::string_view
     return found;
 }
 
+bool during_folder_turn(const fs::path& folder, const std::function<bool()>& work) noexcept {
+    try {
+        const FolderTurn turn(folder);
+        if (!turn.held()) return false;
+        return work();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool replace_file_durably(const fs::path& file, std::string_view bytes) noexcept {
+    try {
+        return write_file_durably(file, bytes);
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace boramsol

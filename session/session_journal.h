@@ -102,4 +102,15 @@ struct JournalRecovery {
 JournalRecovery recover_file_journals(const std::filesystem::path& log_file, std::string_view game_key,
                                       std::string_view header_if_new);
 
+// Runs `work` during this program's turn on the log folder `folder` (the turn the
+// journals take to append to the log there), so that programs changing a file of the
+// folder do so one after another. The folder must exist. False, without running
+// `work`, when no turn can be had; else what `work` returns (false when it throws).
+bool during_folder_turn(const std::filesystem::path& folder, const std::function<bool()>& work) noexcept;
+
+// Replaces `file` with `bytes` whole: written beside it, flushed to the disk, then
+// given its name, so that a reader finds the old bytes or the new ones, never a part.
+// False on any failure, with nothing of its own left behind. Never throws.
+bool replace_file_durably(const std::filesystem::path& file, std::string_view bytes) noexcept;
+
 }  // namespace boramsol
