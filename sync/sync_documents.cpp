@@ -18,6 +18,7 @@ constexpr std::string_view DEVICE_TYPE = "device";
 // What a server adds to a document of its own accord, passed over by the readers.
 constexpr std::array<std::string_view, 3> SERVER_MEMBERS = {"_rev", "_revisions", "_conflicts"};
 constexpr std::size_t MAX_ORDINAL = 1000000000;
+constexpr long long MAX_EXACT_NUMBER = (1LL << 53) - 1;
 
 bool is_server_member(std::string_view name) {
     for (std::string_view m : SERVER_MEMBERS)
@@ -150,13 +151,18 @@ std::string sync_row_rev(std::string_view row_id) {
 std::optional<RowDocument> make_row_document(std::string_view device, std::string_view player,
                                              std::string_view row, std::size_t ordinal) {
     if (!sync_id_ok(device) || !sync_id_ok(player) || ordinal > MAX_ORDINAL) return std::nullopt;
-    if (row.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    // No line end and no quotes: the game never quotes a field, and the database's
+    // check splits the row at its commas.
+    if (row.find_first_of("\r\n\"") != std::string_view::npos) return std::nullopt;
     const std::string line = std::string(row) + "\r\n";
     ParsedLog parsed = parse_session_log(line);
     if (parsed.rows.size() != 1 || parsed.skipped_lines != 0) return std::nullopt;
     // Only the row exactly as the game writes it: then its columns and its bytes say
     // one and the same thing, to the server's check as to this reader.
     if (session_log_line(parsed.rows[0]) != line || !valid_utf8(row)) return std::nullopt;
+    // The database reads numbers as doubles: every count must be one exactly.
+    for (const auto& [name, value] : record_numbers(parsed.rows[0]))
+        if (value > MAX_EXACT_NUMBER || value < -MAX_EXACT_NUMBER) return std::nullopt;
     RowDocument doc;
     doc.id = sync_row_id(device, player, row, ordinal);
     doc.device = device;

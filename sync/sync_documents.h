@@ -55,7 +55,8 @@ struct RowDocument {
 };
 
 // The document of a row of the log, or nullopt when an id is not usable or `row` is
-// not a row exactly as the game writes it (one line, its line end left off).
+// not a row exactly as the game writes it (one line, its line end left off, no
+// quoted field, every number within the 2^53 that a double holds exactly).
 std::optional<RowDocument> make_row_document(std::string_view device, std::string_view player,
                                              std::string_view row, std::size_t ordinal);
 // Its JSON text, with "_id" and "_rev".

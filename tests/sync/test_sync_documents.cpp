@@ -105,12 +105,15 @@ TEST(RowDocument, OnlyUsableIdsAndRowsExactlyAsTheGameWritesThem) {
          "hints_used,restarts,score"},
         {"a number the game does not write so", "dev1", "p1", replaced(ROW, ",510,", ",0510,")},
         {"a quoted field", "dev1", "p1", replaced(ROW, ",ko,", ",\"ko\",")},
+        {"a field that must be quoted", "dev1", "p1", replaced(ROW, "kelvory_28_boramsol", "\"a,b\"")},
+        {"a count past 2^53", "dev1", "p1", replaced(ROW, ",0,19,4,", ",0,9007199254740992,4,")},
         {"a column more", "dev1", "p1", ROW + ",1"},
         {"an unknown status", "dev1", "p1", replaced(ROW, "stopped", "paused")},
         {"not a date", "dev1", "p1", replaced(ROW, "2026-12-18T10:01:00", "2026-02-30T10:01:00")},
     };
     for (const Case& c : refused) EXPECT_FALSE(make_row_document(c.device, c.player, c.row, 0)) << c.what;
     EXPECT_TRUE(make_row_document(std::string(64, 'd'), "Player_2-b", ROW, 0));
+    EXPECT_TRUE(make_row_document("dev1", "p1", replaced(ROW, ",0,19,4,", ",0,9007199254740991,4,"), 0));
 }
 
 TEST(RowDocument, TheReaderRefusesWhatIsNotExactlySuchADocument) {
