@@ -106,7 +106,7 @@ private:
             _space();
             JsonValue member;
             if (!_value(member, depth + 1)) return false;
-            v.members.emplace_back(std::move(name), std::move(member));
+            v.members.push_back(JsonMember{std::move(name), std::move(member)});
             _space();
             if (_peek(',')) {
                 ++_at;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace boramsol {
@@ -19,13 +18,15 @@ namespace boramsol {
 // must be valid UTF-8.
 std::string json_quote(std::string_view text);
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { NUL, BOOLEAN, NUMBER, STRING, ARRAY, OBJECT };
     Kind kind = Kind::NUL;
     bool boolean = false;
     std::string text;  // a string's UTF-8, or a number as written
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;  // in their order
+    std::vector<JsonMember> members;  // in their order
 
     // The member of that name, nullptr when there is none (or this is no object).
     const JsonValue* find(std::string_view name) const;
@@ -35,6 +36,11 @@ struct JsonLimits {
     std::size_t max_bytes = 1 << 20;
     std::size_t max_depth = 16;
     std::size_t max_values = 100000;  // every value, nested ones included
+};
+
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // The value of the whole text (white space around it allowed), or nullopt when the
