@@ -74,6 +74,7 @@ SyncPlan plan_sync(std::string_view log_text, std::string_view device, std::stri
     if (known.rows > 0) {
         if (known.rows <= rows.size() && digests[known.rows - 1] == known.digest) {
             from = known.rows;
+            plan.last_known_id = rows[known.rows - 1].id;
         } else {
             plan.from_start = true;
         }

@@ -41,6 +41,11 @@ struct SyncPlan {
     bool from_start = false;         // the checkpoint did not match the log: everything goes again
     std::size_t rows = 0;            // the rows of the log that are sent at all
     std::size_t passed_over = 0;     // lines that are no row as the game writes it (the header not counted)
+    // The id of the last row the checkpoint says the server has ("" when it says none
+    // or did not match). The server may have been put back from an older backup since:
+    // a sender asks for this document first and, when the server lacks it, plans again
+    // from an empty checkpoint.
+    std::string last_known_id;
     friend bool operator==(const SyncPlan&, const SyncPlan&) = default;
 };
 

@@ -52,6 +52,8 @@ TEST(SyncPlan, SendsEachRowOnceInBatchesAndThenOnlyWhatCameAfter) {
     ASSERT_EQ(ids(resumed).size(), 3u);
     EXPECT_EQ(ids(resumed).front(), first.batches[1].docs[0].id);
 
+    EXPECT_EQ(first.last_known_id, "");
+    EXPECT_EQ(resumed.last_known_id, first.batches[0].docs[1].id) << "the row the server is asked for first";
     const SyncCheckpoint all = after(first, {});
     EXPECT_TRUE(plan_sync(log, "dev1", "p1", all, 2).batches.empty()) << "nothing new, nothing sent";
     const SyncPlan more = plan_sync(log + row(6), "dev1", "p1", all, 2);
@@ -141,6 +143,7 @@ TEST(SyncPlan, ACheckpointThatDoesNotMatchSendsEverythingAgain) {
     for (const Case& c : cases) {
         const SyncPlan p = plan_sync(c.log, c.device, c.player, c.known);
         EXPECT_TRUE(p.from_start) << c.what;
+        EXPECT_EQ(p.last_known_id, "") << c.what;
         EXPECT_EQ(ids(p).size(), 3u) << c.what;
     }
     EXPECT_TRUE(plan_sync("", "dev1", "p1", {}).batches.empty());
