@@ -2,8 +2,10 @@
 #include "sync/sync_plan.h"
 
 #include <map>
+#include <set>
 
 #include "sync/sha256.h"
+#include "sync/sync_json.h"
 
 namespace boramsol {
 
@@ -88,6 +90,51 @@ SyncPlan plan_sync(std::string_view log_text, std::string_view device, std::stri
         plan.batches.push_back(std::move(batch));
     }
     return plan;
+}
+
+SyncReply read_batch_reply(int http_status, std::string_view body, const SyncBatch& batch,
+                           const SyncCheckpoint& before) {
+    SyncReply reply;
+    reply.checkpoint = before;
+    if (http_status == 401) return reply.kind = SyncReplyKind::UNAUTHORIZED, reply;
+    if (http_status == 403) return reply.kind = SyncReplyKind::REFUSED, reply;
+    if (http_status == 413 || http_status == 507) return reply.kind = SyncReplyKind::FULL, reply;
+    if (http_status != 200 && http_status != 201) return reply;
+
+    // One entry at most for each document sent, and a little room for white space.
+    const std::optional<JsonValue> parsed =
+        parse_json(body, {batch.docs.size() * 1024 + 1024, 3, batch.docs.size() * 8 + 1});
+    if (!parsed || parsed->kind != JsonValue::Kind::ARRAY) return reply;
+    std::set<std::string_view> sent;
+    for (const RowDocument& doc : batch.docs) sent.insert(doc.id);
+    std::set<std::string_view> refused, failed;
+    bool full = false;
+    for (const JsonValue& entry : parsed->items) {
+        if (entry.kind != JsonValue::Kind::OBJECT) return reply;
+        const JsonValue* id = entry.find("id");
+        if (!id || id->kind != JsonValue::Kind::STRING || !sent.count(id->text)) return reply;
+        const JsonValue* error = entry.find("error");
+        if (!error) {
+            const JsonValue* ok = entry.find("ok");
+            if (!ok || ok->kind != JsonValue::Kind::BOOLEAN || !ok->boolean) return reply;
+            continue;
+        }
+        if (error->kind != JsonValue::Kind::STRING) return reply;
+        const std::string_view what = error->text;
+        if (what == "forbidden" || what == "unauthorized") {
+            refused.insert(*sent.find(id->text));
+        } else {
+            full = full || what == "insufficient_storage";
+            failed.insert(*sent.find(id->text));
+        }
+    }
+    for (const RowDocument& doc : batch.docs)
+        if (refused.count(doc.id)) reply.refused.push_back(doc.id);
+    if (!failed.empty()) return reply.kind = full ? SyncReplyKind::FULL : SyncReplyKind::FAILED, reply;
+    if (!refused.empty()) return reply.kind = SyncReplyKind::REFUSED, reply;
+    reply.kind = SyncReplyKind::STORED;
+    reply.checkpoint = batch.checkpoint;
+    return reply;
 }
 
 }  // namespace boramsol

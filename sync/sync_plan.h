@@ -49,6 +49,28 @@ struct SyncPlan {
     friend bool operator==(const SyncPlan&, const SyncPlan&) = default;
 };
 
+// What the server's answer to one batch (a `_bulk_docs` request with "new_edits":
+// false) says, read strictly: anything but an answer about exactly the batch's
+// documents counts as FAILED, and the checkpoint moves only when every document of
+// the batch is stored.
+enum class SyncReplyKind {
+    STORED,        // every document is on the server: the batch's checkpoint holds
+    UNAUTHORIZED,  // 401: the device's code is wrong or was revoked
+    REFUSED,       // 403, or a document the database's rules refused: the database is not set up for this game
+    FULL,          // 507, 413: the server has no room, or takes no request this large
+    FAILED,        // any other answer (a server error, junk): try again later
+};
+
+struct SyncReply {
+    SyncReplyKind kind = SyncReplyKind::FAILED;
+    SyncCheckpoint checkpoint;          // the checkpoint after this answer
+    std::vector<std::string> refused;   // ids the database's rules refused, in the batch's order
+    friend bool operator==(const SyncReply&, const SyncReply&) = default;
+};
+
+SyncReply read_batch_reply(int http_status, std::string_view body, const SyncBatch& batch,
+                           const SyncCheckpoint& before);
+
 // The log's rows are its lines that end in a line end and are a row exactly as the
 // game writes it; the last line without its line end may be a write cut off, so it
 // waits until it is whole. Each row's ordinal counts the identical rows before it.

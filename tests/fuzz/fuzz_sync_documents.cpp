@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // What a server hands back, from any bytes: the row and device readers take only
 // documents that their writers make again byte for byte, with names that show as
-// they are; and the same bytes as a player's log: the plan sends each row once, as a
-// document that reads back as itself, and nothing again once its last checkpoint holds.
+// they are; the same bytes as the server's answer to a batch move the checkpoint only
+// when they say every document of that batch is stored; and the same bytes as a
+// player's log: the plan sends each row once, as a document that reads back as
+// itself, and nothing again once its last checkpoint holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto value = parse_json(text)) {
         if (value->kind == JsonValue::Kind::STRING && parse_json(json_quote(value->text))->text != value->text)
             fail("a string does not read back from its own quoting", value->text);
+    }
+
+    static const SyncPlan two_rows = plan_sync(
+        "kelvory_28_boramsol,stopped,2026-12-18T10:01:00,2026-12-18T10:01:30,30,ko,0,3,1,0,0,3\r\n"
+        "kelvory_28_boramsol,stopped,2026-12-18T10:02:00,2026-12-18T10:02:30,30,ko,0,3,1,0,0,3\r\n",
+        "dev", "p1", {});
+    const SyncBatch& batch = two_rows.batches.at(0);
+    const SyncReply reply = read_batch_reply(201, text, batch, {});
+    if ((reply.kind == SyncReplyKind::STORED) != (reply.checkpoint == batch.checkpoint))
+        fail("a checkpoint moved by an answer that does not say the batch is stored", text);
+    if (reply.kind == SyncReplyKind::STORED) {
+        const auto answer = parse_json(text);
+        if (!answer || answer->kind != JsonValue::Kind::ARRAY) fail("an answer that is no list taken as stored", text);
+        for (const JsonValue& entry : answer->items)
+            if (entry.find("error")) fail("an answer with an error taken as stored", text);
     }
 
     const SyncPlan plan = plan_sync(text, "dev", "p1", {}, 3);

@@ -160,3 +160,47 @@ TEST(SyncCheckpoint, ItsTextReadsBackAndNothingElseDoes) {
                                   "1 " + std::string(64, 'G'), std::string("99999999999 ") + c.digest})
         EXPECT_FALSE(read_checkpoint(bad)) << bad;
 }
+
+TEST(SyncReply, OnlyAnAnswerAboutExactlyTheBatchMovesTheCheckpoint) {
+    const SyncPlan plan = plan_sync(H + row(1) + row(2) + row(3), "dev1", "p1", {}, 2);
+    const SyncBatch& batch = plan.batches.at(0);
+    const std::string a = batch.docs[0].id, b = batch.docs[1].id, other = plan.batches.at(1).docs[0].id;
+    const SyncCheckpoint before{};
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+        SyncReplyKind kind;
+        std::vector<std::string> refused;
+    };
+    const auto entry = [](const std::string& id, const std::string& rest) {
+        return "{\"id\":\"" + id + "\"," + rest + "}";
+    };
+    const std::vector<Case> cases = {
+        {"every document stored (the answer lists none)", 201, "[]", SyncReplyKind::STORED, {}},
+        {"each listed as stored", 201, "[" + entry(a, "\"ok\":true,\"rev\":\"1-x\"") + "," + entry(b, "\"ok\":true") + "]",
+         SyncReplyKind::STORED, {}},
+        {"one refused by the rules", 201, "[" + entry(b, "\"error\":\"forbidden\",\"reason\":\"no\"") + "]",
+         SyncReplyKind::REFUSED, {b}},
+        {"a server error for one", 201, "[" + entry(a, "\"error\":\"unknown_error\"") + "]", SyncReplyKind::FAILED, {}},
+        {"no room for one", 201, "[" + entry(a, "\"error\":\"insufficient_storage\"") + "]", SyncReplyKind::FULL, {}},
+        {"a document that was not sent", 201, "[" + entry(other, "\"ok\":true") + "]", SyncReplyKind::FAILED, {}},
+        {"an entry that says nothing", 201, "[" + entry(a, "\"ok\":false") + "]", SyncReplyKind::FAILED, {}},
+        {"an error that is not a word", 201, "[" + entry(a, "\"error\":1") + "]", SyncReplyKind::FAILED, {}},
+        {"an object, not a list", 201, "{\"ok\":true}", SyncReplyKind::FAILED, {}},
+        {"junk", 200, "<html>proxy error</html>", SyncReplyKind::FAILED, {}},
+        {"a huge answer", 201, "[" + std::string(1 << 20, ' ') + "]", SyncReplyKind::FAILED, {}},
+        {"a wrong or revoked code", 401, "{\"error\":\"unauthorized\"}", SyncReplyKind::UNAUTHORIZED, {}},
+        {"not a member", 403, "{\"error\":\"forbidden\"}", SyncReplyKind::REFUSED, {}},
+        {"the server's disk is full", 507, "", SyncReplyKind::FULL, {}},
+        {"a request too large", 413, "", SyncReplyKind::FULL, {}},
+        {"a server error", 500, "{\"error\":\"unknown_error\"}", SyncReplyKind::FAILED, {}},
+        {"a redirect", 302, "", SyncReplyKind::FAILED, {}},
+    };
+    for (const Case& c : cases) {
+        const SyncReply r = read_batch_reply(c.status, c.body, batch, before);
+        EXPECT_EQ(r.kind, c.kind) << c.what;
+        EXPECT_EQ(r.refused, c.refused) << c.what;
+        EXPECT_EQ(r.checkpoint, c.kind == SyncReplyKind::STORED ? batch.checkpoint : before) << c.what;
+    }
+}
