@@ -150,7 +150,8 @@ std::string sync_row_rev(std::string_view row_id) {
 
 std::optional<RowDocument> make_row_document(std::string_view device, std::string_view player,
                                              std::string_view row, std::size_t ordinal) {
-    if (!sync_id_ok(device) || !sync_id_ok(player) || ordinal > MAX_ORDINAL) return std::nullopt;
+    if (!sync_id_ok(device) || !sync_id_ok(player) || ordinal > MAX_ORDINAL || row.size() > SYNC_MAX_ROW_BYTES)
+        return std::nullopt;
     // No line end and no quotes: the game never quotes a field, and the database's
     // check splits the row at its commas.
     if (row.find_first_of("\r\n\"") != std::string_view::npos) return std::nullopt;

@@ -28,6 +28,9 @@ inline constexpr std::size_t SYNC_MAX_DOCUMENT_BYTES = 256 * 1024;
 inline constexpr std::size_t SYNC_MAX_PLAYERS = 500;
 // A player's name: at most this many characters (code points) when read back.
 inline constexpr std::size_t SYNC_MAX_NAME_CHARS = 64;
+// The longest row sent (the game's rows are under 100 bytes; the database's rules take
+// none longer).
+inline constexpr std::size_t SYNC_MAX_ROW_BYTES = 4096;
 
 // A device or player id: 1 to 64 of A-Z, a-z, 0-9, '_' and '-'.
 bool sync_id_ok(std::string_view id);

@@ -107,6 +107,7 @@ TEST(RowDocument, OnlyUsableIdsAndRowsExactlyAsTheGameWritesThem) {
         {"a quoted field", "dev1", "p1", replaced(ROW, ",ko,", ",\"ko\",")},
         {"a field that must be quoted", "dev1", "p1", replaced(ROW, "kelvory_28_boramsol", "\"a,b\"")},
         {"a count past 2^53", "dev1", "p1", replaced(ROW, ",0,19,4,", ",0,9007199254740992,4,")},
+        {"a row longer than the database takes", "dev1", "p1", replaced(ROW, "kelvory_28_boramsol", std::string(4100, 'g'))},
         {"a column more", "dev1", "p1", ROW + ",1"},
         {"an unknown status", "dev1", "p1", replaced(ROW, "stopped", "paused")},
         {"not a date", "dev1", "p1", replaced(ROW, "2026-12-18T10:01:00", "2026-02-30T10:01:00")},

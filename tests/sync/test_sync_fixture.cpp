@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sync/sync_documents.h"
 #include "sync/sync_plan.h"
 
 using namespace boramsol;
@@ -62,4 +63,24 @@ TEST(SyncFixture, TheServerTestSendsTheseDocuments) {
     }
     EXPECT_EQ(read_all(file), text) << "the fixture's documents are not what the code makes; "
                                        "BORAMSOL_WRITE_SYNC_FIXTURE=1 writes them afresh";
+}
+
+// The database's rules are JavaScript that runs in the server: they name the same
+// role, prefixes, hash input and limits as the documents' code, or a device would
+// send what its database refuses.
+TEST(SyncDesignDocument, NamesTheSameFactsAsTheDocuments) {
+    const fs::path file = fs::path(BORAMSOL_SOURCE_DIR) / "web" / "sync" / "design.js";
+    if (!fs::is_regular_file(file)) GTEST_SKIP() << "the game's sources are not at " << BORAMSOL_SOURCE_DIR;
+    const std::string js = read_all(file);
+    const std::vector<std::string> facts = {
+        "'" + std::string(SYNC_DEVICE_ROLE) + "'",
+        "indexOf('" + std::string(SYNC_ROW_ID_PREFIX) + "') === 0",
+        "indexOf('" + std::string(SYNC_DEVICE_ID_PREFIX) + "') === 0",
+        "sha256('boramsol-row\\n' + me + '\\n' + newDoc.player + '\\n' + newDoc.ordinal + '\\n' + row)",
+        "row.length > " + std::to_string(SYNC_MAX_ROW_BYTES),
+        "players.length > " + std::to_string(SYNC_MAX_PLAYERS),
+        "/^[A-Za-z0-9_-]{1,64}$/",
+        "/^[a-z_]{1,32}$/",
+    };
+    for (const std::string& fact : facts) EXPECT_NE(js.find(fact), std::string::npos) << fact;
 }
