@@ -28,7 +28,9 @@ echo "== fuzz targets, a few seconds each"
 scripts/fuzz.sh 5
 
 echo "== the family database's design document against a CouchDB-speaking test server"
-(cd tests/sync && npm ci --no-audit --no-fund --loglevel=error >/dev/null && npm test)
+# (--ignore-scripts: the store's LevelDB comes built in its package; the SQLite binding
+# that the server only loads when asked for SQLite would try to download or build itself)
+(cd tests/sync && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null && npm test)
 
 echo "== the Windows program, cross-built and run under Wine"
 scripts/windows.sh --tests
