@@ -85,13 +85,13 @@ function validateDocUpdate(newDoc, oldDoc, userCtx, secObj) {
   if (id.indexOf('row:') === 0) {
     var hash = id.substring(4);
     var rev = '1-' + hash.substring(0, 32);
-    if (newDoc.device !== me || (oldDoc && oldDoc.device !== me)) refuse('A device writes only its own rows.');
-    if (oldDoc && !oldDoc._deleted) {
+    if (newDoc.device !== me) refuse('A device writes only its own rows.');
+    if (oldDoc && oldDoc._deleted) refuse('This row was removed by the database\'s administrator.');
+    if (oldDoc) {
       // The same row sent again, as its one revision, is no change.
       if (newDoc._rev === oldDoc._rev && oldDoc._rev === rev && sameContent(newDoc, oldDoc)) return;
       refuse('A row once sent is never changed.');
     }
-    if (oldDoc) refuse('This row was removed by the database\'s administrator.');
     var revs = newDoc._revisions;
     var revOk = newDoc._rev === rev || (newDoc._rev === undefined && revs && revs.start === 1 &&
       revs.ids && revs.ids.length === 1 && '1-' + revs.ids[0] === rev);
