@@ -2,6 +2,9 @@
 // A CouchDB-speaking test server (npm pouchdb-server) on the loopback, on a free
 // port, its store in a folder of its own that outlives a restart; and a small
 // client of its HTTP API.
+//
+// Once it has an admin, pouchdb-server 4.2.0 ends when a request that is not the
+// admin's tries to create a database (PUT /name): create databases as the admin only.
 
 import { spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
