@@ -128,10 +128,12 @@ describe('the family database with the design document', () => {
         const line = row.row.replace(/,3,1,0,0,3$/, ',2,2,0,0,2');
         return send(tablet1, [{ ...row, row: line, correct_actions: 2, wrong_actions: 2, score: 2 }]);
       }],
-      ['a new row written without its one revision', () => {
-        const { _rev, ...bare } = rowsOf('tablet-1')[2];
-        return server.request('POST', `${DB}/_bulk_docs`, { user: tablet1, body: { docs: [{ ...bare, _id: bare._id.replace(/^row:./, 'row:0') }] } });
+      ['a new row written as a new edit, not as its one revision', () => {
+        const { _rev, ...bare } = fixture.spare;
+        return server.request('POST', `${DB}/_bulk_docs`, { user: tablet1, body: { docs: [bare] } });
       }],
+      ['a new row as another first revision than its own', () => send(tablet1, [{ ...fixture.spare,
+        _rev: '1-0123456789abcdef0123456789abcdef' }])],
     ];
     for (const [what, attempt] of cases) {
       const r = await attempt();
@@ -140,6 +142,10 @@ describe('the family database with the design document', () => {
     const revs = await server.request('GET', `${DB}/${encodeURIComponent(row._id)}?open_revs=all`, { user: admin });
     assert.deepEqual(revs.body.map((x) => withoutServerFields(x.ok)), [row], 'the row as it was sent, alone');
     assert.equal((await storedRows()).length, fixture.rows.length);
+    // The same new row as its one revision is taken: what was refused was only the way.
+    const spare = await send(tablet1, [fixture.spare]);
+    assert.deepEqual(spare.body, []);
+    assert.equal((await storedRows()).length, fixture.rows.length + 1);
   });
 
   test('a device writes its own device document, and nothing of another device\'s', async () => {
@@ -171,8 +177,8 @@ describe('the family database with the design document', () => {
     let r = await server.request('GET', `${DB}/${DESIGN_ID}/_view/player_days?group_level=2`, { user: tablet1 });
     assert.equal(r.status, 200, JSON.stringify(r.body));
     assert.deepEqual(r.body.rows, [
-      // two games of 30 s on the 18th and the whole game of 40 min on the 19th
-      { key: ['tablet-1', 'p1'], value: [3, 2460, 20, '2026-12-19T09:40:00'] },
+      // two games of 30 s on the 18th, the whole game of 40 min on the 19th, 3 min on the 21st
+      { key: ['tablet-1', 'p1'], value: [4, 2640, 20, '2026-12-21T08:03:00'] },
       { key: ['tablet-1', 'p2'], value: [1, 310, 3, '2026-12-18T11:05:10'] },
       // a game whose clock was set back counts no time
       { key: ['tablet-2', 'p1'], value: [2, 600, 5, '2026-12-20T16:10:00'] },
@@ -183,6 +189,7 @@ describe('the family database with the design document', () => {
     assert.deepEqual(r.body.rows, [
       { key: ['tablet-1', 'p1', '2026-12-18'], value: [2, 60, 1, '2026-12-18T10:01:30'] },
       { key: ['tablet-1', 'p1', '2026-12-19'], value: [1, 2400, 20, '2026-12-19T09:40:00'] },
+      { key: ['tablet-1', 'p1', '2026-12-21'], value: [1, 180, 1, '2026-12-21T08:03:00'] },
     ]);
   });
 
@@ -195,6 +202,6 @@ describe('the family database with the design document', () => {
     r = await send(tablet2, [row]);
     assert.equal(r.status, 201, JSON.stringify(r.body));
     assert.equal((await server.request('GET', `${DB}/${encodeURIComponent(row._id)}`, { user: admin })).status, 404);
-    assert.equal((await storedRows()).length, fixture.rows.length - 1);
+    assert.equal((await storedRows()).length, fixture.rows.length + 1 - 1);
   });
 });

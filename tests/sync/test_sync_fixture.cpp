@@ -54,7 +54,11 @@ TEST(SyncFixture, TheServerTestSendsTheseDocuments) {
     DeviceDocument one{"tablet-1", {{"p1", "김순자", "flower"}, {"p2", "이영희", "sun"}},
                        LocalDateTime{2026, 12, 20, 18, 0, 0, 0}, ""};
     DeviceDocument two{"tablet-2", {{"p1", "박복순", "tree"}}, std::nullopt, ""};
-    text += *device_document_json(one) + ",\n" + *device_document_json(two) + "\n]}\n";
+    text += *device_document_json(one) + ",\n" + *device_document_json(two) + "\n],\"spare\":\n";
+    // A row never sent: the test writes it in the ways a device may not.
+    text += row_document_json(*make_row_document(
+                "tablet-1", "p1", "kelvory_28_boramsol,stopped,2026-12-21T08:00:00,2026-12-21T08:03:00,180,ko,0,4,1,0,0,4", 0)) +
+            "\n}\n";
 
     const fs::path file = folder / "documents.json";
     const char* write = std::getenv("BORAMSOL_WRITE_SYNC_FIXTURE");
