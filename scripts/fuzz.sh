@@ -14,7 +14,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [[ "$seconds" -lt 1 ]]; then
   echo "usage: scripts/fuzz.sh [SECONDS]" >&2
   exit 2
 fi
-targets=(fuzz_report_csv fuzz_json_text fuzz_page_input fuzz_log_plan fuzz_player_list)
+targets=(fuzz_report_csv fuzz_json_text fuzz_page_input fuzz_log_plan fuzz_player_list fuzz_sync_documents)
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DBORAMSOL_FUZZ=ON -DBORAMSOL_BUILD_TESTS=OFF >/dev/null

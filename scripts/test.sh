@@ -4,6 +4,7 @@
 # ctest, including the desktop program played under Xvfb), the same suite built
 # with the address and undefined-behaviour sanitizers (build-sanitize/; any report
 # fails its test), a few seconds of each fuzz target (build-fuzz/; a crash fails),
+# the family database's design document on a test server (tests/sync/),
 # the Windows program (build-windows/: the suite under Wine, then the program from
 # its zip and from its setup under Wine in a virtual screen), the Debian package
 # (build-packages/: checked, installed into a throwaway root, played, removed), then
@@ -25,6 +26,11 @@ cmake --build build-sanitize
 
 echo "== fuzz targets, a few seconds each"
 scripts/fuzz.sh 5
+
+echo "== the family database's design document against a CouchDB-speaking test server"
+# (--ignore-scripts: the store's LevelDB comes built in its package; the SQLite binding
+# that the server only loads when asked for SQLite would try to download or build itself)
+(cd tests/sync && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null && npm test)
 
 echo "== the Windows program, cross-built and run under Wine"
 scripts/windows.sh --tests
