@@ -20,6 +20,15 @@ namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
+// Characters that show nothing by themselves: joiners, direction marks, variation
+// selectors (the one after an emoji), the byte order mark. When no face has one it is
+// left out rather than shown as a replacement character.
+bool shows_nothing(char32_t c) {
+    return c == 0x00AD || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2069) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 bool provides(const FontHandle& face, char32_t c) {
     return face && TTF_GlyphIsProvided32(face.get(), static_cast<Uint32>(c)) != 0;
 }
@@ -156,8 +165,13 @@ std::vector<FontChain::FaceRun> FontChain::runs(std::string_view text) const {
     for (const TextRun& run : split_into_runs(characters, face_for)) {
         FaceRun piece{run.face == TextRun::NO_FACE ? replacement : faces[static_cast<std::size_t>(run.face)], {}};
         for (std::size_t i = run.begin; i < run.end; ++i) {
-            append_utf8(piece.text, run.face == TextRun::NO_FACE ? REPLACEMENT : characters[i]);
+            if (run.face != TextRun::NO_FACE) {
+                append_utf8(piece.text, characters[i]);
+            } else if (!shows_nothing(characters[i])) {
+                append_utf8(piece.text, REPLACEMENT);
+            }
         }
+        if (piece.text.empty()) continue;
         if (!out.empty() && out.back().face == piece.face) {
             out.back().text += piece.text;
         } else {
@@ -169,6 +183,7 @@ std::vector<FontChain::FaceRun> FontChain::runs(std::string_view text) const {
 
 TextSize FontChain::measure(std::string_view text) const {
     if (!primary_) return {};
+    // A text of marks alone measures as the empty text does.
     int width = 0;
     for (const FaceRun& run : runs(text)) width += run_width(*run.face, run.text);
     return {width, primary_.height()};

@@ -8,7 +8,8 @@
 // text the interface font covers opens nothing more.
 //
 // A character that no face has (a colour emoji, a script nobody installed) is drawn as
-// one replacement character (U+FFFD). Right-to-left letters are drawn in the order they
+// one replacement character (U+FFFD); one that shows nothing by itself (a joiner, a
+// direction mark, the variation selector after an emoji) is then left out. Right-to-left letters are drawn in the order they
 // are stored, left to right: a name in Arabic or Hebrew reads mirrored, but every
 // letter shows and nothing else moves.
 //
@@ -97,7 +98,8 @@ public:
     // Pixel size of the one-line text; the height is the interface font's.
     TextSize measure(std::string_view text) const;
     // The text rendered run by run on one transparent image as high as the interface
-    // font's, every face on the interface font's baseline. Null for an empty text.
+    // font's, every face on the interface font's baseline. Null for an empty text (or
+    // one of nothing but marks that show nothing).
     SurfacePtr render(std::string_view text, Color color) const;
 
 private:

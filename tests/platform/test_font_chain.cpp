@@ -133,7 +133,9 @@ TEST_F(FontChainTest, WhatNoFaceHasIsOneReplacementCharacterEach) {
     FallbackFaces fallback(SIZE, no_system_fonts());
     const FontChain chain(primary_, fallback);
     ASSERT_GT(chain.measure(REPLACEMENT).width, 0);
-    // A colour emoji, two of them, a Tibetan letter, a broken byte, a Latin letter between.
+    // A colour emoji, two of them, a Tibetan letter, a broken byte, a Latin letter
+    // between; the marks that show nothing (variation selector, joiner, direction
+    // mark) add no replacement of their own.
     struct Case {
         std::string text;
         std::string shown;
@@ -144,11 +146,16 @@ TEST_F(FontChainTest, WhatNoFaceHasIsOneReplacementCharacterEach) {
         {"ཀ", replacements(1)},
         {"\xC3", replacements(1)},
         {"a😀b", "a" + replacements(1) + "b"},
+        {"😀\uFE0F", replacements(1)},
+        {"😀\u200D😀", replacements(2)},
+        {"a\u200Fb", "ab"},
     };
     for (const Case& c : cases) EXPECT_EQ(chain.measure(c.text).width, chain.measure(c.shown).width) << c.text;
     SurfacePtr image = chain.render("😀ཀ", INK);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->w, chain.measure(replacements(2)).width);
+    EXPECT_EQ(chain.render("\u200F\uFE0F", INK), nullptr);
+    EXPECT_EQ(chain.measure("\u200F\uFE0F").width, 0);
 }
 
 TEST_F(FontChainTest, RightToLeftLettersDrawInStoredOrder) {
