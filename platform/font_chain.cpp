@@ -154,16 +154,24 @@ std::vector<FontChain::FaceRun> FontChain::runs(std::string_view text) const {
         const FontHandle* face = fallback_.face_for(c);
         return face != nullptr ? index_of(face) : TextRun::NO_FACE;
     };
-    // What draws the replacement character: the first face that has it, else the
-    // interface font (whose missing-glyph box then stands for it).
-    const FontHandle* replacement = &primary_;
-    if (!provides(primary_, REPLACEMENT)) {
-        if (const FontHandle* face = fallback_.face_for(REPLACEMENT)) replacement = face;
-    }
+    // What draws the replacement character, looked for once a text needs it: the first
+    // face that has it, else the interface font (whose missing-glyph box then stands
+    // for it).
+    const FontHandle* replacement = nullptr;
+    const auto replacement_face = [&]() {
+        if (replacement == nullptr) {
+            replacement = &primary_;
+            if (!provides(primary_, REPLACEMENT)) {
+                if (const FontHandle* face = fallback_.face_for(REPLACEMENT)) replacement = face;
+            }
+        }
+        return replacement;
+    };
 
     std::vector<FaceRun> out;
     for (const TextRun& run : split_into_runs(characters, face_for)) {
-        FaceRun piece{run.face == TextRun::NO_FACE ? replacement : faces[static_cast<std::size_t>(run.face)], {}};
+        FaceRun piece{run.face == TextRun::NO_FACE ? replacement_face() : faces[static_cast<std::size_t>(run.face)],
+                      {}};
         for (std::size_t i = run.begin; i < run.end; ++i) {
             if (run.face != TextRun::NO_FACE) {
                 append_utf8(piece.text, characters[i]);
