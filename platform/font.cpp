@@ -6,6 +6,10 @@
 
 #include "platform/font.h"
 
+#if !defined(__EMSCRIPTEN__)
+#include "platform/font_chain.h"
+#endif
+
 #include <SDL_ttf.h>
 
 #include <climits>
@@ -301,7 +305,12 @@ FontHandle::FontHandle(FontHandle&& other) noexcept
       face_index_(std::exchange(other.face_index_, 0)),
       origin_(other.origin_),
       source_(std::move(other.source_)),
-      text_images_(std::move(other.text_images_)) {
+      text_images_(std::move(other.text_images_))
+#if !defined(__EMSCRIPTEN__)
+      ,
+      fallback_(std::move(other.fallback_))
+#endif
+{
     other.source_.clear();
 }
 
@@ -316,6 +325,9 @@ FontHandle& FontHandle::operator=(FontHandle&& other) noexcept {
         source_ = std::move(other.source_);
         other.source_.clear();
         text_images_ = std::move(other.text_images_);
+#if !defined(__EMSCRIPTEN__)
+        fallback_ = std::move(other.fallback_);
+#endif
     }
     return *this;
 }
@@ -324,6 +336,9 @@ FontHandle::~FontHandle() { reset(); }
 
 void FontHandle::reset() noexcept {
     text_images_.reset();
+#if !defined(__EMSCRIPTEN__)
+    fallback_.reset();
+#endif
     if (font_ != nullptr) {
         TTF_CloseFont(font_);
         font_ = nullptr;
@@ -342,6 +357,12 @@ TextSize FontHandle::measure(std::string_view text) const {
     if (font_ == nullptr) return {};
     const std::string line(text.substr(0, text.find('\0')));
     if (line.empty()) return {0, height()};
+#if !defined(__EMSCRIPTEN__)
+    if (fallback_) {
+        const FontChain chain(*this, *fallback_);
+        if (!chain.primary_covers(line)) return chain.measure(line);
+    }
+#endif
     int width = 0;
     int text_height = 0;
     if (TTF_SizeUTF8(font_, line.c_str(), &width, &text_height) != 0) return {0, height()};
@@ -353,6 +374,12 @@ SurfacePtr FontHandle::render(std::string_view text, Color color) const {
     // Texts go to SDL_ttf as C strings, so a text ends at its first NUL, as when measured.
     const std::string line(text.substr(0, text.find('\0')));
     if (line.empty()) return nullptr;
+#if !defined(__EMSCRIPTEN__)
+    if (fallback_) {
+        const FontChain chain(*this, *fallback_);
+        if (!chain.primary_covers(line)) return chain.render(line, color);
+    }
+#endif
     const SDL_Color fg{color.r, color.g, color.b, 255};
     return SurfacePtr(TTF_RenderUTF8_Blended(font_, line.c_str(), fg));
 }

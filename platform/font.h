@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/color.h"
 #include "platform/sdl_handles.h"
@@ -13,6 +14,8 @@
 typedef struct _TTF_Font TTF_Font;
 
 namespace boramsol {
+
+class FallbackFaces;
 
 struct TextSize {
     int width = 0;
@@ -64,6 +67,13 @@ public:
     SDL_Surface* text_image(std::string_view text, Color color) const;
     static constexpr std::size_t TEXT_IMAGE_BUDGET = 4u << 20;
 
+    // Further faces for the characters this face lacks (font_chain.h): measure, render
+    // and text_image then draw a text this face cannot draw whole by runs of faces.
+    // Desktop only; null (the default) draws with this face alone.
+#if !defined(__EMSCRIPTEN__)
+    void set_fallback(std::shared_ptr<FallbackFaces> fallback) { fallback_ = std::move(fallback); }
+#endif
+
     int pixel_size() const { return pixel_size_; }
     FontOrigin origin() const { return origin_; }
     // The file path (or built-in name) the face was loaded from, and its face index.
@@ -88,6 +98,9 @@ private:
     std::string source_;
     class TextImages;
     mutable std::unique_ptr<TextImages> text_images_;
+#if !defined(__EMSCRIPTEN__)
+    std::shared_ptr<FallbackFaces> fallback_;
+#endif
 };
 
 }  // namespace boramsol

@@ -3,6 +3,7 @@
 // resource folder is content/program_folders').
 
 #include "platform/platform_utils.h"
+#include "platform/font_chain.h"
 
 #include <SDL_ttf.h>
 
@@ -180,7 +181,15 @@ FontHandle load_ui_font(int size, const FontSources& sources) {
     return load_default_font(size);
 }
 
-FontHandle load_ui_font(int size) { return load_ui_font(size, default_font_sources()); }
+// The game's own fonts get the further faces for a player's name (desktop only: the
+// browser's page draws names itself).
+FontHandle load_ui_font(int size) {
+    FontHandle font = load_ui_font(size, default_font_sources());
+#if !defined(__EMSCRIPTEN__)
+    attach_fallback(font, default_fallback_sources());
+#endif
+    return font;
+}
 
 FontHandle load_ui_bold_font(int size, const FontSources& sources) {
     FontHandle regular = load_ui_font(size, sources);
@@ -212,6 +221,12 @@ FontHandle load_ui_bold_font(int size, const FontSources& sources) {
     return regular;
 }
 
-FontHandle load_ui_bold_font(int size) { return load_ui_bold_font(size, default_font_sources()); }
+FontHandle load_ui_bold_font(int size) {
+    FontHandle font = load_ui_bold_font(size, default_font_sources());
+#if !defined(__EMSCRIPTEN__)
+    attach_fallback(font, default_fallback_sources());
+#endif
+    return font;
+}
 
 }  // namespace boramsol

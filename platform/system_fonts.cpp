@@ -2,9 +2,13 @@
 // Finding an installed Korean font by its run-together name.
 
 #include "platform/platform_utils.h"
+#include "platform/font_chain.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -89,6 +93,47 @@ std::optional<SystemFontFile> korean_file_of(const PatternPtr& match) {
     return SystemFontFile{reinterpret_cast<const char*>(file), index < 0 ? 0L : index};
 }
 
+// The installed outline faces that have `c`, best first (at most a few), as
+// fontconfig sorts them for a pattern asking for that character alone.
+std::vector<SystemFontFile> fonts_with_fontconfig_for(char32_t c) {
+    static const bool ready = FcInit() == FcTrue;
+    std::vector<SystemFontFile> found;
+    if (!ready) return found;
+    PatternPtr pattern(FcPatternCreate());
+    FcCharSet* wanted = FcCharSetCreate();
+    if (!pattern || wanted == nullptr) {
+        if (wanted != nullptr) FcCharSetDestroy(wanted);
+        return found;
+    }
+    FcCharSetAddChar(wanted, static_cast<FcChar32>(c));
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);  // the pattern keeps its own copy
+    FcCharSetDestroy(wanted);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return found;
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result);
+    if (sorted == nullptr) return found;
+    for (int i = 0; i < sorted->nfont && found.size() < 3; ++i) {
+        FcPattern* font = sorted->fonts[i];
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || charset == nullptr ||
+            !FcCharSetHasChar(charset, static_cast<FcChar32>(c))) {
+            continue;
+        }
+        FcBool flag = FcFalse;
+        if (FcPatternGetBool(font, FC_COLOR, 0, &flag) == FcResultMatch && flag) continue;
+        if (FcPatternGetBool(font, FC_OUTLINE, 0, &flag) == FcResultMatch && !flag) continue;
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) continue;
+        int index = 0;
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        found.push_back(SystemFontFile{reinterpret_cast<const char*>(file), index < 0 ? 0L : index});
+    }
+    FcFontSetDestroy(sorted);
+    return found;
+}
+
 std::optional<SystemFontFile> find_with_fontconfig(std::string_view name) {
     return korean_file_of(match_with_fontconfig(family_for(name), std::nullopt));
 }
@@ -165,6 +210,34 @@ std::optional<SystemFontFile> find_system_font(std::string_view name) {
     return std::nullopt;
 #endif
 }
+
+#if !defined(__EMSCRIPTEN__)
+std::vector<SystemFontFile> find_system_fonts_for(char32_t c) {
+#if defined(BORAMSOL_HAVE_FONTCONFIG)
+    // Sorting the installed fonts takes a while: each character once per run, whatever
+    // the size of the face asking.
+    static std::mutex guard;
+    static std::map<char32_t, std::vector<SystemFontFile>> looked_up;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (const auto it = looked_up.find(c); it != looked_up.end()) return it->second;
+    return looked_up.emplace(c, fonts_with_fontconfig_for(c)).first->second;
+#elif defined(_WIN32)
+    // The faces of every Windows that cover most; the chain asks each for the character.
+    (void)c;
+    std::vector<SystemFontFile> found;
+    const std::optional<std::filesystem::path> folder = windows_fonts_folder();
+    if (!folder) return found;
+    for (const wchar_t* name : {L"malgun.ttf", L"segoeui.ttf", L"seguisym.ttf", L"seguiemj.ttf"}) {
+        const std::string path = path_to_utf8(*folder / name);
+        if (file_exists(path)) found.push_back(SystemFontFile{path, 0});
+    }
+    return found;
+#else
+    (void)c;
+    return {};
+#endif
+}
+#endif
 
 std::optional<SystemFontFile> find_bold_system_font(std::string_view name) {
 #if defined(BORAMSOL_HAVE_FONTCONFIG)

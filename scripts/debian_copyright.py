@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: Apache-2.0
 """Prints the Debian package's copyright file in Debian's machine-readable format
 (https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/): the game's own
-files under the Apache License 2.0 (LICENSE), and the built-in font with the full text
-of its licences from assets/fonts/LICENSE-BoramsolFallbackSans.txt.
+files under the Apache License 2.0 (LICENSE), and the game's two fonts (the built-in one
+and the one for players' names, cut from the same two fonts) with the full text of
+their licences from assets/fonts/LICENSE-BoramsolFallbackSans.txt.
 
     scripts/debian_copyright.py [--contact "NAME <ADDRESS>"] [--source URL]
 """
@@ -44,7 +45,9 @@ License: Apache-2.0
 Files: usr/share/boramsol/assets/fonts/*
 Copyright: 2010 NAVER Corporation (Nanum Gothic)
            2003 Bitstream, Inc. (Bitstream Vera, via DejaVu Sans)
-           2026 Boramsol developers (the merged subset)
+           2026 Boramsol developers (the merged subsets)
+Comment: BoramsolFallbackSans.ttf and BoramsolNamesSans.ttf are cut from the same two
+ fonts under the same licences; each has its licence file beside it.
 License: OFL-1.1 and Bitstream-Vera
 {indented(font_licence)}
 

@@ -37,6 +37,7 @@ done
 case_name=contents
 mapfile -t files < <(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 for f in /usr/bin/boramsol /usr/bin/boramsol-report /usr/share/boramsol/assets/fonts/BoramsolFallbackSans.ttf \
+         /usr/share/boramsol/assets/fonts/BoramsolNamesSans.ttf /usr/share/boramsol/assets/fonts/LICENSE-BoramsolNamesSans.txt \
          /usr/share/boramsol/RESEARCH_BASIS.md /usr/share/boramsol/boramsol-installed \
          /usr/share/applications/boramsol.desktop \
          /usr/share/man/man1/boramsol.1.gz /usr/share/man/man1/boramsol-report.1.gz \

@@ -15,6 +15,7 @@ need_tools
 prefix="$work/prefix"
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 for f in bin/boramsol bin/boramsol-report share/boramsol/assets/fonts/BoramsolFallbackSans.ttf share/boramsol/RESEARCH_BASIS.md \
+         share/boramsol/assets/fonts/BoramsolNamesSans.ttf \
          share/applications/boramsol.desktop share/icons/hicolor/256x256/apps/boramsol.png \
          share/metainfo/io.github.boramsol.Boramsol.metainfo.xml share/boramsol/boramsol-installed; do
   [[ -f "$prefix/$f" ]] || fail "the install has no $f"

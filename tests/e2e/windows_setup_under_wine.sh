@@ -232,7 +232,7 @@ play_from_shortcut() {
 check_installed() {
   local want=$1 f
   for f in boramsol.exe boramsol-report.exe uninstall.exe boramsol-installed RESEARCH_BASIS.md \
-           assets/fonts/BoramsolFallbackSans.ttf licenses/libsdl2.txt; do
+           assets/fonts/BoramsolFallbackSans.ttf assets/fonts/BoramsolNamesSans.ttf licenses/libsdl2.txt; do
     [[ -f "$app/$f" ]] || fail "the install has no $f: $(ls -R "$app" 2>&1 | head -n 20)"
   done
   [[ ! -e "$app/읽어 주세요.txt" ]] || fail "the setup installed the zip's read-me"

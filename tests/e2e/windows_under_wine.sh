@@ -38,7 +38,8 @@ home="$work/사용자/보람솔"
 mkdir -p "$home" "$work/elsewhere"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$home"
 app="$home/boramsol"
-[[ -f "$app/boramsol.exe" && -f "$app/assets/fonts/BoramsolFallbackSans.ttf" && -f "$app/읽어 주세요.txt" ]] ||
+[[ -f "$app/boramsol.exe" && -f "$app/assets/fonts/BoramsolFallbackSans.ttf" &&
+   -f "$app/assets/fonts/BoramsolNamesSans.ttf" && -f "$app/읽어 주세요.txt" ]] ||
   fail "the zip lacks the program, its assets or the read-me: $(ls -R "$home")"
 
 # The game is a window program (no console window when started from Explorer), the
