@@ -193,8 +193,9 @@ SendResult send_player_rows(HttpTransport& transport, const CouchAccount& accoun
     SendResult result;
     result.checkpoint = known;
     AddressProblem problem;
-    const std::string url = account.server.origin + account.server.database;
-    if (!read_server_address(url, problem) || url != account.server.origin + account.server.database) {
+    const std::optional<ServerAddress> checked =
+        read_server_address(account.server.origin + account.server.database, problem);
+    if (!checked || *checked != account.server) {
         result.failure = SyncFailure::ADDRESS_REFUSED;
         return result;
     }

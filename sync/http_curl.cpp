@@ -114,6 +114,12 @@ HttpResult CurlTransport::_request(const CouchAccount& account, std::string_view
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef _WIN32
+    // Schannel asks the certificate's issuer whether it was revoked: a revoked one is
+    // refused, but an issuer that cannot be asked (a network that lets through only
+    // the server) does not fail the request.
+    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // from a thread of its own: no alarm signals
     curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_options.connect_timeout.count()));
