@@ -56,6 +56,7 @@ public:
     // soon after `stop` is requested (with CANCELLED).
     using Pass = std::function<SyncFailure(StopSignal stop)>;
 
+    // `clock` tells the time of the last sending; `waits` outlives the sender.
     SyncSender(Pass pass, WallClock clock, SenderWaits& waits);
     ~SyncSender();  // stop()
     SyncSender(const SyncSender&) = delete;
