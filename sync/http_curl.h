@@ -4,6 +4,11 @@
 // on, only http and https, no redirects followed, every request bounded in time and
 // in the size of its answer, and given up at once when the game closes. Built into a
 // library of its own, which the programs that send link.
+//
+// On Linux the certificate is checked by OpenSSL against the system's authorities
+// (ca-certificates); on Windows by Schannel against the system's store. Wine's
+// Schannel does not check it: under Wine a certificate that is not valid gets
+// through, so that case is shown on Linux and must be seen on a real Windows.
 
 #include <chrono>
 #include <cstddef>
