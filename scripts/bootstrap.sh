@@ -58,6 +58,8 @@ if [[ "${1:-}" == "--test" ]]; then
                                # the test with apt-get download and never installed: an
                                # installed nginx would start serving port 80)
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
+    libcurl4-openssl-dev       # the desktop's sending to the family's database (Debian's
+                               # default libcurl flavour, which Debian's curl uses too)
     emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )
   # Node.js and npm for the site build (npm ci in web/ installs the esbuild that

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Prepares what the Windows program needs: builds SDL2, FreeType, SDL2_ttf and
-# SDL2_image from Debian's own source packages, and GoogleTest from Debian's
+# Prepares what the Windows program needs: builds SDL2, FreeType, SDL2_ttf,
+# SDL2_image and libcurl from Debian's own source packages, and GoogleTest from Debian's
 # googletest sources, as static 64-bit Windows libraries (mingw-w64) into one prefix
 # outside the repository. The tools come from scripts/bootstrap.sh --windows.
 #
@@ -18,14 +18,15 @@ log() { echo "windows_deps: $*" >&2; }
 die() { log "$*"; exit 1; }
 
 # Bump when the build recipe below changes, so that older prefixes are not reused.
-recipe=1
+recipe=2
 
-sources=(libsdl2 freetype libsdl2-ttf libsdl2-image)
+sources=(libsdl2 freetype libsdl2-ttf libsdl2-image curl)
 declare -A binary_of=(
   [libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
-  [libsdl2-ttf]=libsdl2-ttf-dev [libsdl2-image]=libsdl2-image-dev)
+  [libsdl2-ttf]=libsdl2-ttf-dev [libsdl2-image]=libsdl2-image-dev
+  [curl]=libcurl4-openssl-dev)
 declare -A short_of=(
-  [libsdl2]=sdl2 [freetype]=freetype [libsdl2-ttf]=ttf [libsdl2-image]=image)
+  [libsdl2]=sdl2 [freetype]=freetype [libsdl2-ttf]=ttf [libsdl2-image]=image [curl]=curl)
 
 # as_root, apt_update_once, source versions, fetching, the finished prefix
 source "$here/deb_src.sh"
@@ -75,7 +76,11 @@ build() {   # name, source folder, CMake options...
   log "  $s ${version_of[$s]:-$gtest}: $((SECONDS - t0)) s"
 }
 
-for s in "${sources[@]}"; do fetch "$s" "$stage/licenses"; done
+mkdir -p "$stage/licenses-not-shipped"
+for s in "${sources[@]}"; do
+  # libcurl is not in the game yet: its licence waits apart, out of the zip's licenses\.
+  if [[ $s == curl ]]; then fetch "$s" "$stage/licenses-not-shipped"; else fetch "$s" "$stage/licenses"; fi
+done
 
 # The game draws on the window surface and reads keyboard, mouse and touch only.
 build libsdl2 "$work/src/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
@@ -98,6 +103,14 @@ config="$stage/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 sed -i 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' "$config"
 grep -q 'SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB' "$config" ||
   die "SDL2_image: could not drop the libpng lookup from $config"
+# The desktop's sending to the family's database: HTTP and HTTPS only, over Windows'
+# own TLS (Schannel, which checks certificates against the system's store), static.
+build curl "$work/src/curl" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
+  -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DENABLE_UNIX_SOCKETS=OFF \
+  -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF \
+  -DCURL_USE_GSSAPI=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DUSE_NGHTTP2=OFF \
+  -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
+  -DPICKY_COMPILER=OFF
 # The test suite only; nothing of it is shipped.
 build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
   -Dgtest_disable_pthreads=OFF
