@@ -11,6 +11,7 @@
 
 #include "engine/option_layout.h"
 #include "engine/player_settings.h"
+#include "engine/sdl_input.h"
 #include "platform/fitted_display.h"
 #include "platform/platform_utils.h"
 #include "platform/pointer_mapping.h"
@@ -115,6 +116,8 @@ ChoiceGame::ChoiceGame(const TitleSettings& title, EngineEnvironment environment
                                                display_settings_.FONT_SIZE_MEDIUM,
                                                display_settings_.FONT_SIZE_SMALL)),
       session_logger(std::string(title_.SESSION_NAME), std::move(environment.session_log)) {
+    quiz_.rules = QuizRules{web_, display_settings_.SCREEN_WIDTH, display_settings_.SCREEN_HEIGHT,
+                            title_.OPTION_COLUMNS};
     settings_file_ = std::move(environment.settings_file);
     settings_fallback_file_ = std::move(environment.settings_fallback_file);
     gentle_learning = load_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}).gentle_learning;
@@ -163,11 +166,13 @@ bool ChoiceGame::handle_events() {
     for (const SDL_Event& e : batch) {
         switch (e.type) {
             case SDL_QUIT:
-                _finish_session("stopped");
-                return false;
+                if (!apply_move(CloseMove{})) return false;
+                break;
             case SDL_KEYDOWN:
                 // A key held down counts once: its repeats are not presses.
-                if (e.key.repeat == 0) _handle_key(e.key.keysym.sym);
+                if (e.key.repeat == 0) {
+                    if (const std::optional<QuizKey> key = quiz_key(e.key.keysym.sym)) apply_move(KeyMove{*key});
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN: {
                 // A touch also arrives as a finger press; SDL's mouse copy of it
@@ -182,104 +187,13 @@ bool ChoiceGame::handle_events() {
                 window_disturbed_ = true;
                 break;
             case SDL_MOUSEWHEEL:
-                if (state == GAME_STATES.LICENSE) {
-                    // Wide arithmetic: a wild step count (INT_MIN, or turned over by
-                    // a flipped wheel) neither overflows nor wraps the offset around.
-                    long long steps = e.wheel.y;
-                    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-                    const long long offset = license_scroll_offset - steps;
-                    license_scroll_offset = static_cast<int>(std::clamp(offset, 0LL, static_cast<long long>(INT_MAX)));
-                }
+                apply_move(WheelMove{wheel_steps(e.wheel)});
                 break;
             default:
                 break;
         }
     }
     return true;
-}
-
-void ChoiceGame::_handle_key(SDL_Keycode key) {
-    if (stop_asking) {
-        _handle_stop_question_key(key);
-        return;
-    }
-    switch (key) {
-        case SDLK_i:
-            if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
-            break;
-        case SDLK_s:
-            // The desktop menu's toggle of "천천히 배우기" (the page has its own button).
-            if (state == GAME_STATES.MENU && !web_) set_gentle_learning(!gentle_learning);
-            break;
-        case SDLK_ESCAPE:
-            if (state == GAME_STATES.LICENSE || state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
-                _return_to_menu();
-            }
-            break;
-        case SDLK_LEFT:
-        case SDLK_RIGHT:
-        case SDLK_UP:
-        case SDLK_DOWN:
-            if (state == GAME_STATES.PLAYING && !study_phase && !level_study_active()) {
-                keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
-            }
-            break;
-        case SDLK_SPACE:
-        case SDLK_RETURN:
-            if (_press_too_soon()) break;
-            if (state == GAME_STATES.MENU) {
-                _start_new_game();
-            } else if (state == GAME_STATES.PLAYING) {
-                if (!_press_goes_to_study()) _handle_choice(keyboard_focus_index);
-            } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-                _go_next_level();
-            } else if (state == GAME_STATES.GAME_COMPLETE) {
-                _return_to_menu();
-            } else if (answer_waits()) {
-                _continue_after_feedback();
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-void ChoiceGame::_handle_stop_question_key(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_ESCAPE:
-            // As on the page: Escape on the question keeps playing, the safe way.
-            _keep_playing();
-            break;
-        case SDLK_LEFT:
-        case SDLK_RIGHT:
-        case SDLK_UP:
-        case SDLK_DOWN:
-            stop_focus_index = move_rect_focus({stop_keep_rect(), stop_leave_rect()}, stop_focus_index, key);
-            break;
-        case SDLK_SPACE:
-        case SDLK_RETURN:
-            if (_press_too_soon()) break;
-            if (stop_focus_index == 1) {
-                _confirm_stop();
-            } else {
-                _keep_playing();
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-bool ChoiceGame::_press_goes_to_study() {
-    if (level_study_active()) {
-        _advance_study();
-        return true;
-    }
-    if (study_phase) {
-        study_phase = false;
-        return true;
-    }
-    return false;
 }
 
 void ChoiceGame::_pointer_event(const SDL_Event& event) {
@@ -293,49 +207,59 @@ void ChoiceGame::_pointer_event(const SDL_Event& event) {
     }
 }
 
-void ChoiceGame::_pointer_pressed(Point pointer_pos) {
-    if (_press_too_soon()) return;
-    if (stop_asking) {
-        // Only its two buttons answer the question; a press beside them is a slip.
-        if (stop_keep_rect().contains(pointer_pos)) {
-            _keep_playing();
-        } else if (stop_leave_rect().contains(pointer_pos)) {
-            _confirm_stop();
-        }
-        return;
+// ---------------------------------------------------------------- the quiz's moves
+
+QuizGeometry ChoiceGame::_measure() const {
+    QuizGeometry g;
+    if (!ui_renderer) return g;
+    g.medium_line = ui_renderer->medium_line;
+    g.gentle_toggle = gentle_toggle_rect();
+    g.top_bar_button = ui_renderer->top_bar_button.has_value();
+    if (g.top_bar_button) {
+        g.stop_button_study = ui_renderer->top_bar_button_rect(1);
+        g.stop_button_question = ui_renderer->top_bar_button_rect(2);
     }
-    if (stop_button_shows() && stop_button_rect().contains(pointer_pos)) {
-        // The answer's message takes no other press, but this one is guarded too: the
-        // press that answered may be the first of two.
-        const bool message_new = state == GAME_STATES.FEEDBACK && timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
-        if (!message_new) _open_stop_question();
-        return;
-    }
-    if (state == GAME_STATES.MENU) {
-        // The desktop's toggle is on the menu, where a press anywhere else starts.
-        if (!web_ && gentle_toggle_rect().contains(pointer_pos)) {
-            set_gentle_learning(!gentle_learning);
-            return;
-        }
-        _start_new_game();
-    } else if (state == GAME_STATES.PLAYING) {
-        if (_press_goes_to_study()) return;
-        for (std::size_t i = 0; i < option_rects.size(); ++i) {
-            if (option_rects[i].contains(pointer_pos)) {
-                // The ring stays where the arrow keys left it.
-                _handle_choice(static_cast<int>(i));
-                break;
-            }
-        }
-    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-        _go_next_level();
-    } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE) {
-        _return_to_menu();
-    } else if (answer_waits() && !web_ && gentle_next_rect().contains(pointer_pos)) {
-        // In the browser the page shows the "다음" button over the canvas.
-        _continue_after_feedback();
-    }
+    g.stop_keep = stop_keep_rect();
+    g.stop_leave = stop_leave_rect();
+    return g;
 }
+
+QuizWorld ChoiceGame::_world() {
+    return QuizWorld{*level_manager, language_manager, [this] { return _measure(); },
+                     [](const std::vector<Rect>& rects, int index, QuizKey key) {
+                         return move_rect_focus(rects, index, sdl_key(key));
+                     }};
+}
+
+bool ChoiceGame::_carry_out(const Effects& effects) {
+    bool go_on = true;
+    for (const Effect& e : effects) {
+        switch (e.kind) {
+            case Effect::Kind::StartSession: session_logger.start(language_manager.get_current_language()); break;
+            case Effect::Kind::CountRight: session_logger.increment("correct_actions"); break;
+            case Effect::Kind::CountWrong: session_logger.increment("wrong_actions"); break;
+            case Effect::Kind::SetScore: session_logger.set_metric("score", e.value); break;
+            case Effect::Kind::FinishSession: session_logger.finish(e.status); break;
+            case Effect::Kind::SaveGentle:
+                // Not kept when the file cannot be written: the choice still holds for this run.
+                if (!settings_file_.empty() || !settings_fallback_file_.empty()) {
+                    save_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_},
+                                         PlayerSettings{e.value != 0});
+                }
+                break;
+            case Effect::Kind::Quit: go_on = false; break;
+            case Effect::Kind::WordTaken: break;
+        }
+    }
+    return go_on;
+}
+
+bool ChoiceGame::apply_move(const Move& move) {
+    QuizWorld world = _world();
+    return _carry_out(step(quiz_, move, world));
+}
+
+void ChoiceGame::_pointer_pressed(Point pointer_pos) { apply_move(PressMove{pointer_pos}); }
 
 void ChoiceGame::update() {
     if (frame_adapter_) {
@@ -368,216 +292,82 @@ bool ChoiceGame::at_rest() const {
            (!frame_adapter_ || frame_adapter_->settled());
 }
 
-void ChoiceGame::_own_update() {
-    // A message that waits for "다음" does not count down, nor one under the
-    // question "그만할까요?".
-    if (stop_asking) {
-    } else if (answer_waits()) {
-        if (feedback_waited < GENTLE_NEXT_GUARD_FRAMES) ++feedback_waited;
-    } else if (feedback_timer > 0) {
-        feedback_timer -= 1;
-        if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
-    }
-    // A screen that came in this frame (by a press, a page's word or the end of the
-    // feedback) first shows in this frame's drawing.
-    _note_shown_screen();
-    ++timer_steps_;
-}
+void ChoiceGame::_own_update() { apply_move(TickMove{}); }
 
-ChoiceGame::ShownScreen ChoiceGame::_current_screen() const {
-    ShownScreen screen_now{state};
-    if ((state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) && level_manager) {
-        screen_now.level = level_manager->current_level_index();
-        screen_now.question = level_manager->get_level_info().question;
-        screen_now.study_index = study_index;
-        screen_now.study_phase = study_phase;
-        screen_now.stop_asking = stop_asking;
-    }
-    return screen_now;
-}
-
-void ChoiceGame::_note_shown_screen() {
-    ShownScreen screen_now = _current_screen();
-    if (screen_now == shown_screen_) return;
-    // A press on a level's summary or on the game's end that leads to the menu may
-    // be the first of a double tap; leaving a game by Escape or from the guide is not.
-    // So may a press on the question "그만할까요?", for the screen that follows it.
-    after_stop_question_ = shown_screen_.stop_asking;
-    menu_after_press_ = screen_now.state == GAME_STATES.MENU &&
-                        (shown_screen_.state == GAME_STATES.LEVEL_COMPLETE ||
-                         shown_screen_.state == GAME_STATES.GAME_COMPLETE || after_stop_question_);
-    shown_screen_ = screen_now;
-    screen_shown_at_ = timer_steps_;
-}
-
-bool ChoiceGame::press_guard_running() const {
-    // The menu is guarded only when a summary's press led to it (a double tap on
-    // the game's last button must not start a new game).
-    // So is the answer's message when the question "그만할까요?" shows over it or has
-    // just closed (its "다음" may lie under the question's buttons).
-    const std::string_view s = shown_screen_.state;
-    const bool feedback_unguarded = s == GAME_STATES.FEEDBACK && !shown_screen_.stop_asking && !after_stop_question_;
-    if (feedback_unguarded || (s == GAME_STATES.MENU && !menu_after_press_)) return false;
-    return timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
-}
+bool ChoiceGame::press_guard_running() const { return quiz::press_guard_running(quiz_); }
 
 bool ChoiceGame::_press_too_soon() {
-    // The screen may have changed earlier in this frame (the first press of a
-    // double click): then it shows from this frame on.
-    _note_shown_screen();
-    return press_guard_running();
+    QuizWorld world = _world();
+    return quiz::press_too_soon(quiz_, world);
 }
 
 // ---------------------------------------------------------------- state machine
 
-bool ChoiceGame::level_study_active() const {
-    return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
+// The older names of the quiz's rules, each one call into the quiz with its effects
+// carried out.
+void ChoiceGame::_quiz(const std::function<void(QuizWorld&, Effects&)>& rule) {
+    QuizWorld world = _world();
+    Effects fx;
+    rule(world, fx);
+    _carry_out(fx);
 }
 
-int ChoiceGame::feedback_frames() const { return web_ ? std::min(FEEDBACK_DURATION, FPS) : FEEDBACK_DURATION; }
+bool ChoiceGame::level_study_active() const { return quiz::level_study_active(quiz_); }
 
-void ChoiceGame::_handle_choice(int option_index) {
-    if (state != GAME_STATES.PLAYING || study_phase || level_study_active()) return;
-    if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
-    if (const Trial* trial = level_manager->get_current_trial()) {
-        feedback_right_index = trial->correct_index;
-        feedback_proverb = trial->head + " " + trial->answer;
-    } else {
-        feedback_right_index = -1;
-        feedback_proverb.clear();
-    }
-    feedback_chosen_index = option_index;
-    const bool correct = level_manager->check_answer(option_index);
-    total_trials += 1;
-    if (correct) {
-        total_score += 1;
-        session_logger.increment("correct_actions");
-        _set_feedback("correct", COLORS.SUCCESS);
-    } else {
-        session_logger.increment("wrong_actions");
-        _set_feedback("wrong", COLORS.ERROR);
-    }
-    session_logger.set_metric("score", total_score);
-    pending_advance = true;
-    state = GAME_STATES.FEEDBACK;
-    feedback_waiting = gentle_learning;
-    feedback_waited = 0;
-}
+int ChoiceGame::feedback_frames() const { return quiz::feedback_frames(quiz_); }
 
-void ChoiceGame::set_gentle_learning(bool on) {
-    gentle_learning = on;
-    // Not kept when the file cannot be written: the choice still holds for this run.
-    if (!settings_file_.empty() || !settings_fallback_file_.empty()) {
-        save_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}, PlayerSettings{on});
-    }
-}
+void ChoiceGame::_handle_choice(int option_index) { _quiz([&](QuizWorld& world, Effects& fx) { quiz::handle_choice(quiz_, world, option_index, fx); }); }
 
-bool ChoiceGame::answer_waits() const {
-    return feedback_waiting && feedback_timer > 0 && state == GAME_STATES.FEEDBACK;
-}
+void ChoiceGame::set_gentle_learning(bool on) { _quiz([&](QuizWorld& world, Effects& fx) { quiz::set_gentle_learning(quiz_, on, fx); }); }
 
-void ChoiceGame::_continue_after_feedback() {
-    if (!answer_waits() || feedback_waited < GENTLE_NEXT_GUARD_FRAMES) return;
-    feedback_waiting = false;
-    feedback_timer = 0;
-    _advance_after_feedback();
-}
+bool ChoiceGame::answer_waits() const { return quiz::answer_waits(quiz_); }
+
+void ChoiceGame::_continue_after_feedback() { _quiz([&](QuizWorld& world, Effects& fx) { quiz::continue_after_feedback(quiz_, world, fx); }); }
 
 void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
-    feedback_text = language_manager.get_text(message_key);
-    feedback_color = color;
-    feedback_timer = feedback_frames();
+    QuizWorld world = _world();
+    quiz::set_feedback(quiz_, world, message_key, color);
 }
 
-void ChoiceGame::_advance_after_feedback() {
-    if (!pending_advance) {
-        state = GAME_STATES.PLAYING;
-        return;
-    }
-    if (level_manager->next_trial()) {
-        _prepare_trial();
-        return;
-    }
-    const LevelInfo info = level_manager->get_level_info();
-    summary_lines = {score_line(LEVEL_SCORE_LABEL, info.score, info.total_questions)};
-    if (level_manager->is_last_level()) {
-        state = GAME_STATES.GAME_COMPLETE;
-        _finish_session("completed");
-    } else {
-        state = GAME_STATES.LEVEL_COMPLETE;
-    }
-}
+void ChoiceGame::_advance_after_feedback() { _quiz([&](QuizWorld& world, Effects& fx) { quiz::advance_after_feedback(quiz_, world, fx); }); }
 
-void ChoiceGame::_start_new_game() {
-    total_score = 0;
-    total_trials = 0;
-    start_level(0);
-}
+void ChoiceGame::_start_new_game() { _quiz([&](QuizWorld& world, Effects& fx) { quiz::start_new_game(quiz_, world, fx); }); }
 
-void ChoiceGame::_go_next_level() {
-    level_manager->next_level();
-    start_level(level_manager->current_level_index());
-}
+void ChoiceGame::_go_next_level() { _quiz([&](QuizWorld& world, Effects& fx) { quiz::go_next_level(quiz_, world, fx); }); }
 
-void ChoiceGame::start_level(int level_index) {
-    _ensure_session_started();
-    level_manager->start_level(level_index);
-    study_screens = level_manager->study_screens();
-    study_index = 0;
-    _prepare_trial();
-}
+void ChoiceGame::start_level(int level_index) { _quiz([&](QuizWorld& world, Effects& fx) { quiz::start_level(quiz_, world, level_index, fx); }); }
 
 void ChoiceGame::_prepare_trial() {
-    const Trial* trial = level_manager->get_current_trial();
-    _layout(trial ? static_cast<int>(trial->options.size()) : 0);
-    keyboard_focus_index = 0;
-    pending_advance = false;
-    feedback_waiting = false;
-    study_phase = trial && !trial->study_text.empty();
-    state = GAME_STATES.PLAYING;
+    QuizWorld world = _world();
+    quiz::prepare_trial(quiz_, world);
 }
 
 void ChoiceGame::_advance_study() { study_index += 1; }
 
-void ChoiceGame::_layout(int option_count) {
-    OptionLayout layout = compute_option_layout(display_settings_.SCREEN_WIDTH, display_settings_.SCREEN_HEIGHT,
-                                                option_count, title_.OPTION_COLUMNS);
-    board_rect = layout.board_rect;
-    prompt_rect = layout.prompt_rect;
-    option_rects = std::move(layout.option_rects);
-}
+void ChoiceGame::_layout(int option_count) { quiz::layout(quiz_, option_count); }
 
 void ChoiceGame::_ensure_session_started() {
-    if (session_active) return;
-    session_logger.start(language_manager.get_current_language());
-    session_active = true;
+    Effects fx;
+    quiz::ensure_session_started(quiz_, fx);
+    _carry_out(fx);
 }
 
 void ChoiceGame::_finish_session(std::string_view status) {
-    if (!session_active) return;
-    session_logger.finish(status);
-    session_active = false;
+    Effects fx;
+    quiz::finish_session(quiz_, status, fx);
+    _carry_out(fx);
 }
 
 void ChoiceGame::_return_to_menu(bool keep_guide_place) {
-    // Only a game in play has a session open: the guide and a finished game's
-    // summary have none, and their way back writes no row. The log lets its own
-    // failures go.
-    _finish_session("stopped");
-    feedback_timer = 0;
-    feedback_waiting = false;
-    feedback_text.clear();
-    summary_lines.clear();
-    stop_asking = false;
-    if (!keep_guide_place) license_scroll_offset = 0;
-    state = GAME_STATES.MENU;
+    Effects fx;
+    quiz::return_to_menu(quiz_, keep_guide_place, fx);
+    _carry_out(fx);
 }
 
 // ---- "그만하기" and "그만할까요?" on the desktop
 
 bool ChoiceGame::stop_button_shows() const {
-    return !web_ && ui_renderer->top_bar_button &&
-           (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK);
+    return !web_ && ui_renderer->top_bar_button && quiz::in_game(quiz_);
 }
 
 Rect ChoiceGame::stop_button_rect() const {
@@ -587,17 +377,18 @@ Rect ChoiceGame::stop_button_rect() const {
 }
 
 void ChoiceGame::_open_stop_question() {
-    if (!stop_button_shows() || stop_asking) return;
-    stop_asking = true;
-    stop_focus_index = 0;
+    QuizWorld world = _world();
+    quiz::open_stop_question(quiz_, world);
 }
 
-void ChoiceGame::_keep_playing() { stop_asking = false; }
+void ChoiceGame::_keep_playing() { quiz::keep_playing(quiz_); }
 
 void ChoiceGame::_confirm_stop() {
-    if (!stop_asking) return;
-    _return_to_menu();
+    Effects fx;
+    quiz::confirm_stop(quiz_, fx);
+    _carry_out(fx);
 }
+
 
 // ---------------------------------------------------------------- drawing
 
@@ -883,12 +674,7 @@ Rect ChoiceGame::gentle_toggle_rect() const {
     return Rect{display_settings_.SCREEN_WIDTH - 24 - width, 24, width, height};
 }
 
-Rect ChoiceGame::gentle_next_rect() const {
-    // At the right end of the question board, in its middle.
-    const int width = std::min(280, std::max(120, board_rect.width / 4));
-    const int height = std::max(88, ui_renderer->medium_line + 24);
-    return Rect{board_rect.right() - 28 - width, board_rect.centery() - height / 2, width, height};
-}
+Rect ChoiceGame::gentle_next_rect() const { return quiz::gentle_next_rect(quiz_, ui_renderer->medium_line); }
 
 void ChoiceGame::_draw_gentle_menu_toggle() {
     const LanguageManager& lang = language_manager;

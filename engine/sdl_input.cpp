@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "engine/sdl_input.h"
+
+namespace boramsol {
+
+std::optional<QuizKey> quiz_key(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_SPACE: return QuizKey::Space;
+        case SDLK_RETURN: return QuizKey::Return;
+        case SDLK_ESCAPE: return QuizKey::Escape;
+        case SDLK_LEFT: return QuizKey::Left;
+        case SDLK_RIGHT: return QuizKey::Right;
+        case SDLK_UP: return QuizKey::Up;
+        case SDLK_DOWN: return QuizKey::Down;
+        case SDLK_i: return QuizKey::Guide;
+        case SDLK_s: return QuizKey::Gentle;
+        default: return std::nullopt;
+    }
+}
+
+SDL_Keycode sdl_key(QuizKey key) {
+    switch (key) {
+        case QuizKey::Space: return SDLK_SPACE;
+        case QuizKey::Return: return SDLK_RETURN;
+        case QuizKey::Escape: return SDLK_ESCAPE;
+        case QuizKey::Left: return SDLK_LEFT;
+        case QuizKey::Right: return SDLK_RIGHT;
+        case QuizKey::Up: return SDLK_UP;
+        case QuizKey::Down: return SDLK_DOWN;
+        case QuizKey::Guide: return SDLK_i;
+        case QuizKey::Gentle: return SDLK_s;
+    }
+    return SDLK_UNKNOWN;
+}
+
+long long wheel_steps(const SDL_MouseWheelEvent& wheel) {
+    // Wide: a wild step count (INT_MIN, or turned over by a flipped wheel) does not overflow.
+    long long steps = wheel.y;
+    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+    return steps;
+}
+
+}  // namespace boramsol
