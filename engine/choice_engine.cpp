@@ -166,8 +166,8 @@ bool ChoiceGame::handle_events() {
     for (const SDL_Event& e : batch) {
         switch (e.type) {
             case SDL_QUIT:
-                if (!apply_move(CloseMove{})) return false;
-                break;
+                apply_move(CloseMove{});
+                return false;
             case SDL_KEYDOWN:
                 // A key held down counts once: its repeats are not presses.
                 if (e.key.repeat == 0) {
@@ -231,8 +231,7 @@ QuizWorld ChoiceGame::_world() {
                      }};
 }
 
-bool ChoiceGame::_carry_out(const Effects& effects) {
-    bool go_on = true;
+void ChoiceGame::_carry_out(const Effects& effects) {
     for (const Effect& e : effects) {
         switch (e.kind) {
             case Effect::Kind::StartSession: session_logger.start(language_manager.get_current_language()); break;
@@ -247,16 +246,18 @@ bool ChoiceGame::_carry_out(const Effects& effects) {
                                          PlayerSettings{e.value != 0});
                 }
                 break;
-            case Effect::Kind::Quit: go_on = false; break;
-            case Effect::Kind::WordTaken: break;
+            case Effect::Kind::Quit:  // the frame loop ends (handle_events says so)
+            case Effect::Kind::WordTaken:  // the page's adapter focuses the canvas
+                break;
         }
     }
-    return go_on;
 }
 
-bool ChoiceGame::apply_move(const Move& move) {
+Effects ChoiceGame::apply_move(const Move& move) {
     QuizWorld world = _world();
-    return _carry_out(step(quiz_, move, world));
+    Effects effects = step(quiz_, move, world);
+    _carry_out(effects);
+    return effects;
 }
 
 void ChoiceGame::_pointer_pressed(Point pointer_pos) { apply_move(PressMove{pointer_pos}); }

@@ -262,10 +262,9 @@ private:
 
 public:
     // The quiz's state as it is, and one move through the quiz's rules, its
-    // effects carried out (the session's rows, the setting kept). False after a
-    // move that ends the program (the window's close).
+    // effects carried out (the session's rows, the setting kept) and returned.
     const QuizState& quiz() const { return quiz_; }
-    bool apply_move(const Move& move);
+    Effects apply_move(const Move& move);
 
     SDL_Surface* screen = nullptr;  // the surface of the frame being drawn
     std::unique_ptr<EventSource> events;
@@ -317,8 +316,8 @@ private:
     // places the fonts decide (measured when a move needs them), the arrow rule.
     QuizWorld _world();
     QuizGeometry _measure() const;
-    // Carries out a move's effects; false when one ends the program.
-    bool _carry_out(const Effects& effects);
+    // Carries out a move's effects.
+    void _carry_out(const Effects& effects);
     // One of the quiz's rules run in its world, its effects carried out.
     void _quiz(const std::function<void(QuizWorld&, Effects&)>& rule);
     void _draw_gentle_menu_toggle();

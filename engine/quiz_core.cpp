@@ -376,26 +376,11 @@ void page_word(QuizState& s, QuizWorld& w, const WordMove& move, Effects& fx) {
     if (!is_page_setting(move.word) && !in_game(s) && press_too_soon(s, w)) return;
     bool taken = false;
     if (move.word == PageWord::Start && screen == Screen::Menu) {
-        s.total_score = 0;
-        s.total_trials = 0;
-        s.license_scroll_offset = 0;
-        s.summary_lines.clear();
-        s.feedback_text.clear();
-        s.feedback_timer = 0;
+        page_rule(s, w, PageRule::ResetStartFields, fx);
         start_level(s, w, 0, fx);
         taken = true;
     } else if (move.word == PageWord::Next && screen == Screen::LevelComplete) {
-        bool last = false;
-        try {
-            last = w.levels.is_last_level();
-        } catch (...) {
-        }
-        if (last) {
-            s.screen = Screen::GameComplete;
-            finish_session(s, "completed", fx);
-        } else {
-            go_next_level(s, w, fx);
-        }
+        page_rule(s, w, PageRule::AdvanceLevel, fx);
         taken = true;
     } else if (move.word == PageWord::Guide && screen == Screen::Menu) {
         // The page's own "게임 안내" button: what the I key does on the menu.
@@ -418,11 +403,11 @@ void page_word(QuizState& s, QuizWorld& w, const WordMove& move, Effects& fx) {
     } else if (move.word == PageWord::Stop && in_game(s)) {
         // The page's "그만하기", once the player said so: what Escape does in a
         // running level, every screen afresh.
-        return_to_menu(s, false, fx);
+        page_rule(s, w, PageRule::GoMenu, fx);
         taken = true;
     } else if (move.word == PageWord::Menu && (screen == Screen::LevelComplete || screen == Screen::GameComplete ||
                                                screen == Screen::License)) {
-        return_to_menu(s, false, fx);
+        page_rule(s, w, PageRule::GoMenu, fx);
         taken = true;
     }
     if (taken) fx.push_back({Effect::Kind::WordTaken});
@@ -475,6 +460,66 @@ void pointer_pressed(QuizState& s, QuizWorld& w, Point at, Effects& fx) {
     }
 }
 
+bool safe_is_last(QuizWorld& w) {
+    try {
+        return w.levels.is_last_level();
+    } catch (...) {
+        return false;
+    }
+}
+
+void page_rule(QuizState& s, QuizWorld& w, PageRule rule, Effects& fx) {
+    switch (rule) {
+        case PageRule::ResetStartFields:
+            s.total_score = 0;
+            s.total_trials = 0;
+            s.license_scroll_offset = 0;
+            s.summary_lines.clear();
+            s.feedback_text.clear();
+            s.feedback_timer = 0;
+            break;
+        case PageRule::AdvanceLevel:
+            if (safe_is_last(w)) {
+                s.screen = Screen::GameComplete;
+                finish_session(s, "completed", fx);
+            } else {
+                go_next_level(s, w, fx);
+            }
+            break;
+        case PageRule::RestartCurrent: start_level(s, w, w.levels.current_level_index(), fx); break;
+        case PageRule::GoMenu: return_to_menu(s, false, fx); break;
+    }
+}
+
+std::optional<int> answer_index(std::string_view word) {
+    constexpr std::string_view prefix = ANSWER_ACTION_PREFIX;
+    if (word.size() <= prefix.size() || word.size() > prefix.size() + 2 || word.substr(0, prefix.size()) != prefix) {
+        return std::nullopt;
+    }
+    const std::string_view digits = word.substr(prefix.size());
+    if (digits[0] < '1' || digits[0] > '9') return std::nullopt;
+    int number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number - 1;
+}
+
+WordMove word_move(std::string_view word) {
+    if (word == START_ACTION) return {PageWord::Start};
+    if (word == NEXT_ACTION) return {PageWord::Next};
+    if (word == "restart") return {PageWord::Restart};
+    if (word == GUIDE_ACTION) return {PageWord::Guide};
+    if (word == GENTLE_ON_ACTION) return {PageWord::GentleOn};
+    if (word == GENTLE_OFF_ACTION) return {PageWord::GentleOff};
+    if (word == CONTINUE_ACTION) return {PageWord::Continue};
+    if (word == STOP_ACTION) return {PageWord::Stop};
+    if (word == MENU_ACTION) return {PageWord::Menu};
+    if (const std::optional<int> option = answer_index(word)) return {PageWord::Answer, *option};
+    return {PageWord::Other};
+}
+
 void tick(QuizState& s, QuizWorld& w, Effects& fx) {
     // A message that waits for "다음" does not count down, nor one under the
     // question "그만할까요?".
@@ -504,6 +549,7 @@ Effects step(QuizState& s, const Move& move, QuizWorld& world) {
         void operator()(const WheelMove& m) const { quiz::wheel_turned(s, m.steps); }
         void operator()(const TickMove&) const { quiz::tick(s, w, fx); }
         void operator()(const WordMove& m) const { quiz::page_word(s, w, m, fx); }
+        void operator()(const RuleMove& m) const { quiz::page_rule(s, w, m.rule, fx); }
         void operator()(const CloseMove&) const {
             quiz::finish_session(s, "stopped", fx);
             fx.push_back({Effect::Kind::Quit});

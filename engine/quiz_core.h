@@ -53,7 +53,14 @@ struct WordMove {
     int option = -1;  // the ending an Answer names, from 0
 };
 struct CloseMove {};
-using Move = std::variant<KeyMove, PressMove, WheelMove, TickMove, WordMove, CloseMove>;
+// One of the page's own ways, as its words do them but without their checks of the
+// screen and the press guard: the totals and texts a start clears, the next level
+// (or the game's end after the last), the current level again, the menu afresh.
+enum class PageRule { ResetStartFields, AdvanceLevel, RestartCurrent, GoMenu };
+struct RuleMove {
+    PageRule rule;
+};
+using Move = std::variant<KeyMove, PressMove, WheelMove, TickMove, WordMove, CloseMove, RuleMove>;
 
 // What a move asks of the world, in the order it asks.
 struct Effect {
@@ -196,6 +203,14 @@ void open_stop_question(QuizState& s, QuizWorld& w);
 void keep_playing(QuizState& s);
 void confirm_stop(QuizState& s, Effects& fx);
 void tick(QuizState& s, QuizWorld& w, Effects& fx);
+void page_rule(QuizState& s, QuizWorld& w, PageRule rule, Effects& fx);
+// Whether the level is the last, false when the generator cannot say.
+bool safe_is_last(QuizWorld& w);
+// The option an "answer N" word names (N from 1) as an index from 0; nullopt for
+// any other word.
+std::optional<int> answer_index(std::string_view word);
+// The page's word as a move (START_ACTION, ANSWER_ACTION_PREFIX N, ...).
+WordMove word_move(std::string_view word);
 
 }  // namespace quiz
 
