@@ -317,26 +317,42 @@ bool ChoiceGame::level_study_active() const { return quiz::level_study_active(qu
 
 int ChoiceGame::feedback_frames() const { return quiz::feedback_frames(quiz_); }
 
-void ChoiceGame::_handle_choice(int option_index) { _quiz([&](QuizWorld& world, Effects& fx) { quiz::handle_choice(quiz_, world, option_index, fx); }); }
+void ChoiceGame::_handle_choice(int option_index) {
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::handle_choice(quiz_, world, option_index, fx); });
+}
 
-void ChoiceGame::set_gentle_learning(bool on) { _quiz([&](QuizWorld& world, Effects& fx) { quiz::set_gentle_learning(quiz_, on, fx); }); }
+void ChoiceGame::set_gentle_learning(bool on) {
+    Effects fx;
+    quiz::set_gentle_learning(quiz_, on, fx);
+    _carry_out(fx);
+}
 
 bool ChoiceGame::answer_waits() const { return quiz::answer_waits(quiz_); }
 
-void ChoiceGame::_continue_after_feedback() { _quiz([&](QuizWorld& world, Effects& fx) { quiz::continue_after_feedback(quiz_, world, fx); }); }
+void ChoiceGame::_continue_after_feedback() {
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::continue_after_feedback(quiz_, world, fx); });
+}
 
 void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
     QuizWorld world = _world();
     quiz::set_feedback(quiz_, world, message_key, color);
 }
 
-void ChoiceGame::_advance_after_feedback() { _quiz([&](QuizWorld& world, Effects& fx) { quiz::advance_after_feedback(quiz_, world, fx); }); }
+void ChoiceGame::_advance_after_feedback() {
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::advance_after_feedback(quiz_, world, fx); });
+}
 
-void ChoiceGame::_start_new_game() { _quiz([&](QuizWorld& world, Effects& fx) { quiz::start_new_game(quiz_, world, fx); }); }
+void ChoiceGame::_start_new_game() {
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::start_new_game(quiz_, world, fx); });
+}
 
-void ChoiceGame::_go_next_level() { _quiz([&](QuizWorld& world, Effects& fx) { quiz::go_next_level(quiz_, world, fx); }); }
+void ChoiceGame::_go_next_level() {
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::go_next_level(quiz_, world, fx); });
+}
 
-void ChoiceGame::start_level(int level_index) { _quiz([&](QuizWorld& world, Effects& fx) { quiz::start_level(quiz_, world, level_index, fx); }); }
+void ChoiceGame::start_level(int level_index) {
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::start_level(quiz_, world, level_index, fx); });
+}
 
 void ChoiceGame::_prepare_trial() {
     QuizWorld world = _world();
@@ -413,28 +429,31 @@ void ChoiceGame::_own_draw() {
     const Color bg = COLORS.BACKGROUND;
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, bg.r, bg.g, bg.b));
 
-    if (state == GAME_STATES.MENU) {
-        ui_renderer->draw_menu();
-        if (!web_) _draw_gentle_menu_toggle();
-    } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
-        _draw_gameplay();
-        if (feedback_timer > 0) {
-            // A waiting message shows in the board on the desktop; the browser's page
-            // shows it from the message and the answer's record.
-            if (answer_waits() && !web_) {
-                _draw_gentle_answer();
-            } else {
-                ui_renderer->draw_feedback(feedback_text, feedback_color);
+    const QuizView v = frame_view_ ? frame_view_->view : view();
+    switch (v.screen) {
+        case Screen::Menu:
+            ui_renderer->draw_menu();
+            if (!web_) _draw_gentle_menu_toggle();
+            break;
+        case Screen::Playing:
+        case Screen::Feedback:
+            _draw_gameplay();
+            if (v.feedback_shows) {
+                // A waiting message shows in the board on the desktop; the browser's page
+                // shows it from the message and the answer's record.
+                if (v.waiting && !web_) {
+                    _draw_gentle_answer();
+                } else {
+                    ui_renderer->draw_feedback(v.feedback_text, v.feedback_color);
+                }
             }
-        }
-        if (stop_asking && !web_) _draw_stop_question();
-    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-        ui_renderer->draw_level_complete(summary_lines, false);
-    } else if (state == GAME_STATES.GAME_COMPLETE) {
-        ui_renderer->draw_game_complete(
-            {score_line(TOTAL_SCORE_LABEL, total_score, total_trials)});
-    } else if (state == GAME_STATES.LICENSE) {
-        ui_renderer->draw_license(license_scroll_offset);
+            if (v.stop_asking && !web_) _draw_stop_question();
+            break;
+        case Screen::LevelComplete: ui_renderer->draw_level_complete(v.summary_lines, false); break;
+        case Screen::GameComplete:
+            ui_renderer->draw_game_complete({score_line(TOTAL_SCORE_LABEL, v.total_score, v.total_trials)});
+            break;
+        case Screen::License: ui_renderer->draw_license(v.license_scroll_offset); break;
     }
     _keep_last_frame();
     if (web_blocks_emptied_) {
@@ -447,107 +466,19 @@ void ChoiceGame::_own_draw() {
 
 void ChoiceGame::set_frame_reuse(bool on) {
     frame_reuse_ = on;
-    last_frame_signature_.clear();
+    last_view_.reset();
 }
 
 void ChoiceGame::set_reuse_with_replaced_drawings(bool on) {
     reuse_with_replaced_drawings_ = on;
-    last_frame_signature_.clear();
+    last_view_.reset();
 }
 
-namespace {
+QuizView ChoiceGame::view() const { return view_of(quiz_, level_manager.get()); }
 
-// Appends values to a signature text; every value ends with a separator byte
-// that no text of the game contains, so different field lists never run together.
-struct SignatureWriter {
-    std::string& out;
-    void text(std::string_view v) {
-        out += v;
-        out += '\x1f';
-    }
-    void number(long long v) { text(std::to_string(v)); }
-    void rect(const Rect& r) {
-        number(r.x);
-        number(r.y);
-        number(r.width);
-        number(r.height);
-    }
-    void color(Color c) { number((c.r << 16) | (c.g << 8) | c.b); }
-    void texts(const std::vector<std::string>& v) {
-        number(static_cast<long long>(v.size()));
-        for (const std::string& t : v) text(t);
-    }
-};
-
-}  // namespace
-
-std::string ChoiceGame::_frame_signature() const {
-    std::string out;
-    out.reserve(512);
-    SignatureWriter w{out};
-    w.number(reinterpret_cast<std::uintptr_t>(screen));
-    if (screen) {
-        w.number(screen->w);
-        w.number(screen->h);
-        w.number(screen->format ? screen->format->format : 0);
-    }
-    w.text(state);
-    if (state == GAME_STATES.MENU) {
-        w.number(gentle_learning);  // the desktop's toggle
-    } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
-        w.number(level_study_active());
-        w.number(study_phase);
-        w.number(study_index);
-        if (level_study_active()) {
-            const StudyScreen& study = study_screens[static_cast<std::size_t>(study_index)];
-            w.text(study.title);
-            w.text(study.image);
-            w.texts(study.lines);
-            w.number(static_cast<long long>(study_screens.size()));
-        }
-        const Trial* trial = level_manager ? level_manager->get_current_trial() : nullptr;
-        w.number(trial != nullptr);
-        if (trial) {
-            w.text(trial->prompt);
-            w.text(trial->image);
-            w.text(trial->study_text);
-            w.texts(trial->options);
-            w.texts(trial->option_images);
-        }
-        if (level_manager) {
-            const LevelInfo info = level_manager->get_level_info();
-            w.number(info.level);
-            w.number(info.question);
-            w.number(info.total_questions);
-            w.number(info.score);
-        }
-        w.rect(board_rect);
-        w.rect(prompt_rect);
-        w.number(static_cast<long long>(option_rects.size()));
-        for (const Rect& r : option_rects) w.rect(r);
-        w.number(keyboard_focus_index);
-        w.number(feedback_timer > 0);
-        if (feedback_timer > 0) {
-            w.text(feedback_text);
-            w.color(feedback_color);
-        }
-        w.number(stop_asking);
-        w.number(stop_focus_index);
-        w.number(answer_waits());
-        if (answer_waits()) {
-            w.number(feedback_chosen_index);
-            w.number(feedback_right_index);
-            w.text(feedback_proverb);
-        }
-    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-        w.texts(summary_lines);
-    } else if (state == GAME_STATES.GAME_COMPLETE) {
-        w.number(total_score);
-        w.number(total_trials);
-    } else if (state == GAME_STATES.LICENSE) {
-        w.number(license_scroll_offset);
-    }
-    return out;
+ChoiceGame::SurfaceId ChoiceGame::_surface_id() const {
+    if (!screen) return SurfaceId{};
+    return SurfaceId{screen, screen->w, screen->h, screen->format ? screen->format->format : 0};
 }
 
 bool ChoiceGame::_reuse_last_frame() {
@@ -558,21 +489,21 @@ bool ChoiceGame::_reuse_last_frame() {
     // surface: that frame is drawn.
     const bool disturbed = window_disturbed_;
     window_disturbed_ = false;
-    frame_signature_.clear();
+    frame_view_.reset();
     if (!frame_reuse_ || (ui_renderer->drawings_replaced() && !reuse_with_replaced_drawings_)) {
-        last_frame_signature_.clear();
+        last_view_.reset();
         return false;
     }
-    frame_signature_ = _frame_signature();
+    frame_view_ = DrawnView{_surface_id(), view()};
     // The surface still holds the last frame (only the game draws on it), so a
-    // frame drawn from the same things needs no drawing at all.
-    return !disturbed && !last_frame_signature_.empty() && frame_signature_ == last_frame_signature_;
+    // frame drawn from the same view needs no drawing at all.
+    return !disturbed && last_view_ && *frame_view_ == *last_view_;
 }
 
 void ChoiceGame::_keep_last_frame() {
     // What this frame was drawn from, as worked out before it was drawn.
-    last_frame_signature_ = std::move(frame_signature_);
-    frame_signature_.clear();
+    last_view_ = std::move(frame_view_);
+    frame_view_.reset();
 }
 
 SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {
@@ -580,13 +511,17 @@ SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {
 }
 
 void ChoiceGame::_draw_gameplay() {
-    if (level_study_active()) {
+    const QuizView v = game_view_of(quiz_, level_manager.get());
+    if (v.level_study) {
         _draw_study_screen();
         return;
     }
-    const Trial* trial = level_manager->get_current_trial();
-    if (!trial) return;
-    const LevelInfo info = level_manager->get_level_info();
+    if (!v.trial || !v.level) return;
+    const TrialView* trial = &*v.trial;
+    const LevelInfo info = *v.level;
+    const Rect& board_rect = v.board_rect;
+    const Rect& prompt_rect = v.prompt_rect;
+    const std::vector<Rect>& option_rects = v.option_rects;
     const LanguageManager& lang = language_manager;
     const DisplaySettings& ds = display_settings_;
 
@@ -594,7 +529,7 @@ void ChoiceGame::_draw_gameplay() {
         {spaced(lang.get_text("level"), std::to_string(info.level)),
          spaced(lang.get_text("question"), std::to_string(info.question)) + " / " +
              std::to_string(info.total_questions)},
-        lang.get_text(study_phase ? "study_now" : answer_waits() ? "gentle_continue" : "pick_answer"),
+        lang.get_text(v.study_phase ? "study_now" : v.waiting ? "gentle_continue" : "pick_answer"),
         TextLines{spaced(lang.get_text("score"), std::to_string(info.score))});
 
     draw_panel(screen, board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
@@ -613,7 +548,7 @@ void ChoiceGame::_draw_gameplay() {
         _draw_center_text(prompt_rect, trial->prompt, medium, ds.FONT_SIZE_MEDIUM);
     }
 
-    if (study_phase) {
+    if (v.study_phase) {
         const Rect study{board_rect.x, board_rect.bottom() + 26, board_rect.width,
                          static_cast<int>(ds.FONT_SIZE_MEDIUM * 2.2)};
         draw_panel(screen, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
@@ -652,10 +587,10 @@ void ChoiceGame::_draw_gameplay() {
         }
     }
 
-    if (answer_waits()) _draw_answer_marks();
+    if (v.waiting) _draw_answer_marks();
 
     if (!option_rects.empty()) {
-        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
+        const int focus = std::clamp(v.keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
         draw_rect_focus(screen, option_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
     }
 }
@@ -825,19 +760,21 @@ const FontHandle& ChoiceGame::_study_line_font(int size) {
 }
 
 void ChoiceGame::_draw_study_screen() {
-    if (study_index < 0 || study_index >= static_cast<int>(study_screens.size())) return;
-    const StudyScreen& study = study_screens[static_cast<std::size_t>(study_index)];
+    const QuizView v = game_view_of(quiz_, level_manager.get());
+    if (!v.study || !v.level) return;
+    const StudyView& study = *v.study;
+    const int study_index = v.study_index;
     const DisplaySettings& ds = display_settings_;
     const LanguageManager& lang = language_manager;
     const int text_line = static_cast<int>(ds.FONT_SIZE_MEDIUM * 1.6);
     const int small_line = static_cast<int>(ds.FONT_SIZE_SMALL * 1.8);
 
-    const LevelInfo info = level_manager->get_level_info();
+    const LevelInfo info = *v.level;
     ui_renderer->draw_top_bar({spaced(lang.get_text("level"), std::to_string(info.level))},
                               lang.get_text("study_now"),
-                              TextLines{std::to_string(study_index + 1) + " / " +
-                                        std::to_string(study_screens.size())});
+                              TextLines{std::to_string(study_index + 1) + " / " + std::to_string(v.study_count)});
 
+    const Rect& board_rect = v.board_rect;
     const Rect board{board_rect.x, board_rect.y, board_rect.width, ds.SCREEN_HEIGHT - board_rect.y - 110};
     draw_panel(screen, board, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
 

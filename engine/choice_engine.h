@@ -30,6 +30,7 @@
 #include "content/levels.h"
 #include "engine/icons.h"
 #include "engine/quiz_core.h"
+#include "engine/quiz_view.h"
 #include "platform/browser_page.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
@@ -161,9 +162,9 @@ public:
     // Only a frame adapter that puts back what the replaced drawings recorded for
     // the kept frame may turn this on (the browser overlay does); off by default.
     void set_reuse_with_replaced_drawings(bool on);
-    // Everything the drawing of the current frame depends on, as one text: two
-    // frames with equal signatures draw the same pixels.
-    std::string _frame_signature() const;
+    // What the current frame shows, as plain data: two frames with equal views
+    // (on the same surface) draw the same pixels.
+    QuizView view() const;
     // Installs an adapter for update and draw; the game owns it. Returns it.
     FrameAdapter* set_frame_adapter(std::unique_ptr<FrameAdapter> adapter);
     FrameAdapter* frame_adapter() const { return frame_adapter_.get(); }
@@ -345,8 +346,22 @@ private:
     bool last_frame_reused_ = false;
     long long frames_reused_ = 0;
     bool web_blocks_emptied_ = false;  // _web_content_blocks counts as empty
-    std::string last_frame_signature_;  // what the surface shows was drawn from (empty: unknown)
-    std::string frame_signature_;       // what the frame being drawn is drawn from
+    // The surface a frame is drawn on, and a view with the surface it was drawn on.
+    struct SurfaceId {
+        const SDL_Surface* surface = nullptr;
+        int w = 0;
+        int h = 0;
+        Uint32 format = 0;
+        friend bool operator==(const SurfaceId&, const SurfaceId&) = default;
+    };
+    struct DrawnView {
+        SurfaceId surface;
+        QuizView view;
+        friend bool operator==(const DrawnView&, const DrawnView&) = default;
+    };
+    SurfaceId _surface_id() const;
+    std::optional<DrawnView> last_view_;   // what the surface shows was drawn from (none: unknown)
+    std::optional<DrawnView> frame_view_;  // what the frame being drawn is drawn from
     bool window_disturbed_ = false;     // a window event came since the last frame
     SurfacePtr stop_veil_;  // the layer under the question, made once
     bool had_events_ = false;           // the last handle_events found an event
