@@ -164,33 +164,15 @@ bool ChoiceGame::handle_events() {
     had_events_ = !batch.empty();
 
     for (const SDL_Event& e : batch) {
-        switch (e.type) {
-            case SDL_QUIT:
+        const SdlInput input = read_sdl_event(e);
+        switch (input.kind) {
+            case SdlInputKind::Close:
                 apply_move(CloseMove{});
                 return false;
-            case SDL_KEYDOWN:
-                // A key held down counts once: its repeats are not presses.
-                if (e.key.repeat == 0) {
-                    if (const std::optional<QuizKey> key = quiz_key(e.key.keysym.sym)) apply_move(KeyMove{*key});
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN: {
-                // A touch also arrives as a finger press; SDL's mouse copy of it
-                // would answer a second time.
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) _pointer_event(e);
-                break;
-            }
-            case SDL_FINGERDOWN:
-                _pointer_event(e);
-                break;
-            case SDL_WINDOWEVENT:
-                window_disturbed_ = true;
-                break;
-            case SDL_MOUSEWHEEL:
-                apply_move(WheelMove{wheel_steps(e.wheel)});
-                break;
-            default:
-                break;
+            case SdlInputKind::Move: apply_move(*input.move); break;
+            case SdlInputKind::Press: _pointer_event(e); break;
+            case SdlInputKind::Window: window_disturbed_ = true; break;
+            case SdlInputKind::Nothing: break;
         }
     }
     return true;

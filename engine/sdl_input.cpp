@@ -33,6 +33,23 @@ SDL_Keycode sdl_key(QuizKey key) {
     return SDLK_UNKNOWN;
 }
 
+SdlInput read_sdl_event(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: return {SdlInputKind::Close, CloseMove{}};
+        case SDL_KEYDOWN:
+            if (e.key.repeat != 0) return {};
+            if (const std::optional<QuizKey> key = quiz_key(e.key.keysym.sym)) return {SdlInputKind::Move, KeyMove{*key}};
+            return {};
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) return {SdlInputKind::Press, std::nullopt};
+            return {};
+        case SDL_FINGERDOWN: return {SdlInputKind::Press, std::nullopt};
+        case SDL_WINDOWEVENT: return {SdlInputKind::Window, std::nullopt};
+        case SDL_MOUSEWHEEL: return {SdlInputKind::Move, WheelMove{wheel_steps(e.wheel)}};
+        default: return {};
+    }
+}
+
 long long wheel_steps(const SDL_MouseWheelEvent& wheel) {
     // Wide: a wild step count (INT_MIN, or turned over by a flipped wheel) does not overflow.
     long long steps = wheel.y;
