@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "engine/option_layout.h"
+#include "quiz/option_layout.h"
 #include "engine/player_settings.h"
 #include "engine/sdl_input.h"
 #include "platform/fitted_display.h"

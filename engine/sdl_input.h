@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "engine/quiz_core.h"
+#include "quiz/quiz_core.h"
 
 namespace boramsol {
 

@@ -12,7 +12,7 @@
 #include "common/color.h"
 #include "common/rect.h"
 #include "content/levels.h"
-#include "engine/quiz_core.h"
+#include "quiz/quiz_core.h"
 
 namespace boramsol {
 

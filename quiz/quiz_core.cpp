@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "engine/quiz_core.h"
+#include "quiz/quiz_core.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "engine/option_layout.h"
+#include "quiz/option_layout.h"
 
 namespace boramsol {
 

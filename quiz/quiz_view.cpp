@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "engine/quiz_view.h"
+#include "quiz/quiz_view.h"
 
 namespace boramsol {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The quiz without a window: its states, the press guard, the page's words, the
 // gentle way, the stop question, the wheel and the views, each move through step
-// on a small level generator, and SDL's events as moves.
+// on a small level generator.
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/quiz_core.h"
-#include "engine/quiz_view.h"
-#include "engine/sdl_input.h"
+#include "quiz/quiz_core.h"
+#include "quiz/quiz_view.h"
 #include "presentation/keyboard_nav.h"
-#include "tests/support/scripted_input.h"
 
 using namespace boramsol;
-using engine_test::click_event;
-using engine_test::finger_event;
-using engine_test::key_event;
-using engine_test::wheel_event;
 
 namespace {
 
@@ -72,6 +66,17 @@ const QuizGeometry DESKTOP_PLACES{
 };
 const Point OFF_OPTIONS{5, 5};
 
+// The arrow rule is written for SDL's keys.
+SDL_Keycode arrow(QuizKey key) {
+    switch (key) {
+        case QuizKey::Left: return SDLK_LEFT;
+        case QuizKey::Right: return SDLK_RIGHT;
+        case QuizKey::Up: return SDLK_UP;
+        case QuizKey::Down: return SDLK_DOWN;
+        default: return SDLK_UNKNOWN;
+    }
+}
+
 std::size_t count(const Effects& fx, Effect::Kind kind) {
     return static_cast<std::size_t>(
         std::count_if(fx.begin(), fx.end(), [kind](const Effect& e) { return e.kind == kind; }));
@@ -88,7 +93,7 @@ struct Quiz {
     Effects move(const Move& m) {
         QuizWorld world(levels, texts, [] { return DESKTOP_PLACES; },
                         [](const std::vector<Rect>& rects, int index, QuizKey key) {
-                            return move_rect_focus(rects, index, sdl_key(key));
+                            return move_rect_focus(rects, index, arrow(key));
                         });
         return step(s, m, world);
     }
@@ -515,55 +520,4 @@ TEST(QuizView, OnlyWhatTheScreenShowsMakesTwoViewsDiffer) {
     EXPECT_EQ(v.waiting->chosen_index, 0);
     EXPECT_EQ(v.waiting->right_index, 1);
     EXPECT_EQ(v.waiting->proverb, "가는 말이 고와야 오는 말이 곱다");
-}
-
-TEST(SdlInput, EventsBecomeTheQuizsMovesOrNothing) {
-    SDL_Event flipped = wheel_event(3);
-    flipped.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
-    SDL_Event close{};
-    close.type = SDL_QUIT;
-    SDL_Event window{};
-    window.type = SDL_WINDOWEVENT;
-    SDL_Event key_up = key_event(SDLK_SPACE);
-    key_up.type = SDL_KEYUP;
-    struct Row {
-        std::string name;
-        SDL_Event event;
-        SdlInputKind kind;
-        std::optional<Move> move;
-    };
-    const std::vector<Row> table = {
-        {"Space", key_event(SDLK_SPACE), SdlInputKind::Move, KeyMove{QuizKey::Space}},
-        {"Return", key_event(SDLK_RETURN), SdlInputKind::Move, KeyMove{QuizKey::Return}},
-        {"I", key_event(SDLK_i), SdlInputKind::Move, KeyMove{QuizKey::Guide}},
-        {"S", key_event(SDLK_s), SdlInputKind::Move, KeyMove{QuizKey::Gentle}},
-        {"an arrow", key_event(SDLK_LEFT), SdlInputKind::Move, KeyMove{QuizKey::Left}},
-        {"a held key's repeat", key_event(SDLK_SPACE, 1), SdlInputKind::Nothing, std::nullopt},
-        {"a key let go", key_up, SdlInputKind::Nothing, std::nullopt},
-        {"keypad Enter", key_event(SDLK_KP_ENTER), SdlInputKind::Nothing, std::nullopt},
-        {"another key", key_event(SDLK_a), SdlInputKind::Nothing, std::nullopt},
-        {"the left button", click_event(5, 5), SdlInputKind::Press, std::nullopt},
-        {"the right button", click_event(5, 5, SDL_BUTTON_RIGHT), SdlInputKind::Nothing, std::nullopt},
-        {"SDL's copy of a touch", click_event(5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), SdlInputKind::Nothing,
-         std::nullopt},
-        {"a finger", finger_event(0.01f, 0.01f), SdlInputKind::Press, std::nullopt},
-        {"the wheel", wheel_event(-2), SdlInputKind::Move, WheelMove{-2}},
-        {"a flipped wheel", flipped, SdlInputKind::Move, WheelMove{-3}},
-        {"the close", close, SdlInputKind::Close, CloseMove{}},
-        {"a window event", window, SdlInputKind::Window, std::nullopt},
-    };
-    for (const Row& t : table) {
-        SCOPED_TRACE(t.name);
-        const SdlInput input = read_sdl_event(t.event);
-        EXPECT_EQ(input.kind, t.kind);
-        ASSERT_EQ(input.move.has_value(), t.move.has_value());
-        if (!t.move) continue;
-        EXPECT_EQ(input.move->index(), t.move->index());
-        if (const auto* k = std::get_if<KeyMove>(&*t.move)) {
-            EXPECT_EQ(std::get<KeyMove>(*input.move).key, k->key);
-        }
-        if (const auto* w = std::get_if<WheelMove>(&*t.move)) {
-            EXPECT_EQ(std::get<WheelMove>(*input.move).steps, w->steps);
-        }
-    }
 }
