@@ -206,7 +206,7 @@ QuizGeometry ChoiceGame::_measure() const {
     return g;
 }
 
-QuizWorld ChoiceGame::_world() {
+QuizWorld ChoiceGame::_world() const {
     return QuizWorld{*level_manager, language_manager, [this] { return _measure(); },
                      [](const std::vector<Rect>& rects, int index, QuizKey key) {
                          return move_rect_focus(rects, index, sdl_key(key));
@@ -341,7 +341,7 @@ void ChoiceGame::_prepare_trial() {
     quiz::prepare_trial(quiz_, world);
 }
 
-void ChoiceGame::_advance_study() { study_index += 1; }
+void ChoiceGame::_advance_study() { quiz::advance_study(quiz_); }
 
 void ChoiceGame::_layout(int option_count) { quiz::layout(quiz_, option_count); }
 
@@ -366,13 +366,14 @@ void ChoiceGame::_return_to_menu(bool keep_guide_place) {
 // ---- "그만하기" and "그만할까요?" on the desktop
 
 bool ChoiceGame::stop_button_shows() const {
-    return !web_ && ui_renderer->top_bar_button && quiz::in_game(quiz_);
+    QuizWorld world = _world();
+    return quiz::stop_button_shows(quiz_, world);
 }
 
 Rect ChoiceGame::stop_button_rect() const {
-    if (!stop_button_shows()) return Rect{};
     // The study screen's top bar has one row of side lines, a question's two.
-    return ui_renderer->top_bar_button_rect(level_study_active() ? 1 : 2);
+    QuizWorld world = _world();
+    return quiz::stop_button_rect(quiz_, world);
 }
 
 void ChoiceGame::_open_stop_question() {

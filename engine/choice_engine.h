@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
-// The shared four-option quiz engine: window and frame loop, the state machine
-// (menu, playing, feedback, level complete, game complete, guide), input, the option
-// layout and the gameplay screen, and the session row of each game.
+// The shared four-option quiz engine: the window and frame loop around the quiz
+// (quiz/: the state machine of menu, playing, feedback, level complete, game complete
+// and guide, as one step over moves), SDL's events turned into moves, the quiz's
+// effects carried out (the session row of each game, the setting kept), and the
+// screens drawn from the quiz's view.
 //
 // A title is a subclass that hands the engine its three settings (caption, session
 // key, option columns) through the protected constructor, so the window opens with
@@ -315,7 +317,7 @@ protected:
 private:
     // The world the quiz's rules are handed: the level generator, the texts, the
     // places the fonts decide (measured when a move needs them), the arrow rule.
-    QuizWorld _world();
+    QuizWorld _world() const;
     QuizGeometry _measure() const;
     // Carries out a move's effects.
     void _carry_out(const Effects& effects);

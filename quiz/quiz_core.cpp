@@ -145,6 +145,8 @@ void prepare_trial(QuizState& s, QuizWorld& w) {
     s.screen = Screen::Playing;
 }
 
+void advance_study(QuizState& s) { s.study_index += 1; }
+
 void start_level(QuizState& s, QuizWorld& w, int level_index, Effects& fx) {
     ensure_session_started(s, fx);
     w.levels.start_level(level_index);
@@ -281,7 +283,7 @@ namespace {
 // A press while a study shows moves the study on; true when it did.
 bool press_goes_to_study(QuizState& s) {
     if (level_study_active(s)) {
-        s.study_index += 1;
+        advance_study(s);
         return true;
     }
     if (s.study_phase) {

@@ -194,6 +194,7 @@ void start_new_game(QuizState& s, QuizWorld& w, Effects& fx);
 void go_next_level(QuizState& s, QuizWorld& w, Effects& fx);
 void start_level(QuizState& s, QuizWorld& w, int level_index, Effects& fx);
 void prepare_trial(QuizState& s, QuizWorld& w);
+void advance_study(QuizState& s);  // the next of the level's study screens
 void layout(QuizState& s, int option_count);
 void ensure_session_started(QuizState& s, Effects& fx);
 void finish_session(QuizState& s, std::string_view status, Effects& fx);
