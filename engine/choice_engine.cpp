@@ -206,8 +206,21 @@ QuizGeometry ChoiceGame::_measure() const {
     return g;
 }
 
+const QuizGeometry& ChoiceGame::_places() const {
+    PlacesKey key;
+    if (ui_renderer) {
+        key = PlacesKey{ui_renderer.get(), ui_renderer->top_bar_button, ui_renderer->large_line,
+                        ui_renderer->medium_line, ui_renderer->small_line};
+    }
+    if (!places_ || !(key == places_key_)) {
+        places_ = _measure();
+        places_key_ = std::move(key);
+    }
+    return *places_;
+}
+
 QuizWorld ChoiceGame::_world() const {
-    return QuizWorld{*level_manager, language_manager, [this] { return _measure(); },
+    return QuizWorld{*level_manager, language_manager, [this] { return _places(); },
                      [](const std::vector<Rect>& rects, int index, QuizKey key) {
                          return move_rect_focus(rects, index, sdl_key(key));
                      }};

@@ -319,6 +319,19 @@ private:
     // places the fonts decide (measured when a move needs them), the arrow rule.
     QuizWorld _world() const;
     QuizGeometry _measure() const;
+    // The places measured once: they change only with the renderer, its line sizes
+    // and the top bar's button.
+    const QuizGeometry& _places() const;
+    struct PlacesKey {
+        const UIRenderer* renderer = nullptr;
+        std::optional<std::string> button;
+        int large_line = 0;
+        int medium_line = 0;
+        int small_line = 0;
+        friend bool operator==(const PlacesKey&, const PlacesKey&) = default;
+    };
+    mutable std::optional<QuizGeometry> places_;
+    mutable PlacesKey places_key_;
     // Carries out a move's effects.
     void _carry_out(const Effects& effects);
     // One of the quiz's rules run in its world, its effects carried out.
