@@ -4,12 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 
-#include "quiz/option_layout.h"
 #include "engine/player_settings.h"
 #include "engine/sdl_input.h"
 #include "platform/fitted_display.h"
@@ -23,11 +19,6 @@
 namespace boramsol {
 
 namespace {
-
-// A score as the level's summary and the game's end show it: "<label>N / M".
-std::string score_line(std::string_view label, int score, int total) {
-    return std::string(label) + std::to_string(score) + " / " + std::to_string(total);
-}
 
 std::unique_ptr<Display> open_game_display(EngineEnvironment& env, const TitleSettings& title) {
     if (env.prepare_platform) env.prepare_platform();
@@ -447,7 +438,7 @@ void ChoiceGame::_own_draw() {
             break;
         case Screen::LevelComplete: ui_renderer->draw_level_complete(v.summary_lines, false); break;
         case Screen::GameComplete:
-            ui_renderer->draw_game_complete({score_line(TOTAL_SCORE_LABEL, v.total_score, v.total_trials)});
+            ui_renderer->draw_game_complete({quiz::score_line(TOTAL_SCORE_LABEL, v.total_score, v.total_trials)});
             break;
         case Screen::License: ui_renderer->draw_license(v.license_scroll_offset); break;
     }

@@ -10,11 +10,6 @@ namespace boramsol {
 
 namespace {
 
-// A score as the level's summary shows it: "<label>N / M".
-std::string score_line(std::string_view label, int score, int total) {
-    return std::string(label) + std::to_string(score) + " / " + std::to_string(total);
-}
-
 constexpr Screen ALL_SCREENS[] = {Screen::Menu,          Screen::Playing,      Screen::Feedback,
                                   Screen::LevelComplete, Screen::GameComplete, Screen::License};
 
@@ -45,6 +40,10 @@ ScreenField& ScreenField::operator=(std::string_view name) {
 }
 
 namespace quiz {
+
+std::string score_line(std::string_view label, int score, int total) {
+    return std::string(label) + std::to_string(score) + " / " + std::to_string(total);
+}
 
 bool in_game(const QuizState& s) { return s.screen == Screen::Playing || s.screen == Screen::Feedback; }
 

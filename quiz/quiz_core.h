@@ -173,6 +173,8 @@ Effects step(QuizState& s, const Move& move, QuizWorld& world);
 // ---- The rules step uses, each also callable alone (the game's older names call them).
 namespace quiz {
 
+// A score as the level's summary and the game's end show it: "<label>N / M".
+std::string score_line(std::string_view label, int score, int total);
 bool in_game(const QuizState& s);  // a question or its answer's message shows
 bool level_study_active(const QuizState& s);
 int feedback_frames(const QuizState& s);
