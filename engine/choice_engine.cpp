@@ -4,13 +4,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 
-#include "engine/option_layout.h"
 #include "engine/player_settings.h"
+#include "engine/sdl_input.h"
 #include "platform/fitted_display.h"
 #include "platform/platform_utils.h"
 #include "platform/pointer_mapping.h"
@@ -22,11 +19,6 @@
 namespace boramsol {
 
 namespace {
-
-// A score as the level's summary and the game's end show it: "<label>N / M".
-std::string score_line(std::string_view label, int score, int total) {
-    return std::string(label) + std::to_string(score) + " / " + std::to_string(total);
-}
 
 std::unique_ptr<Display> open_game_display(EngineEnvironment& env, const TitleSettings& title) {
     if (env.prepare_platform) env.prepare_platform();
@@ -115,6 +107,8 @@ ChoiceGame::ChoiceGame(const TitleSettings& title, EngineEnvironment environment
                                                display_settings_.FONT_SIZE_MEDIUM,
                                                display_settings_.FONT_SIZE_SMALL)),
       session_logger(std::string(title_.SESSION_NAME), std::move(environment.session_log)) {
+    quiz_.rules = QuizRules{web_, display_settings_.SCREEN_WIDTH, display_settings_.SCREEN_HEIGHT,
+                            title_.OPTION_COLUMNS};
     settings_file_ = std::move(environment.settings_file);
     settings_fallback_file_ = std::move(environment.settings_fallback_file);
     gentle_learning = load_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}).gentle_learning;
@@ -161,125 +155,18 @@ bool ChoiceGame::handle_events() {
     had_events_ = !batch.empty();
 
     for (const SDL_Event& e : batch) {
-        switch (e.type) {
-            case SDL_QUIT:
-                _finish_session("stopped");
+        const SdlInput input = read_sdl_event(e);
+        switch (input.kind) {
+            case SdlInputKind::Close:
+                apply_move(CloseMove{});
                 return false;
-            case SDL_KEYDOWN:
-                // A key held down counts once: its repeats are not presses.
-                if (e.key.repeat == 0) _handle_key(e.key.keysym.sym);
-                break;
-            case SDL_MOUSEBUTTONDOWN: {
-                // A touch also arrives as a finger press; SDL's mouse copy of it
-                // would answer a second time.
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) _pointer_event(e);
-                break;
-            }
-            case SDL_FINGERDOWN:
-                _pointer_event(e);
-                break;
-            case SDL_WINDOWEVENT:
-                window_disturbed_ = true;
-                break;
-            case SDL_MOUSEWHEEL:
-                if (state == GAME_STATES.LICENSE) {
-                    // Wide arithmetic: a wild step count (INT_MIN, or turned over by
-                    // a flipped wheel) neither overflows nor wraps the offset around.
-                    long long steps = e.wheel.y;
-                    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-                    const long long offset = license_scroll_offset - steps;
-                    license_scroll_offset = static_cast<int>(std::clamp(offset, 0LL, static_cast<long long>(INT_MAX)));
-                }
-                break;
-            default:
-                break;
+            case SdlInputKind::Move: apply_move(*input.move); break;
+            case SdlInputKind::Press: _pointer_event(e); break;
+            case SdlInputKind::Window: window_disturbed_ = true; break;
+            case SdlInputKind::Nothing: break;
         }
     }
     return true;
-}
-
-void ChoiceGame::_handle_key(SDL_Keycode key) {
-    if (stop_asking) {
-        _handle_stop_question_key(key);
-        return;
-    }
-    switch (key) {
-        case SDLK_i:
-            if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
-            break;
-        case SDLK_s:
-            // The desktop menu's toggle of "천천히 배우기" (the page has its own button).
-            if (state == GAME_STATES.MENU && !web_) set_gentle_learning(!gentle_learning);
-            break;
-        case SDLK_ESCAPE:
-            if (state == GAME_STATES.LICENSE || state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
-                _return_to_menu();
-            }
-            break;
-        case SDLK_LEFT:
-        case SDLK_RIGHT:
-        case SDLK_UP:
-        case SDLK_DOWN:
-            if (state == GAME_STATES.PLAYING && !study_phase && !level_study_active()) {
-                keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
-            }
-            break;
-        case SDLK_SPACE:
-        case SDLK_RETURN:
-            if (_press_too_soon()) break;
-            if (state == GAME_STATES.MENU) {
-                _start_new_game();
-            } else if (state == GAME_STATES.PLAYING) {
-                if (!_press_goes_to_study()) _handle_choice(keyboard_focus_index);
-            } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-                _go_next_level();
-            } else if (state == GAME_STATES.GAME_COMPLETE) {
-                _return_to_menu();
-            } else if (answer_waits()) {
-                _continue_after_feedback();
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-void ChoiceGame::_handle_stop_question_key(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_ESCAPE:
-            // As on the page: Escape on the question keeps playing, the safe way.
-            _keep_playing();
-            break;
-        case SDLK_LEFT:
-        case SDLK_RIGHT:
-        case SDLK_UP:
-        case SDLK_DOWN:
-            stop_focus_index = move_rect_focus({stop_keep_rect(), stop_leave_rect()}, stop_focus_index, key);
-            break;
-        case SDLK_SPACE:
-        case SDLK_RETURN:
-            if (_press_too_soon()) break;
-            if (stop_focus_index == 1) {
-                _confirm_stop();
-            } else {
-                _keep_playing();
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-bool ChoiceGame::_press_goes_to_study() {
-    if (level_study_active()) {
-        _advance_study();
-        return true;
-    }
-    if (study_phase) {
-        study_phase = false;
-        return true;
-    }
-    return false;
 }
 
 void ChoiceGame::_pointer_event(const SDL_Event& event) {
@@ -293,49 +180,73 @@ void ChoiceGame::_pointer_event(const SDL_Event& event) {
     }
 }
 
-void ChoiceGame::_pointer_pressed(Point pointer_pos) {
-    if (_press_too_soon()) return;
-    if (stop_asking) {
-        // Only its two buttons answer the question; a press beside them is a slip.
-        if (stop_keep_rect().contains(pointer_pos)) {
-            _keep_playing();
-        } else if (stop_leave_rect().contains(pointer_pos)) {
-            _confirm_stop();
-        }
-        return;
+// ---------------------------------------------------------------- the quiz's moves
+
+QuizGeometry ChoiceGame::_measure() const {
+    QuizGeometry g;
+    if (!ui_renderer) return g;
+    g.medium_line = ui_renderer->medium_line;
+    g.gentle_toggle = gentle_toggle_rect();
+    g.top_bar_button = ui_renderer->top_bar_button.has_value();
+    if (g.top_bar_button) {
+        g.stop_button_study = ui_renderer->top_bar_button_rect(1);
+        g.stop_button_question = ui_renderer->top_bar_button_rect(2);
     }
-    if (stop_button_shows() && stop_button_rect().contains(pointer_pos)) {
-        // The answer's message takes no other press, but this one is guarded too: the
-        // press that answered may be the first of two.
-        const bool message_new = state == GAME_STATES.FEEDBACK && timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
-        if (!message_new) _open_stop_question();
-        return;
+    g.stop_keep = stop_keep_rect();
+    g.stop_leave = stop_leave_rect();
+    return g;
+}
+
+const QuizGeometry& ChoiceGame::_places() const {
+    PlacesKey key;
+    if (ui_renderer) {
+        key = PlacesKey{ui_renderer.get(), ui_renderer->top_bar_button, ui_renderer->large_line,
+                        ui_renderer->medium_line, ui_renderer->small_line};
     }
-    if (state == GAME_STATES.MENU) {
-        // The desktop's toggle is on the menu, where a press anywhere else starts.
-        if (!web_ && gentle_toggle_rect().contains(pointer_pos)) {
-            set_gentle_learning(!gentle_learning);
-            return;
-        }
-        _start_new_game();
-    } else if (state == GAME_STATES.PLAYING) {
-        if (_press_goes_to_study()) return;
-        for (std::size_t i = 0; i < option_rects.size(); ++i) {
-            if (option_rects[i].contains(pointer_pos)) {
-                // The ring stays where the arrow keys left it.
-                _handle_choice(static_cast<int>(i));
+    if (!places_ || !(key == places_key_)) {
+        places_ = _measure();
+        places_key_ = std::move(key);
+    }
+    return *places_;
+}
+
+QuizWorld ChoiceGame::_world() const {
+    return QuizWorld{*level_manager, language_manager, [this] { return _places(); },
+                     [](const std::vector<Rect>& rects, int index, QuizKey key) {
+                         return move_rect_focus(rects, index, sdl_key(key));
+                     }};
+}
+
+void ChoiceGame::_carry_out(const Effects& effects) {
+    for (const Effect& e : effects) {
+        switch (e.kind) {
+            case Effect::Kind::StartSession: session_logger.start(language_manager.get_current_language()); break;
+            case Effect::Kind::CountRight: session_logger.increment("correct_actions"); break;
+            case Effect::Kind::CountWrong: session_logger.increment("wrong_actions"); break;
+            case Effect::Kind::SetScore: session_logger.set_metric("score", e.value); break;
+            case Effect::Kind::FinishSession: session_logger.finish(e.status); break;
+            case Effect::Kind::SaveGentle:
+                // Not kept when the file cannot be written: the choice still holds for this run.
+                if (!settings_file_.empty() || !settings_fallback_file_.empty()) {
+                    save_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_},
+                                         PlayerSettings{e.value != 0});
+                }
                 break;
-            }
+            case Effect::Kind::Quit:  // the frame loop ends (handle_events says so)
+            case Effect::Kind::WordTaken:  // the page's adapter focuses the canvas
+                break;
         }
-    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-        _go_next_level();
-    } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE) {
-        _return_to_menu();
-    } else if (answer_waits() && !web_ && gentle_next_rect().contains(pointer_pos)) {
-        // In the browser the page shows the "다음" button over the canvas.
-        _continue_after_feedback();
     }
 }
+
+Effects ChoiceGame::apply_move(const Move& move) {
+    QuizWorld world = _world();
+    Effects effects = step(quiz_, move, world);
+    _carry_out(effects);
+    return effects;
+}
+
+void ChoiceGame::_pointer_pressed(Point pointer_pos) { apply_move(PressMove{pointer_pos}); }
 
 void ChoiceGame::update() {
     if (frame_adapter_) {
@@ -368,236 +279,120 @@ bool ChoiceGame::at_rest() const {
            (!frame_adapter_ || frame_adapter_->settled());
 }
 
-void ChoiceGame::_own_update() {
-    // A message that waits for "다음" does not count down, nor one under the
-    // question "그만할까요?".
-    if (stop_asking) {
-    } else if (answer_waits()) {
-        if (feedback_waited < GENTLE_NEXT_GUARD_FRAMES) ++feedback_waited;
-    } else if (feedback_timer > 0) {
-        feedback_timer -= 1;
-        if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
-    }
-    // A screen that came in this frame (by a press, a page's word or the end of the
-    // feedback) first shows in this frame's drawing.
-    _note_shown_screen();
-    ++timer_steps_;
-}
+void ChoiceGame::_own_update() { apply_move(TickMove{}); }
 
-ChoiceGame::ShownScreen ChoiceGame::_current_screen() const {
-    ShownScreen screen_now{state};
-    if ((state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) && level_manager) {
-        screen_now.level = level_manager->current_level_index();
-        screen_now.question = level_manager->get_level_info().question;
-        screen_now.study_index = study_index;
-        screen_now.study_phase = study_phase;
-        screen_now.stop_asking = stop_asking;
-    }
-    return screen_now;
-}
-
-void ChoiceGame::_note_shown_screen() {
-    ShownScreen screen_now = _current_screen();
-    if (screen_now == shown_screen_) return;
-    // A press on a level's summary or on the game's end that leads to the menu may
-    // be the first of a double tap; leaving a game by Escape or from the guide is not.
-    // So may a press on the question "그만할까요?", for the screen that follows it.
-    after_stop_question_ = shown_screen_.stop_asking;
-    menu_after_press_ = screen_now.state == GAME_STATES.MENU &&
-                        (shown_screen_.state == GAME_STATES.LEVEL_COMPLETE ||
-                         shown_screen_.state == GAME_STATES.GAME_COMPLETE || after_stop_question_);
-    shown_screen_ = screen_now;
-    screen_shown_at_ = timer_steps_;
-}
-
-bool ChoiceGame::press_guard_running() const {
-    // The menu is guarded only when a summary's press led to it (a double tap on
-    // the game's last button must not start a new game).
-    // So is the answer's message when the question "그만할까요?" shows over it or has
-    // just closed (its "다음" may lie under the question's buttons).
-    const std::string_view s = shown_screen_.state;
-    const bool feedback_unguarded = s == GAME_STATES.FEEDBACK && !shown_screen_.stop_asking && !after_stop_question_;
-    if (feedback_unguarded || (s == GAME_STATES.MENU && !menu_after_press_)) return false;
-    return timer_steps_ - screen_shown_at_ < PRESS_GUARD_FRAMES;
-}
+bool ChoiceGame::press_guard_running() const { return quiz::press_guard_running(quiz_); }
 
 bool ChoiceGame::_press_too_soon() {
-    // The screen may have changed earlier in this frame (the first press of a
-    // double click): then it shows from this frame on.
-    _note_shown_screen();
-    return press_guard_running();
+    QuizWorld world = _world();
+    return quiz::press_too_soon(quiz_, world);
 }
 
 // ---------------------------------------------------------------- state machine
 
-bool ChoiceGame::level_study_active() const {
-    return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
+// The older names of the quiz's rules, each one call into the quiz with its effects
+// carried out.
+void ChoiceGame::_quiz(const std::function<void(QuizWorld&, Effects&)>& rule) {
+    QuizWorld world = _world();
+    Effects fx;
+    rule(world, fx);
+    _carry_out(fx);
 }
 
-int ChoiceGame::feedback_frames() const { return web_ ? std::min(FEEDBACK_DURATION, FPS) : FEEDBACK_DURATION; }
+bool ChoiceGame::level_study_active() const { return quiz::level_study_active(quiz_); }
+
+int ChoiceGame::feedback_frames() const { return quiz::feedback_frames(quiz_); }
 
 void ChoiceGame::_handle_choice(int option_index) {
-    if (state != GAME_STATES.PLAYING || study_phase || level_study_active()) return;
-    if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
-    if (const Trial* trial = level_manager->get_current_trial()) {
-        feedback_right_index = trial->correct_index;
-        feedback_proverb = trial->head + " " + trial->answer;
-    } else {
-        feedback_right_index = -1;
-        feedback_proverb.clear();
-    }
-    feedback_chosen_index = option_index;
-    const bool correct = level_manager->check_answer(option_index);
-    total_trials += 1;
-    if (correct) {
-        total_score += 1;
-        session_logger.increment("correct_actions");
-        _set_feedback("correct", COLORS.SUCCESS);
-    } else {
-        session_logger.increment("wrong_actions");
-        _set_feedback("wrong", COLORS.ERROR);
-    }
-    session_logger.set_metric("score", total_score);
-    pending_advance = true;
-    state = GAME_STATES.FEEDBACK;
-    feedback_waiting = gentle_learning;
-    feedback_waited = 0;
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::handle_choice(quiz_, world, option_index, fx); });
 }
 
 void ChoiceGame::set_gentle_learning(bool on) {
-    gentle_learning = on;
-    // Not kept when the file cannot be written: the choice still holds for this run.
-    if (!settings_file_.empty() || !settings_fallback_file_.empty()) {
-        save_player_settings(PlayerSettingsPlaces{settings_file_, settings_fallback_file_}, PlayerSettings{on});
-    }
+    Effects fx;
+    quiz::set_gentle_learning(quiz_, on, fx);
+    _carry_out(fx);
 }
 
-bool ChoiceGame::answer_waits() const {
-    return feedback_waiting && feedback_timer > 0 && state == GAME_STATES.FEEDBACK;
-}
+bool ChoiceGame::answer_waits() const { return quiz::answer_waits(quiz_); }
 
 void ChoiceGame::_continue_after_feedback() {
-    if (!answer_waits() || feedback_waited < GENTLE_NEXT_GUARD_FRAMES) return;
-    feedback_waiting = false;
-    feedback_timer = 0;
-    _advance_after_feedback();
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::continue_after_feedback(quiz_, world, fx); });
 }
 
 void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
-    feedback_text = language_manager.get_text(message_key);
-    feedback_color = color;
-    feedback_timer = feedback_frames();
+    QuizWorld world = _world();
+    quiz::set_feedback(quiz_, world, message_key, color);
 }
 
 void ChoiceGame::_advance_after_feedback() {
-    if (!pending_advance) {
-        state = GAME_STATES.PLAYING;
-        return;
-    }
-    if (level_manager->next_trial()) {
-        _prepare_trial();
-        return;
-    }
-    const LevelInfo info = level_manager->get_level_info();
-    summary_lines = {score_line(LEVEL_SCORE_LABEL, info.score, info.total_questions)};
-    if (level_manager->is_last_level()) {
-        state = GAME_STATES.GAME_COMPLETE;
-        _finish_session("completed");
-    } else {
-        state = GAME_STATES.LEVEL_COMPLETE;
-    }
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::advance_after_feedback(quiz_, world, fx); });
 }
 
 void ChoiceGame::_start_new_game() {
-    total_score = 0;
-    total_trials = 0;
-    start_level(0);
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::start_new_game(quiz_, world, fx); });
 }
 
 void ChoiceGame::_go_next_level() {
-    level_manager->next_level();
-    start_level(level_manager->current_level_index());
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::go_next_level(quiz_, world, fx); });
 }
 
 void ChoiceGame::start_level(int level_index) {
-    _ensure_session_started();
-    level_manager->start_level(level_index);
-    study_screens = level_manager->study_screens();
-    study_index = 0;
-    _prepare_trial();
+    _quiz([&](QuizWorld& world, Effects& fx) { quiz::start_level(quiz_, world, level_index, fx); });
 }
 
 void ChoiceGame::_prepare_trial() {
-    const Trial* trial = level_manager->get_current_trial();
-    _layout(trial ? static_cast<int>(trial->options.size()) : 0);
-    keyboard_focus_index = 0;
-    pending_advance = false;
-    feedback_waiting = false;
-    study_phase = trial && !trial->study_text.empty();
-    state = GAME_STATES.PLAYING;
+    QuizWorld world = _world();
+    quiz::prepare_trial(quiz_, world);
 }
 
-void ChoiceGame::_advance_study() { study_index += 1; }
+void ChoiceGame::_advance_study() { quiz::advance_study(quiz_); }
 
-void ChoiceGame::_layout(int option_count) {
-    OptionLayout layout = compute_option_layout(display_settings_.SCREEN_WIDTH, display_settings_.SCREEN_HEIGHT,
-                                                option_count, title_.OPTION_COLUMNS);
-    board_rect = layout.board_rect;
-    prompt_rect = layout.prompt_rect;
-    option_rects = std::move(layout.option_rects);
-}
+void ChoiceGame::_layout(int option_count) { quiz::layout(quiz_, option_count); }
 
 void ChoiceGame::_ensure_session_started() {
-    if (session_active) return;
-    session_logger.start(language_manager.get_current_language());
-    session_active = true;
+    Effects fx;
+    quiz::ensure_session_started(quiz_, fx);
+    _carry_out(fx);
 }
 
 void ChoiceGame::_finish_session(std::string_view status) {
-    if (!session_active) return;
-    session_logger.finish(status);
-    session_active = false;
+    Effects fx;
+    quiz::finish_session(quiz_, status, fx);
+    _carry_out(fx);
 }
 
 void ChoiceGame::_return_to_menu(bool keep_guide_place) {
-    // Only a game in play has a session open: the guide and a finished game's
-    // summary have none, and their way back writes no row. The log lets its own
-    // failures go.
-    _finish_session("stopped");
-    feedback_timer = 0;
-    feedback_waiting = false;
-    feedback_text.clear();
-    summary_lines.clear();
-    stop_asking = false;
-    if (!keep_guide_place) license_scroll_offset = 0;
-    state = GAME_STATES.MENU;
+    Effects fx;
+    quiz::return_to_menu(quiz_, keep_guide_place, fx);
+    _carry_out(fx);
 }
 
 // ---- "그만하기" and "그만할까요?" on the desktop
 
 bool ChoiceGame::stop_button_shows() const {
-    return !web_ && ui_renderer->top_bar_button &&
-           (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK);
+    QuizWorld world = _world();
+    return quiz::stop_button_shows(quiz_, world);
 }
 
 Rect ChoiceGame::stop_button_rect() const {
-    if (!stop_button_shows()) return Rect{};
     // The study screen's top bar has one row of side lines, a question's two.
-    return ui_renderer->top_bar_button_rect(level_study_active() ? 1 : 2);
+    QuizWorld world = _world();
+    return quiz::stop_button_rect(quiz_, world);
 }
 
 void ChoiceGame::_open_stop_question() {
-    if (!stop_button_shows() || stop_asking) return;
-    stop_asking = true;
-    stop_focus_index = 0;
+    QuizWorld world = _world();
+    quiz::open_stop_question(quiz_, world);
 }
 
-void ChoiceGame::_keep_playing() { stop_asking = false; }
+void ChoiceGame::_keep_playing() { quiz::keep_playing(quiz_); }
 
 void ChoiceGame::_confirm_stop() {
-    if (!stop_asking) return;
-    _return_to_menu();
+    Effects fx;
+    quiz::confirm_stop(quiz_, fx);
+    _carry_out(fx);
 }
+
 
 // ---------------------------------------------------------------- drawing
 
@@ -621,28 +416,31 @@ void ChoiceGame::_own_draw() {
     const Color bg = COLORS.BACKGROUND;
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, bg.r, bg.g, bg.b));
 
-    if (state == GAME_STATES.MENU) {
-        ui_renderer->draw_menu();
-        if (!web_) _draw_gentle_menu_toggle();
-    } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
-        _draw_gameplay();
-        if (feedback_timer > 0) {
-            // A waiting message shows in the board on the desktop; the browser's page
-            // shows it from the message and the answer's record.
-            if (answer_waits() && !web_) {
-                _draw_gentle_answer();
-            } else {
-                ui_renderer->draw_feedback(feedback_text, feedback_color);
+    const QuizView v = frame_view_ ? frame_view_->view : view();
+    switch (v.screen) {
+        case Screen::Menu:
+            ui_renderer->draw_menu();
+            if (!web_) _draw_gentle_menu_toggle();
+            break;
+        case Screen::Playing:
+        case Screen::Feedback:
+            _draw_gameplay();
+            if (v.feedback_shows) {
+                // A waiting message shows in the board on the desktop; the browser's page
+                // shows it from the message and the answer's record.
+                if (v.waiting && !web_) {
+                    _draw_gentle_answer();
+                } else {
+                    ui_renderer->draw_feedback(v.feedback_text, v.feedback_color);
+                }
             }
-        }
-        if (stop_asking && !web_) _draw_stop_question();
-    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-        ui_renderer->draw_level_complete(summary_lines, false);
-    } else if (state == GAME_STATES.GAME_COMPLETE) {
-        ui_renderer->draw_game_complete(
-            {score_line(TOTAL_SCORE_LABEL, total_score, total_trials)});
-    } else if (state == GAME_STATES.LICENSE) {
-        ui_renderer->draw_license(license_scroll_offset);
+            if (v.stop_asking && !web_) _draw_stop_question();
+            break;
+        case Screen::LevelComplete: ui_renderer->draw_level_complete(v.summary_lines, false); break;
+        case Screen::GameComplete:
+            ui_renderer->draw_game_complete({quiz::score_line(TOTAL_SCORE_LABEL, v.total_score, v.total_trials)});
+            break;
+        case Screen::License: ui_renderer->draw_license(v.license_scroll_offset); break;
     }
     _keep_last_frame();
     if (web_blocks_emptied_) {
@@ -655,107 +453,19 @@ void ChoiceGame::_own_draw() {
 
 void ChoiceGame::set_frame_reuse(bool on) {
     frame_reuse_ = on;
-    last_frame_signature_.clear();
+    last_view_.reset();
 }
 
 void ChoiceGame::set_reuse_with_replaced_drawings(bool on) {
     reuse_with_replaced_drawings_ = on;
-    last_frame_signature_.clear();
+    last_view_.reset();
 }
 
-namespace {
+QuizView ChoiceGame::view() const { return view_of(quiz_, level_manager.get()); }
 
-// Appends values to a signature text; every value ends with a separator byte
-// that no text of the game contains, so different field lists never run together.
-struct SignatureWriter {
-    std::string& out;
-    void text(std::string_view v) {
-        out += v;
-        out += '\x1f';
-    }
-    void number(long long v) { text(std::to_string(v)); }
-    void rect(const Rect& r) {
-        number(r.x);
-        number(r.y);
-        number(r.width);
-        number(r.height);
-    }
-    void color(Color c) { number((c.r << 16) | (c.g << 8) | c.b); }
-    void texts(const std::vector<std::string>& v) {
-        number(static_cast<long long>(v.size()));
-        for (const std::string& t : v) text(t);
-    }
-};
-
-}  // namespace
-
-std::string ChoiceGame::_frame_signature() const {
-    std::string out;
-    out.reserve(512);
-    SignatureWriter w{out};
-    w.number(reinterpret_cast<std::uintptr_t>(screen));
-    if (screen) {
-        w.number(screen->w);
-        w.number(screen->h);
-        w.number(screen->format ? screen->format->format : 0);
-    }
-    w.text(state);
-    if (state == GAME_STATES.MENU) {
-        w.number(gentle_learning);  // the desktop's toggle
-    } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
-        w.number(level_study_active());
-        w.number(study_phase);
-        w.number(study_index);
-        if (level_study_active()) {
-            const StudyScreen& study = study_screens[static_cast<std::size_t>(study_index)];
-            w.text(study.title);
-            w.text(study.image);
-            w.texts(study.lines);
-            w.number(static_cast<long long>(study_screens.size()));
-        }
-        const Trial* trial = level_manager ? level_manager->get_current_trial() : nullptr;
-        w.number(trial != nullptr);
-        if (trial) {
-            w.text(trial->prompt);
-            w.text(trial->image);
-            w.text(trial->study_text);
-            w.texts(trial->options);
-            w.texts(trial->option_images);
-        }
-        if (level_manager) {
-            const LevelInfo info = level_manager->get_level_info();
-            w.number(info.level);
-            w.number(info.question);
-            w.number(info.total_questions);
-            w.number(info.score);
-        }
-        w.rect(board_rect);
-        w.rect(prompt_rect);
-        w.number(static_cast<long long>(option_rects.size()));
-        for (const Rect& r : option_rects) w.rect(r);
-        w.number(keyboard_focus_index);
-        w.number(feedback_timer > 0);
-        if (feedback_timer > 0) {
-            w.text(feedback_text);
-            w.color(feedback_color);
-        }
-        w.number(stop_asking);
-        w.number(stop_focus_index);
-        w.number(answer_waits());
-        if (answer_waits()) {
-            w.number(feedback_chosen_index);
-            w.number(feedback_right_index);
-            w.text(feedback_proverb);
-        }
-    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-        w.texts(summary_lines);
-    } else if (state == GAME_STATES.GAME_COMPLETE) {
-        w.number(total_score);
-        w.number(total_trials);
-    } else if (state == GAME_STATES.LICENSE) {
-        w.number(license_scroll_offset);
-    }
-    return out;
+ChoiceGame::SurfaceId ChoiceGame::_surface_id() const {
+    if (!screen) return SurfaceId{};
+    return SurfaceId{screen, screen->w, screen->h, screen->format ? screen->format->format : 0};
 }
 
 bool ChoiceGame::_reuse_last_frame() {
@@ -766,21 +476,21 @@ bool ChoiceGame::_reuse_last_frame() {
     // surface: that frame is drawn.
     const bool disturbed = window_disturbed_;
     window_disturbed_ = false;
-    frame_signature_.clear();
+    frame_view_.reset();
     if (!frame_reuse_ || (ui_renderer->drawings_replaced() && !reuse_with_replaced_drawings_)) {
-        last_frame_signature_.clear();
+        last_view_.reset();
         return false;
     }
-    frame_signature_ = _frame_signature();
+    frame_view_ = DrawnView{_surface_id(), view()};
     // The surface still holds the last frame (only the game draws on it), so a
-    // frame drawn from the same things needs no drawing at all.
-    return !disturbed && !last_frame_signature_.empty() && frame_signature_ == last_frame_signature_;
+    // frame drawn from the same view needs no drawing at all.
+    return !disturbed && last_view_ && *frame_view_ == *last_view_;
 }
 
 void ChoiceGame::_keep_last_frame() {
     // What this frame was drawn from, as worked out before it was drawn.
-    last_frame_signature_ = std::move(frame_signature_);
-    frame_signature_.clear();
+    last_view_ = std::move(frame_view_);
+    frame_view_.reset();
 }
 
 SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {
@@ -788,13 +498,17 @@ SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {
 }
 
 void ChoiceGame::_draw_gameplay() {
-    if (level_study_active()) {
+    const QuizView v = game_view_of(quiz_, level_manager.get());
+    if (v.level_study) {
         _draw_study_screen();
         return;
     }
-    const Trial* trial = level_manager->get_current_trial();
-    if (!trial) return;
-    const LevelInfo info = level_manager->get_level_info();
+    if (!v.trial || !v.level) return;
+    const TrialView* trial = &*v.trial;
+    const LevelInfo info = *v.level;
+    const Rect& board_rect = v.board_rect;
+    const Rect& prompt_rect = v.prompt_rect;
+    const std::vector<Rect>& option_rects = v.option_rects;
     const LanguageManager& lang = language_manager;
     const DisplaySettings& ds = display_settings_;
 
@@ -802,7 +516,7 @@ void ChoiceGame::_draw_gameplay() {
         {spaced(lang.get_text("level"), std::to_string(info.level)),
          spaced(lang.get_text("question"), std::to_string(info.question)) + " / " +
              std::to_string(info.total_questions)},
-        lang.get_text(study_phase ? "study_now" : answer_waits() ? "gentle_continue" : "pick_answer"),
+        lang.get_text(v.study_phase ? "study_now" : v.waiting ? "gentle_continue" : "pick_answer"),
         TextLines{spaced(lang.get_text("score"), std::to_string(info.score))});
 
     draw_panel(screen, board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
@@ -821,7 +535,7 @@ void ChoiceGame::_draw_gameplay() {
         _draw_center_text(prompt_rect, trial->prompt, medium, ds.FONT_SIZE_MEDIUM);
     }
 
-    if (study_phase) {
+    if (v.study_phase) {
         const Rect study{board_rect.x, board_rect.bottom() + 26, board_rect.width,
                          static_cast<int>(ds.FONT_SIZE_MEDIUM * 2.2)};
         draw_panel(screen, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
@@ -860,10 +574,10 @@ void ChoiceGame::_draw_gameplay() {
         }
     }
 
-    if (answer_waits()) _draw_answer_marks();
+    if (v.waiting) _draw_answer_marks();
 
     if (!option_rects.empty()) {
-        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
+        const int focus = std::clamp(v.keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
         draw_rect_focus(screen, option_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
     }
 }
@@ -883,12 +597,7 @@ Rect ChoiceGame::gentle_toggle_rect() const {
     return Rect{display_settings_.SCREEN_WIDTH - 24 - width, 24, width, height};
 }
 
-Rect ChoiceGame::gentle_next_rect() const {
-    // At the right end of the question board, in its middle.
-    const int width = std::min(280, std::max(120, board_rect.width / 4));
-    const int height = std::max(88, ui_renderer->medium_line + 24);
-    return Rect{board_rect.right() - 28 - width, board_rect.centery() - height / 2, width, height};
-}
+Rect ChoiceGame::gentle_next_rect() const { return quiz::gentle_next_rect(quiz_, ui_renderer->medium_line); }
 
 void ChoiceGame::_draw_gentle_menu_toggle() {
     const LanguageManager& lang = language_manager;
@@ -1038,19 +747,21 @@ const FontHandle& ChoiceGame::_study_line_font(int size) {
 }
 
 void ChoiceGame::_draw_study_screen() {
-    if (study_index < 0 || study_index >= static_cast<int>(study_screens.size())) return;
-    const StudyScreen& study = study_screens[static_cast<std::size_t>(study_index)];
+    const QuizView v = game_view_of(quiz_, level_manager.get());
+    if (!v.study || !v.level) return;
+    const StudyView& study = *v.study;
+    const int study_index = v.study_index;
     const DisplaySettings& ds = display_settings_;
     const LanguageManager& lang = language_manager;
     const int text_line = static_cast<int>(ds.FONT_SIZE_MEDIUM * 1.6);
     const int small_line = static_cast<int>(ds.FONT_SIZE_SMALL * 1.8);
 
-    const LevelInfo info = level_manager->get_level_info();
+    const LevelInfo info = *v.level;
     ui_renderer->draw_top_bar({spaced(lang.get_text("level"), std::to_string(info.level))},
                               lang.get_text("study_now"),
-                              TextLines{std::to_string(study_index + 1) + " / " +
-                                        std::to_string(study_screens.size())});
+                              TextLines{std::to_string(study_index + 1) + " / " + std::to_string(v.study_count)});
 
+    const Rect& board_rect = v.board_rect;
     const Rect board{board_rect.x, board_rect.y, board_rect.width, ds.SCREEN_HEIGHT - board_rect.y - 110};
     draw_panel(screen, board, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
 

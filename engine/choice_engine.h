@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
-// The shared four-option quiz engine: window and frame loop, the state machine
-// (menu, playing, feedback, level complete, game complete, guide), input, the option
-// layout and the gameplay screen, and the session row of each game.
+// The shared four-option quiz engine: the window and frame loop around the quiz
+// (quiz/: the state machine of menu, playing, feedback, level complete, game complete
+// and guide, as one step over moves), SDL's events turned into moves, the quiz's
+// effects carried out (the session row of each game, the setting kept), and the
+// screens drawn from the quiz's view.
 //
 // A title is a subclass that hands the engine its three settings (caption, session
 // key, option columns) through the protected constructor, so the window opens with
@@ -29,6 +31,8 @@
 #include "content/language.h"
 #include "content/levels.h"
 #include "engine/icons.h"
+#include "quiz/quiz_core.h"
+#include "quiz/quiz_view.h"
 #include "platform/browser_page.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
@@ -160,9 +164,9 @@ public:
     // Only a frame adapter that puts back what the replaced drawings recorded for
     // the kept frame may turn this on (the browser overlay does); off by default.
     void set_reuse_with_replaced_drawings(bool on);
-    // Everything the drawing of the current frame depends on, as one text: two
-    // frames with equal signatures draw the same pixels.
-    std::string _frame_signature() const;
+    // What the current frame shows, as plain data: two frames with equal views
+    // (on the same surface) draw the same pixels.
+    QuizView view() const;
     // Installs an adapter for update and draw; the game owns it. Returns it.
     FrameAdapter* set_frame_adapter(std::unique_ptr<FrameAdapter> adapter);
     FrameAdapter* frame_adapter() const { return frame_adapter_.get(); }
@@ -255,64 +259,89 @@ private:
     IconCache* icons_ = nullptr;
     std::function<void()> shut_down_display_;
     std::unique_ptr<Display> display_;
+    // What the game is in: every field below that the quiz decides is a name for a
+    // part of it, and only step (through the game's own calls) changes it.
+    QuizState quiz_;
 
 public:
+    // The quiz's state as it is, and one move through the quiz's rules, its
+    // effects carried out (the session's rows, the setting kept) and returned.
+    const QuizState& quiz() const { return quiz_; }
+    Effects apply_move(const Move& move);
+
     SDL_Surface* screen = nullptr;  // the surface of the frame being drawn
     std::unique_ptr<EventSource> events;
     std::unique_ptr<FrameClock> clock;
     LanguageManager language_manager;
     std::unique_ptr<LevelGenerator> level_manager;
     std::unique_ptr<UIRenderer> ui_renderer;
-    std::string_view state = GAME_STATES.MENU;
-    int feedback_timer = 0;
-    std::string feedback_text;
-    Color feedback_color = COLORS.SUCCESS;
-    std::vector<Rect> option_rects;
-    int keyboard_focus_index = 0;
-    std::vector<std::string> summary_lines;
-    int license_scroll_offset = 0;
-    int total_score = 0;
-    int total_trials = 0;
-    bool pending_advance = false;
-    bool study_phase = false;
-    std::vector<StudyScreen> study_screens;
-    int study_index = 0;
+    ScreenField state{quiz_.screen};
+    int& feedback_timer = quiz_.feedback_timer;
+    std::string& feedback_text = quiz_.feedback_text;
+    Color& feedback_color = quiz_.feedback_color;
+    std::vector<Rect>& option_rects = quiz_.option_rects;
+    int& keyboard_focus_index = quiz_.keyboard_focus_index;
+    std::vector<std::string>& summary_lines = quiz_.summary_lines;
+    int& license_scroll_offset = quiz_.license_scroll_offset;
+    int& total_score = quiz_.total_score;
+    int& total_trials = quiz_.total_trials;
+    bool& pending_advance = quiz_.pending_advance;
+    bool& study_phase = quiz_.study_phase;
+    std::vector<StudyScreen>& study_screens = quiz_.study_screens;
+    int& study_index = quiz_.study_index;
     SessionLogger session_logger;
-    bool session_active = false;
+    bool& session_active = quiz_.session_active;
     std::vector<ContentBlock> _web_content_blocks;  // read through _build_web_content_blocks
-    Rect board_rect;
-    Rect prompt_rect;
+    Rect& board_rect = quiz_.board_rect;
+    Rect& prompt_rect = quiz_.prompt_rect;
     // "천천히 배우기": the player's choice, and what the latest answer was about (the
     // option chosen, the right one, the whole proverb), for a message that waits.
-    bool gentle_learning = false;
-    bool feedback_waiting = false;
-    int feedback_chosen_index = -1;
-    int feedback_right_index = -1;
-    std::string feedback_proverb;
+    bool& gentle_learning = quiz_.gentle_learning;
+    bool& feedback_waiting = quiz_.feedback_waiting;
+    int& feedback_chosen_index = quiz_.feedback_chosen_index;
+    int& feedback_right_index = quiz_.feedback_right_index;
+    std::string& feedback_proverb = quiz_.feedback_proverb;
     // Frames a waiting message has shown; "다음" counts from GENTLE_NEXT_GUARD_FRAMES
     // on, so that a second tap or press of the answer does not skip the message.
-    int feedback_waited = 0;
-    static constexpr int GENTLE_NEXT_GUARD_FRAMES = PRESS_GUARD_FRAMES;
+    int& feedback_waited = quiz_.feedback_waited;
+    static constexpr int GENTLE_NEXT_GUARD_FRAMES = GENTLE_NEXT_GUARD;
     // The desktop's question "그만할까요?": whether it shows, and which of its buttons
     // has the focus (0: "계속하기", 1: "그만하기").
-    bool stop_asking = false;
-    int stop_focus_index = 0;
+    bool& stop_asking = quiz_.stop_asking;
+    int& stop_focus_index = quiz_.stop_focus_index;
 
 protected:
     // For a title: its own settings, known before the window opens.
     ChoiceGame(const TitleSettings& title, EngineEnvironment environment);
 
 private:
-    void _handle_key(SDL_Keycode key);
+    // The world the quiz's rules are handed: the level generator, the texts, the
+    // places the fonts decide (measured when a move needs them), the arrow rule.
+    QuizWorld _world() const;
+    QuizGeometry _measure() const;
+    // The places measured once: they change only with the renderer, its line sizes
+    // and the top bar's button.
+    const QuizGeometry& _places() const;
+    struct PlacesKey {
+        const UIRenderer* renderer = nullptr;
+        std::optional<std::string> button;
+        int large_line = 0;
+        int medium_line = 0;
+        int small_line = 0;
+        friend bool operator==(const PlacesKey&, const PlacesKey&) = default;
+    };
+    mutable std::optional<QuizGeometry> places_;
+    mutable PlacesKey places_key_;
+    // Carries out a move's effects.
+    void _carry_out(const Effects& effects);
+    // One of the quiz's rules run in its world, its effects carried out.
+    void _quiz(const std::function<void(QuizWorld&, Effects&)>& rule);
     void _draw_gentle_menu_toggle();
     void _draw_gentle_answer();
     void _draw_answer_marks();
     void _draw_stop_question();
-    void _handle_stop_question_key(SDL_Keycode key);
     // The question's lines of explanation, wrapped to its panel.
     std::vector<std::string> _stop_explained_lines() const;
-    // A press while a study shows moves the study on; true when it did.
-    bool _press_goes_to_study();
     void _pointer_event(const SDL_Event& event);
     void _shut_down_display();
     const FontHandle& _study_line_font(int size);
@@ -332,27 +361,23 @@ private:
     bool last_frame_reused_ = false;
     long long frames_reused_ = 0;
     bool web_blocks_emptied_ = false;  // _web_content_blocks counts as empty
-    std::string last_frame_signature_;  // what the surface shows was drawn from (empty: unknown)
-    std::string frame_signature_;       // what the frame being drawn is drawn from
-    bool window_disturbed_ = false;     // a window event came since the last frame
-    // The screen as presses see it, and when it first showed, counted in timer steps.
-    struct ShownScreen {
-        std::string_view state;
-        int level = 0;
-        int question = 0;
-        int study_index = 0;
-        bool study_phase = false;
-        bool stop_asking = false;
-        bool operator==(const ShownScreen&) const = default;
+    // The surface a frame is drawn on, and a view with the surface it was drawn on.
+    struct SurfaceId {
+        const SDL_Surface* surface = nullptr;
+        int w = 0;
+        int h = 0;
+        Uint32 format = 0;
+        friend bool operator==(const SurfaceId&, const SurfaceId&) = default;
     };
-    ShownScreen _current_screen() const;
-    void _note_shown_screen();
-    long long timer_steps_ = 0;
-    ShownScreen shown_screen_{GAME_STATES.MENU};
-    long long screen_shown_at_ = 0;
-    bool menu_after_press_ = false;  // the menu came from a level's summary or the game's end
-    // The screen showing came from a press on the question "그만할까요?".
-    bool after_stop_question_ = false;
+    struct DrawnView {
+        SurfaceId surface;
+        QuizView view;
+        friend bool operator==(const DrawnView&, const DrawnView&) = default;
+    };
+    SurfaceId _surface_id() const;
+    std::optional<DrawnView> last_view_;   // what the surface shows was drawn from (none: unknown)
+    std::optional<DrawnView> frame_view_;  // what the frame being drawn is drawn from
+    bool window_disturbed_ = false;     // a window event came since the last frame
     SurfacePtr stop_veil_;  // the layer under the question, made once
     bool had_events_ = false;           // the last handle_events found an event
 };

@@ -104,11 +104,6 @@ private:
     WebDomOverlay& overlay_;
 };
 
-bool is_overlay_state(std::string_view state) {
-    return state == MENU_STATE || state == LEVEL_COMPLETE_STATE || state == GAME_COMPLETE_STATE ||
-           state == GAME_OVER_STATE || state == LICENSE_STATE;
-}
-
 }  // namespace
 
 WebDomOverlay::WebDomOverlay(ChoiceGame& g, std::string bundle_id, BrowserPage* page)
@@ -141,19 +136,20 @@ void WebDomOverlay::draw() {
 
 StatePayload WebDomOverlay::_build_payload() const {
     const OverlayCapture& capture = _pellam_overlay_capture;
-    const std::string_view state = game.state;
-    const bool active = !is_overlay_state(state);
+    const QuizView view = game.view();
+    const Screen screen = view.screen;
+    const bool active = screen == Screen::Playing || screen == Screen::Feedback;
 
     std::optional<ModalRecord> modal = capture.modal;
     if (!modal) {
-        if (state == LICENSE_STATE) modal = _capture_license();
-        else if (state == GAME_COMPLETE_STATE) modal = _capture_game_complete({});
-        else if (state == LEVEL_COMPLETE_STATE) modal = _capture_level_complete(game, {});
+        if (screen == Screen::License) modal = _capture_license();
+        else if (screen == Screen::GameComplete) modal = _capture_game_complete({});
+        else if (screen == Screen::LevelComplete) modal = _capture_level_complete(game, {});
     }
     const HudRecord hud = capture.hud.value_or(HudRecord{});
 
     StatePayload p;
-    p.menuVisible = state == MENU_STATE;
+    p.menuVisible = screen == Screen::Menu;
     p.hudVisible = active;
     p.modalVisible = modal.has_value();
     p.blockPointer = p.menuVisible || p.modalVisible;
@@ -167,11 +163,11 @@ StatePayload WebDomOverlay::_build_payload() const {
             p.contentBlocks.clear();
         }
         p.toastText = capture.toast;
-        if (game.answer_waits() && !p.toastText.empty()) {
+        if (view.waiting && !p.toastText.empty()) {
             const LanguageManager& lang = game.language_manager;
-            p.answer = AnswerRecord{game.feedback_proverb,
-                                    game.feedback_right_index,
-                                    game.feedback_chosen_index,
+            p.answer = AnswerRecord{view.waiting->proverb,
+                                    view.waiting->right_index,
+                                    view.waiting->chosen_index,
                                     lang.get_text("gentle_right"),
                                     lang.get_text("gentle_chosen"),
                                     lang.get_text("gentle_next"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The game's states, its input and its session rows, played through scripted
-// events on a headless game.
+// events on a headless game (the table of every state's moves is the quiz's own,
+// in test_quiz_core.cpp).
 
 #include <gtest/gtest.h>
 
@@ -49,23 +50,6 @@ void reach(Harness<>& h, std::string_view state) {
     for (int q = 0; q < TRIALS_PER_LEVEL; ++q) answer(h, true);
 }
 
-struct Transition {
-    std::string_view from;
-    std::string name;
-    std::function<std::vector<SDL_Event>(Harness<>&)> input;
-    std::string_view to;
-    int rows_written;  // session rows the input writes
-};
-
-std::vector<SDL_Event> just(SDL_Event e) { return {e}; }
-
-// A press on the centre of an option, or on a point that is on no option.
-SDL_Event on_option(Harness<>& h, int i) {
-    const Rect& r = h.game->option_rects.at(static_cast<std::size_t>(i));
-    return click_event(r.centerx(), r.centery());
-}
-const SDL_Event OFF_OPTIONS = click_event(5, 5);
-
 }  // namespace
 
 TEST(EngineTitles, GameAndPlainEngineGetTheirOwnSettings) {
@@ -92,87 +76,6 @@ TEST(EngineTitles, GameAndPlainEngineGetTheirOwnSettings) {
 
     Harness<> browser(HarnessOptions::browser());
     EXPECT_FALSE(browser.request.resizable);
-}
-
-TEST(EngineStates, EveryTransitionOfTheTable) {
-    const SDL_Event space = key_event(SDLK_SPACE), enter = key_event(SDLK_RETURN), esc = key_event(SDLK_ESCAPE),
-                    i_key = key_event(SDLK_i), down = key_event(SDLK_DOWN), wheel = wheel_event(-2),
-                    keypad_enter = key_event(SDLK_KP_ENTER), other_key = key_event(SDLK_a),
-                    right_button = click_event(5, 5, SDL_BUTTON_RIGHT);
-    const auto M = GAME_STATES.MENU, L = GAME_STATES.LICENSE, P = GAME_STATES.PLAYING, F = GAME_STATES.FEEDBACK,
-               LC = GAME_STATES.LEVEL_COMPLETE, GC = GAME_STATES.GAME_COMPLETE;
-    auto k = [](SDL_Event e) { return [e](Harness<>&) { return just(e); }; };
-    const std::vector<Transition> table = {
-        {M, "I", k(i_key), L, 0},
-        {M, "Space", k(space), P, 0},
-        {M, "Return", k(enter), P, 0},
-        {M, "press anywhere", k(OFF_OPTIONS), P, 0},
-        {M, "finger anywhere", k(finger_event(0.01f, 0.01f)), P, 0},
-        {M, "Escape", k(esc), M, 0},
-        {M, "arrow", k(down), M, 0},
-        {M, "wheel", k(wheel), M, 0},
-        {M, "keypad Enter", k(keypad_enter), M, 0},
-        {M, "right button", k(right_button), M, 0},
-        {L, "Escape", k(esc), M, 0},
-        {L, "press anywhere", k(OFF_OPTIONS), M, 0},
-        {L, "wheel", k(wheel), L, 0},
-        {L, "I", k(i_key), L, 0},
-        {L, "Space", k(space), L, 0},
-        {L, "Return", k(enter), L, 0},
-        {L, "arrow", k(down), L, 0},
-        {P, "arrow", k(down), P, 0},
-        {P, "Space", k(space), F, 0},
-        {P, "Return", k(enter), F, 0},
-        {P, "press on an option", [](Harness<>& h) { return just(on_option(h, 2)); }, F, 0},
-        {P, "press on no option", k(OFF_OPTIONS), P, 0},
-        {P, "Escape", k(esc), M, 1},
-        {P, "I", k(i_key), P, 0},
-        {P, "wheel", k(wheel), P, 0},
-        {P, "other key", k(other_key), P, 0},
-        {F, "Escape", k(esc), M, 1},
-        {F, "I", k(i_key), F, 0},
-        {F, "arrow", k(down), F, 0},
-        {F, "Space", k(space), F, 0},
-        {F, "Return", k(enter), F, 0},
-        {F, "press on an option", [](Harness<>& h) { return just(on_option(h, 0)); }, F, 0},
-        {F, "wheel", k(wheel), F, 0},
-        {LC, "Space", k(space), P, 0},
-        {LC, "Return", k(enter), P, 0},
-        {LC, "press anywhere", k(OFF_OPTIONS), P, 0},
-        {LC, "Escape", k(esc), LC, 0},
-        {LC, "I", k(i_key), LC, 0},
-        {LC, "arrow", k(down), LC, 0},
-        {LC, "wheel", k(wheel), LC, 0},
-        {GC, "Space", k(space), M, 0},
-        {GC, "Return", k(enter), M, 0},
-        {GC, "press anywhere", k(OFF_OPTIONS), M, 0},
-        {GC, "Escape", k(esc), GC, 0},
-        {GC, "I", k(i_key), GC, 0},
-        {GC, "arrow", k(down), GC, 0},
-        {GC, "wheel", k(wheel), GC, 0},
-    };
-    for (const Transition& t : table) {
-        SCOPED_TRACE(std::string(t.from) + " + " + t.name);
-        Harness<> h;
-        reach(h, t.from);
-        ASSERT_EQ(h.game->state, t.from);
-        const std::size_t rows_before = h.rows().size();
-        const int trials_before = h.game->total_trials;
-        const int focus_before = h.game->keyboard_focus_index;
-        for (const SDL_Event& e : t.input(h)) h.push(e);
-        h.game->handle_events();
-        EXPECT_EQ(h.game->state, t.to);
-        EXPECT_EQ(h.rows().size(), rows_before + static_cast<std::size_t>(t.rows_written));
-        // Only an answer in the playing state counts a trial; only an arrow there
-        // moves the focus (a press on an option leaves it where it was).
-        const bool answers = t.from == P && t.to == F;
-        EXPECT_EQ(h.game->total_trials, trials_before + (answers ? 1 : 0));
-        if (t.from == P && t.name == "arrow") {
-            EXPECT_EQ(h.game->keyboard_focus_index, 1);
-        } else if (t.from == P || t.from == F) {
-            EXPECT_EQ(h.game->keyboard_focus_index, focus_before);
-        }
-    }
 }
 
 TEST(EngineStates, CountdownEndingOutsideFeedbackChangesNothing) {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/option_layout.h"
+#include "quiz/option_layout.h"
 #include "tests/support/engine_test_support.h"
 
 using boramsol::compute_option_layout;

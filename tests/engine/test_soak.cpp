@@ -8,6 +8,12 @@
 // failure); BORAMSOL_SOAK_FRAMES=<n> sets the number of frames over both runs
 // (200000 by default; 10000000 for the long run).
 //
+// BORAMSOL_SOAK_TRACE=<folder> writes what each run saw into <folder>/soak_desktop.trace
+// and <folder>/soak_browser.trace: every frame's state and figures, every state handed
+// to the page (when it differs from the one before), a hash of the picture of every
+// 128th frame, and the log's rows at the end. Two builds that play alike write equal
+// traces (scripts/soak_trace.sh compares them).
+//
 // Drawing: a frame is drawn (a few milliseconds, mostly text) only every 128th
 // frame, except in a stretch of 256 frames out of every 16384, where every frame is
 // drawn, so that drawing under every random state is still covered while the run
@@ -48,6 +54,7 @@ constexpr int ANSWERS_PER_GAME = TOTAL_LEVELS * TRIALS_PER_LEVEL;
 struct SoakSettings {
     std::uint64_t seed = 20240501;
     long long frames = 200000;
+    std::string trace_folder;  // empty: no trace
 };
 
 SoakSettings soak_settings() {
@@ -58,6 +65,7 @@ SoakSettings soak_settings() {
     if (const char* frames = std::getenv("BORAMSOL_SOAK_FRAMES"); frames && *frames) {
         s.frames = std::max(1000LL, std::atoll(frames));
     }
+    if (const char* trace = std::getenv("BORAMSOL_SOAK_TRACE"); trace && *trace) s.trace_folder = trace;
     return s;
 }
 
@@ -169,6 +177,25 @@ std::string word_of(const std::optional<PageValue>& value) {
     return std::get<std::string>(*value);
 }
 
+// ---------------------------------------------------------------- the trace
+
+// FNV-1a over the visible pixels of a surface, row by row (the padding at the end of
+// a row left out).
+std::uint64_t picture_hash(SDL_Surface* surface) {
+    std::uint64_t h = 1469598103934665603ULL;
+    if (!surface) return h;
+    const int row_bytes = surface->w * surface->format->BytesPerPixel;
+    const auto* pixels = static_cast<const unsigned char*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        const unsigned char* row = pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+        for (int x = 0; x < row_bytes; ++x) {
+            h ^= row[x];
+            h *= 1099511628211ULL;
+        }
+    }
+    return h;
+}
+
 // ---------------------------------------------------------------- one run
 
 const std::array<std::string_view, 6> ALL_STATES{GAME_STATES.MENU,           GAME_STATES.PLAYING,
@@ -206,8 +233,13 @@ struct Snapshot {
 
 class SoakRun {
 public:
-    SoakRun(bool web, std::uint64_t seed, long long frames)
+    SoakRun(bool web, std::uint64_t seed, long long frames, const std::string& trace_folder = {})
         : web_(web), rng_(seed), level_rng_(seed ^ 0x9E3779B97F4A7C15ULL), frames_(frames) {
+        if (!trace_folder.empty()) {
+            trace_.open(fs::path(trace_folder) / (web ? "soak_browser.trace" : "soak_desktop.trace"),
+                        std::ios::binary | std::ios::trunc);
+            if (!trace_) ADD_FAILURE() << "the trace cannot be written into " << trace_folder;
+        }
         HarnessOptions o = web ? HarnessOptions::browser() : HarnessOptions::at(1100, 740);
         o.page = web ? &page_ : nullptr;
         o.levels = [this] { return std::make_unique<RecordingLevels>(level_rng_, log_); };
@@ -266,6 +298,7 @@ public:
             h_->calls.clear();
 
             check_invariants(last);
+            if (trace_) write_trace(frame);
             const int now = state_number(g.state);
             if (now >= 0 && now != previous_state) ++figures_.entered[static_cast<std::size_t>(now)];
             previous_state = now;
@@ -274,6 +307,7 @@ public:
             ++figures_.frames;
         }
         check_whole_log();
+        if (trace_) trace_ << "LOG\n" << session_test::read_file(log_file_) << "END\n";
         figures_.games = static_cast<long long>(log_.games.size());
         for (const GameRecord& game : log_.games) (game.completed ? figures_.completed : figures_.stopped) += 1;
         return figures_;
@@ -610,6 +644,27 @@ private:
         }
     }
 
+    // ------------------------------------------------------------ the trace
+
+    void write_trace(long long frame) {
+        const ChoiceGame& g = *h_->game;
+        trace_ << frame << ' ' << g.state << " focus " << g.keyboard_focus_index << " score " << g.total_score << '/'
+               << g.total_trials << " timer " << g.feedback_timer << " offset " << g.license_scroll_offset
+               << " session " << g.session_active << " stop " << g.stop_asking << ' ' << g.stop_focus_index
+               << " guard " << g.press_guard_running() << " rest " << g.at_rest() << " reused "
+               << g.frames_reused() << " text " << g.feedback_text << '\n';
+        if (web_ && page_.states_received != states_traced_) {
+            states_traced_ = page_.states_received;
+            if (page_.last_state != last_state_traced_) {
+                last_state_traced_ = page_.last_state;
+                trace_ << "PAGE " << page_.last_state << '\n';
+            } else {
+                trace_ << "PAGE same\n";
+            }
+        }
+        if (frame % 128 == 0 && h_->memory) trace_ << "PIXELS " << picture_hash(h_->memory->surface()) << '\n';
+    }
+
     // ------------------------------------------------------------ checks
 
     Snapshot snapshot() const {
@@ -817,6 +872,9 @@ private:
     bool header_seen_ = false;
     std::size_t verified_rows_ = 0;
     Figures figures_;
+    std::ofstream trace_;
+    long long states_traced_ = 0;
+    std::string last_state_traced_;
 };
 
 void report(const char* name, std::uint64_t seed, const Figures& f) {
@@ -843,7 +901,7 @@ void expect_every_state_reached(const Figures& f) {
 TEST(Soak, DesktopGameUnderRandomInput) {
     const SoakSettings s = soak_settings();
     SCOPED_TRACE("seed " + std::to_string(s.seed) + " (BORAMSOL_SOAK_SEED replays it)");
-    SoakRun run(false, s.seed, s.frames * 3 / 5);
+    SoakRun run(false, s.seed, s.frames * 3 / 5, s.trace_folder);
     const Figures f = run.run();
     report("desktop", s.seed, f);
     expect_every_state_reached(f);
@@ -852,7 +910,7 @@ TEST(Soak, DesktopGameUnderRandomInput) {
 TEST(Soak, BrowserGameUnderRandomInputAndPageWords) {
     const SoakSettings s = soak_settings();
     SCOPED_TRACE("seed " + std::to_string(s.seed) + " (BORAMSOL_SOAK_SEED replays it)");
-    SoakRun run(true, s.seed ^ 0xB5AD4ECEDA1CE2A9ULL, s.frames - s.frames * 3 / 5);
+    SoakRun run(true, s.seed ^ 0xB5AD4ECEDA1CE2A9ULL, s.frames - s.frames * 3 / 5, s.trace_folder);
     const Figures f = run.run();
     report("browser", s.seed, f);
     expect_every_state_reached(f);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "engine/option_layout.h"
+#include "quiz/option_layout.h"
 
 #include <algorithm>
 
