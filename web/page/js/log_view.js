@@ -19,6 +19,7 @@
 // short text go to the share sheet; elsewhere the report page is downloaded.
 
 import { TEXTS } from '../texts.js';
+import { downloadFile } from './download.js';
 
 // How much of the log one call reads, and how long the page works before it
 // lets the browser in again.
@@ -232,15 +233,7 @@ export function createLogView(options) {
   window.addEventListener('focus', function () { if (!sharing) keysBack(); });
 
   function download(html, name) {
-    var url = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
-    var link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    link.hidden = true;
-    document.body.appendChild(link);
-    link.click();
-    document.body.removeChild(link);
-    window.setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    downloadFile(html, name, 'text/html');
     say(TEXTS.report_saved);
     reportDownloaded = true;
     window.setTimeout(keysBack, 0);

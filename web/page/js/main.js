@@ -26,7 +26,7 @@ import { createKeysOrPointer, keyLayers } from './keys.js';
 import { createLoading } from './loading.js';
 import { createMenu, listenToActionButtons } from './menu.js';
 import { registerOffline } from './offline.js';
-import { listenToPageLife } from './page_life.js';
+import { createPageLife, listenToPageLife } from './page_life.js';
 import { createPlay } from './play.js';
 import { createPracticeLog } from './practice_log.js';
 import { createPressGuard } from './press_guard.js';
@@ -43,6 +43,7 @@ const bridge = createBridge();
 const { queueAction } = bridge;
 const pressGuard = createPressGuard();
 const keysOrPointer = createKeysOrPointer();
+const life = createPageLife();
 let current = null;
 const currentState = () => current;
 
@@ -56,7 +57,7 @@ const dialog = createDialog({ pressGuard });
 const readAloud = createReadAloud({ current: currentState, compact, focusCanvas, answerOf: answer_of });
 const gentle = createGentle({ compact, queueAction, endingButtons: play.endingButtons });
 const stopGuard = createStopGuard({ current: currentState, stopReading: readAloud.stop, focusCanvas,
-  queueAction, overMenu: screenOverMenu, closeTop: closeScreenOverMenu });
+  queueAction, life, overMenu: screenOverMenu, closeTop: closeScreenOverMenu });
 const log = createPracticeLog({ game: bridge.game, current: currentState, focusCanvas,
   modalOpen: dialog.isOpen });
 const board = createBoard({ compact });
@@ -141,7 +142,8 @@ router.onChange(() => stopGuard.refresh());
 fit.listen();
 router.listen();
 stopGuard.listen();
-listenToPageLife({ bridge, gentle, focusCanvas, router });
+listenToPageLife({ life, bridge, gentle, focusCanvas, router });
+life.listen();
 keysOrPointer.listen();
 log.listen();
 listenToActionButtons({ queueAction, pressGuard });

@@ -6,6 +6,7 @@
 import { TEXTS } from '../texts.js';
 import { createLogView } from './log_view.js';
 import { byId } from './dom.js';
+import { downloadFile } from './download.js';
 
 // game() the game's object; current() the state shown; focusCanvas() gives the
 // keys back to the game; modalOpen() a dialog shows.
@@ -96,15 +97,7 @@ export function createPracticeLog({ game, current, focusCanvas, modalOpen }) {
       say(TEXTS.no_log_yet);
       return;
     }
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = path.slice(path.lastIndexOf('/') + 1);
-    link.hidden = true;
-    document.body.appendChild(link);
-    link.click();
-    document.body.removeChild(link);
-    window.setTimeout(() => { URL.revokeObjectURL(url); }, 60000);
+    downloadFile(bytes, path.slice(path.lastIndexOf('/') + 1), 'text/csv');
     say(TEXTS.log_saved);
     keysBackAfterDownload();
   }

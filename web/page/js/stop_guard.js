@@ -17,8 +17,8 @@ import { byId } from './dom.js';
 
 // current() the state shown; stopReading, focusCanvas and queueAction as main.js has
 // them; overMenu() a screen that Back closes is open outside a game, closeTop()
-// closes it; setTimer(fn, ms) the clock's timer.
-export function createStopGuard({ current, stopReading, focusCanvas, queueAction,
+// closes it; life the page's life (page_life.js); setTimer(fn, ms) the clock's timer.
+export function createStopGuard({ current, stopReading, focusCanvas, queueAction, life,
                                   overMenu = () => false, closeTop = () => {},
                                   setTimer = (fn, ms) => window.setTimeout(fn, ms) }) {
   const root = document.documentElement;
@@ -205,9 +205,7 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
 
     // A page restored from the back-forward cache starts again from the menu: its
     // old entry over the game is left behind.
-    window.addEventListener('pageshow', (event) => {
-      if (event.persisted) guardLeaving = false;
-    });
+    life.onRestored(() => { guardLeaving = false; });
   }
 
   return { render, refresh, listen, isOpen: stopAskOpen, keys };
