@@ -13,7 +13,7 @@
 import { MENU_ACTION, STOP_ACTION } from '../game_constants.js';
 import { game_in_play } from './blocks.js';
 import { isActivationKey, keepTabIn } from './focus.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 // current() the state shown; stopReading, focusCanvas and queueAction as main.js has
 // them; overMenu() a screen that Back closes is open outside a game, closeTop()
@@ -22,11 +22,11 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
                                   overMenu = () => false, closeTop = () => {},
                                   setTimer = (fn, ms) => window.setTimeout(fn, ms) }) {
   const root = document.documentElement;
-  const stopButton = byId('stop-button');
-  const stopVeil = byId('stop-veil');
-  const stopDialog = byId('stop-dialog');
-  const stopYes = byId('stop-yes');
-  const stopNo = byId('stop-no');
+  const stopButton = page.stopButton;
+  const stopVeil = page.stopVeil;
+  const stopDialog = page.stopDialog;
+  const stopYes = page.stopYes;
+  const stopNo = page.stopNo;
   let stopFocusBack = null;
 
   function stopAskOpen() { return !stopVeil.hidden; }
