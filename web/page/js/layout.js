@@ -70,8 +70,9 @@ export function createLayout() {
     }
   }
 
-  // The answer's message covers the top bar: on the page's own layout the bar lies
-  // where the page puts it, so the message follows it there.
+  // On the page's own layout the answer's message lies over the top bar, wherever
+  // the page put the bar, so that the question, the endings and the one chosen all
+  // stay in sight.
   function placeToast() {
     const s = page.toastRegion.style;
     if (!compact() || page.play.hidden) {

@@ -150,7 +150,5 @@ export function createPlay({ compact, answerOf, queueAction, pressGuard, usingKe
 
   function newQuestion() { chosenEnding = -1; }
 
-  // In the compact layout the answer's message lies over the top bar, so that the
-  // question, the endings and the one chosen all stay in sight.
   return { render, handleKey, focus, takeKeys, newQuestion, isShown, endingButtons };
 }
