@@ -55,7 +55,10 @@ function windowMissing() {
   return '';
 }
 
-describe('webkit: at a phone\'s width, in a window of its own', { skip: windowMissing() || false }, () => {
+// A virtual screen and the site served for the describe block it is called in;
+// the function it gives opens a window of webkit_window.py on the site (width ×
+// height, its profile in `folder`) until `script` returns something, and gives that.
+function ownWindows() {
   let server;
   let x;
   let baseUrl;
@@ -69,14 +72,21 @@ describe('webkit: at a phone\'s width, in a window of its own', { skip: windowMi
     if (server) await new Promise((resolve) => server.close(resolve));
     if (x) x.stop();
   });
+  return async (width, height, folder, script) => {
+    const { stdout } = await run(PYTHON, [path.join(HERE, 'webkit_window.py'), baseUrl, String(width), String(height),
+      folder, script, '40'], { env: { ...process.env, DISPLAY: x.display }, timeout: 50000 });
+    return JSON.parse(stdout.trim().split('\n').pop());
+  };
+}
+
+describe('webkit: at a phone\'s width, in a window of its own', { skip: windowMissing() || false }, () => {
+  const openWindow = ownWindows();
 
   for (const [width, height] of [[390, 844], [360, 780]]) {
     test(`the menu's subtitle at ${width} px leaves no word alone on a line`, { timeout: 60000 }, async () => {
       const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-webkit-window-'));
       try {
-        const { stdout } = await run(PYTHON, [path.join(HERE, 'webkit_window.py'), baseUrl, String(width), String(height),
-          folder, SUBTITLE_LINES, '40'], { env: { ...process.env, DISPLAY: x.display }, timeout: 50000 });
-        const shown = JSON.parse(stdout.trim().split('\n').pop());
+        const shown = await openWindow(width, height, folder, SUBTITLE_LINES);
         assert.equal(shown.width, width, 'the window is as narrow as a phone');
         assert.equal(shown.compact, true);
         assert.ok(shown.lines.every((line) => line.split(' ').length >= 2), `a word alone: ${JSON.stringify(shown.lines)}`);
@@ -125,27 +135,11 @@ const KEPT_FILE = `(() => {
 })()`;
 
 describe('webkit: a browser quit and started again, in a window of its own with a kept profile', { skip: windowMissing() || false }, () => {
-  let server;
-  let x;
-  let baseUrl;
-  before(async () => {
-    x = await startXvfb();
-    server = startServer(siteFolder(), 0);
-    await new Promise((resolve) => server.once('listening', resolve));
-    baseUrl = `http://127.0.0.1:${server.address().port}/`;
-  });
-  after(async () => {
-    if (server) await new Promise((resolve) => server.close(resolve));
-    if (x) x.stop();
-  });
+  const openWindow = ownWindows();
 
   test('the log kept in one run is there, byte for byte, in the next', { timeout: 90000 }, async () => {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'boramsol-webkit-profile-'));
-    const open = async (script) => {
-      const { stdout } = await run(PYTHON, [path.join(HERE, 'webkit_window.py'), baseUrl, '1440', '900', folder, script, '40'],
-        { env: { ...process.env, DISPLAY: x.display }, timeout: 50000 });
-      return JSON.parse(stdout.trim().split('\n').pop());
-    };
+    const open = (script) => openWindow(1440, 900, folder, script);
     try {
       const written = await open(PLAY_AND_LEAVE);
       assert.match(written, /\r\nkelvory_28_boramsol,stopped,[^\r\n]+\r\n$/, 'one stopped row');

@@ -97,6 +97,74 @@ describe('the press guard of the screen on top', () => {
   });
 });
 
+describe('the router is the one way in', () => {
+  // The window the router listens on, and events as the browser hands them over.
+  function onWindow() {
+    const saved = globalThis.window;
+    globalThis.window = new EventTarget();
+    return () => { globalThis.window = saved; };
+  }
+  function send(type, fields = {}) {
+    const event = new Event(type, { cancelable: true });
+    Object.assign(event, { ctrlKey: false, altKey: false, metaKey: false, repeat: false, ...fields });
+    window.dispatchEvent(event);
+    return event;
+  }
+
+  test('the parts that watch the player hear what the router lets through, and only that', () => {
+    const restore = onWindow();
+    try {
+      let time = 1000;
+      const open = { stop: false, dialog: false };
+      const router = createRouter({ now: () => time });
+      const gameHeard = [];
+      router.addLayer({ name: 'stop', modal: true, keepsInput: true, isOpen: () => open.stop, keydown() {} });
+      router.addLayer({ name: 'dialog', isOpen: () => open.dialog });
+      router.addLayer({ name: 'game', isOpen: () => true, keydown(e) { gameHeard.push(e.code); } });
+      const players = [];
+      const pointers = [];
+      router.onPlayerInput((e) => players.push(e.type + ' ' + (e.code || '')));
+      router.watch('pointerdown', (e) => pointers.push(e.type));
+      router.listen();
+      const cases = [
+        ['a game key', () => send('keydown', { key: ' ', code: 'Space' }), ['keydown Space'], 0],
+        ['a press', () => send('pointerdown', { clientX: 1, clientY: 1 }), ['pointerdown '], 1],
+        ['the browser\'s key', () => send('keydown', { key: '=', code: 'Equal', ctrlKey: true }), [], 0],
+        ['a key the stop question keeps', () => { open.stop = true; time += 5000; router.sync(); time += 5000;
+          send('keydown', { key: 'Tab', code: 'Tab' }); }, [], 0],
+        ['a press too soon after a dialog came', () => { open.stop = false; open.dialog = true; time += 5000;
+          router.sync(); send('pointerdown', { clientX: 1, clientY: 1 }); }, [], 1],
+        ['a press once she has read it', () => { time += 5000; send('pointerdown', { clientX: 1, clientY: 1 }); },
+          ['pointerdown '], 1],
+      ];
+      for (const [what, act, heard, watched] of cases) {
+        players.length = 0;
+        pointers.length = 0;
+        act();
+        assert.deepEqual(players, heard, what);
+        assert.equal(pointers.length, watched, `${what}: the pointer's watchers hear every press`);
+      }
+      assert.deepEqual(gameHeard, ['Space'], 'only the game\'s key reached the game');
+    } finally {
+      restore();
+    }
+  });
+
+  test('no other module of the page listens to keys or presses on the window, or looks up an element', async () => {
+    const fs = await import('node:fs');
+    const path = await import('node:path');
+    const { PAGE } = await import('../../cmake/bundle_site.mjs');
+    const folder = path.join(PAGE, 'js');
+    const input = /(window|document)\.addEventListener\(\s*'(key\w*|pointer\w*|mouse\w*|touch\w*|click|dblclick|contextmenu|wheel)'/;
+    const lookup = /getElementById|querySelector(All)?\(\s*'#/;
+    for (const name of fs.readdirSync(folder).filter((n) => n.endsWith('.js'))) {
+      const source = fs.readFileSync(path.join(folder, name), 'utf8');
+      if (name !== 'router.js') assert.doesNotMatch(source, input, `${name} listens to input on its own`);
+      if (name !== 'elements.js') assert.doesNotMatch(source, lookup, `${name} looks up an element itself`);
+    }
+  });
+});
+
 describe('the game\'s download, taken up again', () => {
   // A server's answer: `bytes`, then (with `breakAfter`) an error in the middle.
   function answer(status, bytes, headers, breakAfter) {

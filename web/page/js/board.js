@@ -4,7 +4,8 @@
 // the answer's message.
 import { CENTER_LINE_MAX_WIDTH } from '../game_constants.js';
 import { answer_of, block_kind, content_blocks, message_tone } from './blocks.js';
-import { byId, fillLines, setText } from './dom.js';
+import { page } from './elements.js';
+import { fillLines, setText } from './dom.js';
 import { lines, number, text } from './values.js';
 
 // A mark on an ending ("천천히 배우기") says which it marks, so that the page can
@@ -39,12 +40,12 @@ function renderBlock(el, block, answer) {
 
 // compact() the page's own layout is on.
 export function createBoard({ compact }) {
-  const blocksLayer = byId('blocks');
-  const hud = byId('hud');
-  const hudLeft = byId('hud-left');
-  const hudCenter = byId('hud-center');
-  const hudRight = byId('hud-right');
-  const toast = byId('toast');
+  const blocksLayer = page.blocks;
+  const hud = page.hud;
+  const hudLeft = page.hudLeft;
+  const hudCenter = page.hudCenter;
+  const hudRight = page.hudRight;
+  const toast = page.toast;
   let hudCenterFit = '';  // the centre line and layout it was last measured for
   let toastShown = '';
 

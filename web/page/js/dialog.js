@@ -4,20 +4,21 @@
 import { TEXTS } from '../texts.js';
 import { is_guide_dialog } from './blocks.js';
 import { createDialogWords, guide_line, touchLayout } from './dialog_words.js';
-import { byId, fillLines } from './dom.js';
+import { page } from './elements.js';
+import { fillLines } from './dom.js';
 import { lines, text } from './values.js';
 
 export function createDialog({ pressGuard }) {
   const root = document.documentElement;
-  const veil = byId('veil');
-  const dialog = byId('dialog');
-  const dialogKicker = byId('dialog-kicker');
-  const dialogTitle = byId('dialog-title');
-  const dialogBody = byId('dialog-body');
-  const dialogLines = byId('dialog-lines');
-  const guide = byId('guide');
-  const primaryButton = byId('dialog-primary');
-  const secondaryButton = byId('dialog-secondary');
+  const veil = page.veil;
+  const dialog = page.dialog;
+  const dialogKicker = page.dialogKicker;
+  const dialogTitle = page.dialogTitle;
+  const dialogBody = page.dialogBody;
+  const dialogLines = page.dialogLines;
+  const guide = page.guide;
+  const primaryButton = page.dialogPrimary;
+  const secondaryButton = page.dialogSecondary;
   const words = createDialogWords();
 
   function isOpen() { return !veil.hidden; }

@@ -6,7 +6,8 @@
 // they are. The kickers above the titles ("ROUND CLEAR") are left out on a touch
 // screen's layout by the style sheet (korean_text.css).
 import { TEXTS } from '../texts.js';
-import { byId, setText } from './dom.js';
+import { page } from './elements.js';
+import { setText } from './dom.js';
 import { text } from './values.js';
 
 const TOUCH_BODIES = new Map([
@@ -72,8 +73,8 @@ function keepScoresWhole(list) {
 
 // Writes the dialog's body and its praise for the state shown.
 export function createDialogWords() {
-  const body = byId('dialog-body');
-  const lines = byId('dialog-lines');
+  const body = page.dialogBody;
+  const lines = page.dialogLines;
   const praise = document.createElement('p');
   praise.id = 'dialog-praise';
   praise.className = 'dialog-praise';

@@ -1,10 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The page's elements (index.html, by their ids) and the small helpers that write
-// texts into them.
-
-export function byId(id) {
-  return document.getElementById(id);
-}
+// The small helpers that write texts into the page's elements (elements.js).
 
 // Changing a text the page already shows costs a new layout of the page, so
 // each setter leaves alone what is already as asked.

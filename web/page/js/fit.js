@@ -6,7 +6,7 @@
 // viewportWidth, viewportHeight} in client coordinates, used to map touches onto
 // the 1440 × 900 screen).
 import { GAME_HEIGHT, GAME_WIDTH } from '../game_constants.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 // Under this scale the picture's endings would be set in under about 24 px type
 // (49 px at 1440 × 900) and their buttons be under 44 px high: the page then lays
@@ -72,15 +72,14 @@ function contrastAsked() {
   return CONTRAST_QUERIES.some(mediaMatches);
 }
 
-// relayout(compactChanged) draws the page again in the layout chosen.
-export function createFit({ relayout }) {
+// layout the page's layout (layout.js), which sizes the stage for the layout
+// chosen; relayout(compactChanged) draws the page again in it.
+export function createFit({ layout, relayout }) {
   const root = document.documentElement;
-  const canvas = byId('canvas');
-  const stage = byId('stage');
-  const overlay = byId('overlay');
+  const canvas = page.canvas;
   const pointer = { x: undefined, y: undefined };
   const fontProbe = newFontProbe();
-  stage.appendChild(fontProbe);
+  layout.mount(fontProbe);
   let compact = false;
 
   function updateMetrics() {
@@ -116,25 +115,7 @@ export function createFit({ relayout }) {
     if (compact && fits) root.style.setProperty('--picture-scale', String(scale));
     else root.style.removeProperty('--picture-scale');
     root.classList.toggle('compact-wide', compact && view.width > view.height);
-    if (compact) {
-      // At least the screen's height, and longer where large type needs it: the
-      // page then scrolls rather than losing an ending off its bottom.
-      stage.style.width = view.width + 'px';
-      stage.style.height = '';
-      stage.style.minHeight = view.height + 'px';
-      overlay.style.transform = 'none';
-      overlay.style.width = view.width + 'px';
-      overlay.style.height = '';
-      overlay.style.minHeight = view.height + 'px';
-    } else {
-      stage.style.width = GAME_WIDTH * scale + 'px';
-      stage.style.height = GAME_HEIGHT * scale + 'px';
-      stage.style.minHeight = '';
-      overlay.style.transform = 'scale(' + scale + ')';
-      overlay.style.width = '';
-      overlay.style.height = '';
-      overlay.style.minHeight = '';
-    }
+    layout.sizeStage(compact, view, scale);
     relayout(compact !== wasCompact);
     updateMetrics();
   }
@@ -161,7 +142,8 @@ export function createFit({ relayout }) {
     }));
   }
 
-  function listen() {
+  // router: the pointer's moves and presses come from it (router.js).
+  function listen(router) {
     for (const query of CONTRAST_QUERIES) {
       try {
         const list = window.matchMedia && window.matchMedia(query);
@@ -173,11 +155,11 @@ export function createFit({ relayout }) {
     window.addEventListener('resize', () => fit());
     window.addEventListener('orientationchange', () => fit());
     window.addEventListener('scroll', updateMetrics, true);
-    window.addEventListener('pointermove', notePointer, true);
-    window.addEventListener('pointerdown', (event) => {
+    router.watch('pointermove', notePointer);
+    router.watch('pointerdown', (event) => {
       notePointer(event);
       syncMouseBeforePress(event);
-    }, true);
+    });
     if (window.visualViewport) window.visualViewport.addEventListener('resize', () => fit());
     if (window.ResizeObserver) new ResizeObserver(updateMetrics).observe(canvas);
   }

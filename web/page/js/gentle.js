@@ -7,7 +7,8 @@
 import { GENTLE_OFF_ACTION, GENTLE_ON_ACTION } from '../game_constants.js';
 import { TEXTS } from '../texts.js';
 import { answer_of, answer_words, message_tone } from './blocks.js';
-import { byId, setText } from './dom.js';
+import { page } from './elements.js';
+import { setText } from './dom.js';
 import { text } from './values.js';
 
 const GENTLE_KEY = 'boramsol.gentle';
@@ -20,30 +21,25 @@ function gentleStored() {
   }
 }
 
-// compact() the page's own layout is on; endingButtons() the page's endings.
-export function createGentle({ compact, queueAction, endingButtons }) {
+// endingButtons() the page's endings.
+export function createGentle({ queueAction, endingButtons }) {
   const root = document.documentElement;
-  const canvas = byId('canvas');
-  const gentleButton = byId('gentle-button');
-  const answerPanel = byId('answer');
-  const answerMessage = byId('answer-message');
-  const answerProverb = byId('answer-proverb');
+  const canvas = page.canvas;
+  const gentleButton = page.gentleButton;
+  const answerPanel = page.answer;
+  const answerMessage = page.answerMessage;
+  const answerProverb = page.answerProverb;
   // A wrong answer's words for the right ending, under the game's message.
   const answerRight = document.createElement('p');
   answerRight.id = 'answer-right';
   answerRight.className = 'answer-right';
   answerMessage.insertAdjacentElement('afterend', answerRight);
-  const answerNext = byId('answer-next');
-  const play = byId('play');
-  const playQuestion = byId('play-question');
-  const playEndings = byId('play-endings');
-  const overlay = byId('overlay');
-  const toastRegion = byId('toast-region');
+  const answerNext = page.answerNext;
   let gentleSession = gentleStored();
 
   function show() {
     gentleButton.setAttribute('aria-pressed', gentleSession ? 'true' : 'false');
-    setText(byId('gentle-state'), gentleSession ? TEXTS.gentle_on : TEXTS.gentle_off);
+    setText(page.gentleState, gentleSession ? TEXTS.gentle_on : TEXTS.gentle_off);
   }
 
   function tell() {
@@ -94,25 +90,11 @@ export function createGentle({ compact, queueAction, endingButtons }) {
     }
   }
 
-  // The answer's panel lies under the question on a small screen, over the top bar
-  // on the picture.
-  function placeAnswer() {
-    if (compact() && root.classList.contains('compact-wide')) {
-      if (answerPanel.parentNode !== playQuestion) playQuestion.appendChild(answerPanel);
-    } else if (compact()) {
-      if (answerPanel.parentNode !== play || answerPanel.nextSibling !== playEndings) {
-        play.insertBefore(answerPanel, playEndings);
-      }
-    } else if (answerPanel.parentNode !== overlay) {
-      overlay.insertBefore(answerPanel, toastRegion);
-    }
-  }
-
   function listen() {
     gentleButton.addEventListener('click', onGentleButton);
-    setText(byId('gentle-name'), TEXTS.gentle_learning);
+    setText(page.gentleName, TEXTS.gentle_learning);
     show();
   }
 
-  return { renderAnswer, placeAnswer, tellIfOn, listen };
+  return { renderAnswer, tellIfOn, listen };
 }

@@ -5,7 +5,7 @@
 // game was started from the Home Screen, the menu says so once, with the download
 // beside it.
 import { TEXTS } from '../texts.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 const KEEP_NOTE_SEEN = 'boramsol-keep-note-seen';
 
@@ -44,27 +44,27 @@ function recordMayBeDeleted() {
 // Said once: the note stays on the menu until the player has read it.
 // download() saves the log's file as the menu's button does.
 export function showKeepNote({ download }) {
-  const note = byId('keep-note');
+  const note = page.keepNote;
   if (!note || !recordMayBeDeleted()) return;
   try {
     if (window.localStorage.getItem(KEEP_NOTE_SEEN)) return;
   } catch (e) {
     // Without localStorage the note shows on every visit.
   }
-  byId('keep-note-title').textContent = TEXTS.keep_note_title;
-  byId('keep-note-text').textContent = TEXTS.keep_note_text;
-  byId('keep-note-how').textContent = TEXTS.keep_note_how;
-  byId('keep-note-download').textContent = byId('log-download').textContent;
-  byId('keep-note-close').textContent = TEXTS.keep_note_close;
-  byId('keep-note-download').addEventListener('click', download);
-  byId('keep-note-close').addEventListener('click', () => {
+  page.keepNoteTitle.textContent = TEXTS.keep_note_title;
+  page.keepNoteText.textContent = TEXTS.keep_note_text;
+  page.keepNoteHow.textContent = TEXTS.keep_note_how;
+  page.keepNoteDownload.textContent = page.logDownload.textContent;
+  page.keepNoteClose.textContent = TEXTS.keep_note_close;
+  page.keepNoteDownload.addEventListener('click', download);
+  page.keepNoteClose.addEventListener('click', () => {
     try {
       window.localStorage.setItem(KEEP_NOTE_SEEN, '1');
     } catch (e) {
       // Shown again next time.
     }
     note.hidden = true;
-    byId('start-button').focus({ preventScroll: true });
+    page.startButton.focus({ preventScroll: true });
   });
   note.hidden = false;
 }

@@ -4,22 +4,23 @@
 // reach the game, so one press is handled once. Tab always stays with the page.
 // The keys of the browser never come here (router.js).
 import { isActivationKey, keepTabIn } from './focus.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 const PAGE_KEYS = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End'];
 
 // The keys of the practice log's view and of everything below the dialogs, as
 // screens of the router (router.js), which asks the screen on top first.
-// logView: {isOpen, close}; play: {isShown, handleKey}; modalOpen(): a dialog shows.
-export function keyLayers({ logView, play, modalOpen }) {
-  const canvas = byId('canvas');
-  const overlay = byId('overlay');
-  const dialog = byId('dialog');
-  const primaryButton = byId('dialog-primary');
+// logView: {isOpen, close}; play: {isShown, handleKey}; modalOpen(): a dialog shows;
+// router the key router, which tells when the window loses the keys.
+export function keyLayers({ logView, play, modalOpen, router }) {
+  const canvas = page.canvas;
+  const overlay = page.overlay;
+  const dialog = page.dialog;
+  const primaryButton = page.dialogPrimary;
   // Space and Return that this page took, until they are released: their key
   // repeats must not reach the game either.
   let heldByPage = {};
-  window.addEventListener('blur', () => { heldByPage = {}; });
+  router.onBlur(() => { heldByPage = {}; });
 
   // The practice log view is the page's own: no key reaches the game.
   const log = {
@@ -29,7 +30,7 @@ export function keyLayers({ logView, play, modalOpen }) {
     screen: logView.screen,
     keydown(event) {
       event.stopPropagation();
-      if (event.key === 'Tab') keepTabIn(byId('log-view'), event);
+      if (event.key === 'Tab') keepTabIn(page.logView, event);
       else if (event.key === 'Escape') {
         event.preventDefault();
         logView.close();
@@ -107,9 +108,9 @@ export function createKeysOrPointer() {
   let usingKeys = false;
   return {
     usingKeys: () => usingKeys,
-    listen() {
-      window.addEventListener('keydown', () => { usingKeys = true; }, true);
-      window.addEventListener('pointerdown', () => { usingKeys = false; }, true);
+    // router: the keys and presses come from it (router.js).
+    listen(router) {
+      router.onPlayerInput((event) => { usingKeys = event.type === 'keydown'; });
     },
   };
 }

@@ -12,7 +12,7 @@
 //   itself never came, it loads the page again.
 // Nothing of the practice log is touched: the game that keeps it never ran.
 import { TEXTS } from '../texts.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 const SLOW_MS = 10000;
 const STALL_MS = 30000;
@@ -130,11 +130,11 @@ export function createWasmDownload({ fetchFn = (...args) => fetch(...args) } = {
 export function createLoading({ started, setTimer = (fn, ms) => window.setTimeout(fn, ms),
                                 clearTimer = (id) => window.clearTimeout(id),
                                 download = createWasmDownload() }) {
-  const loading = byId('loading');
-  const loadingText = byId('loading-text');
+  const loading = page.loading;
+  const loadingText = page.loadingText;
   const loadingWords = loadingText.textContent;
-  const loadingHint = byId('loading-hint');
-  const retryButton = byId('loading-retry');
+  const loadingHint = page.loadingHint;
+  const retryButton = page.loadingRetry;
   const slowMs = waitOf('__boramsolSlowLoadMs', SLOW_MS);
   const stallMs = waitOf('__boramsolLoadTimeoutMs', STALL_MS);
   let failed = false;

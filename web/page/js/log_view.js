@@ -19,6 +19,8 @@
 // short text go to the share sheet; elsewhere the report page is downloaded.
 
 import { TEXTS } from '../texts.js';
+import { downloadFile } from './download.js';
+import { page } from './elements.js';
 
 // How much of the log one call reads, and how long the page works before it
 // lets the browser in again.
@@ -57,13 +59,12 @@ function take(m, at) {
 // notes for no log and for a log that cannot be read; shown() and hidden() when
 // the view comes and goes.
 export function createLogView(options) {
-  var $ = function (id) { return document.getElementById(id); };
-  var view = $('log-view');
-  var chart = $('log-chart');
-  var reading = $('log-reading');
-  var back = $('log-back');
-  var share = $('log-share');
-  var shareNote = $('log-share-note');
+  var view = page.logView;
+  var chart = page.logChart;
+  var reading = page.logReading;
+  var back = page.logBack;
+  var share = page.logShare;
+  var shareNote = page.logShareNote;
   var round = 0;  // which opening a step belongs to: a closed view drops the rest
   var pages = 0;  // the pages of games shown: each new one is a new screen for the press guard
   var sharing = false;  // a share sheet is open: "보내기" waits for its answer
@@ -232,15 +233,7 @@ export function createLogView(options) {
   window.addEventListener('focus', function () { if (!sharing) keysBack(); });
 
   function download(html, name) {
-    var url = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
-    var link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    link.hidden = true;
-    document.body.appendChild(link);
-    link.click();
-    document.body.removeChild(link);
-    window.setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    downloadFile(html, name, 'text/html');
     say(TEXTS.report_saved);
     reportDownloaded = true;
     window.setTimeout(keysBack, 0);

@@ -18,15 +18,15 @@ import { answer_of, game_in_play } from './blocks.js';
 import { createBoard } from './board.js';
 import { createBridge } from './bridge.js';
 import { createDialog } from './dialog.js';
-import { byId } from './dom.js';
 import { createFit } from './fit.js';
 import { createGentle } from './gentle.js';
 import { keepStorageForGood, showKeepNote } from './keep_note.js';
+import { createLayout } from './layout.js';
 import { createKeysOrPointer, keyLayers } from './keys.js';
 import { createLoading } from './loading.js';
 import { createMenu, listenToActionButtons } from './menu.js';
 import { registerOffline } from './offline.js';
-import { listenToPageLife } from './page_life.js';
+import { createPageLife, listenToPageLife } from './page_life.js';
 import { createPlay } from './play.js';
 import { createPracticeLog } from './practice_log.js';
 import { createPressGuard } from './press_guard.js';
@@ -35,32 +35,35 @@ import { createReadAloud } from './read_aloud.js';
 import { createRouter } from './router.js';
 import { createStopGuard } from './stop_guard.js';
 import { text } from './values.js';
+import { page } from './elements.js';
 
 registerOffline();
 
-const canvas = byId('canvas');
+const canvas = page.canvas;
 const bridge = createBridge();
 const { queueAction } = bridge;
 const pressGuard = createPressGuard();
 const keysOrPointer = createKeysOrPointer();
+const life = createPageLife();
 let current = null;
 const currentState = () => current;
 
 // ---- The parts.
 
-const fit = createFit({ relayout });
+const layout = createLayout();
+const fit = createFit({ layout, relayout });
 const { compact } = fit;
 const play = createPlay({ compact, answerOf: answer_of, queueAction, pressGuard,
   usingKeys: keysOrPointer.usingKeys });
 const dialog = createDialog({ pressGuard });
 const readAloud = createReadAloud({ current: currentState, compact, focusCanvas, answerOf: answer_of });
-const gentle = createGentle({ compact, queueAction, endingButtons: play.endingButtons });
+const gentle = createGentle({ queueAction, endingButtons: play.endingButtons });
 const stopGuard = createStopGuard({ current: currentState, stopReading: readAloud.stop, focusCanvas,
-  queueAction, overMenu: screenOverMenu, closeTop: closeScreenOverMenu });
+  queueAction, life, overMenu: screenOverMenu, closeTop: closeScreenOverMenu });
 const log = createPracticeLog({ game: bridge.game, current: currentState, focusCanvas,
   modalOpen: dialog.isOpen });
 const board = createBoard({ compact });
-const question = createQuestion({ play, readAloud, pressGuard });
+const question = createQuestion({ play, readAloud, pressGuard, layout });
 const menu = createMenu({ log });
 const loading = createLoading({ started: () => current !== null });
 
@@ -90,16 +93,16 @@ function focusCanvas() {
 
 // Drawing the state again in the layout chosen (the phone turned).
 function relayout(compactChanged) {
-  if (compactChanged) readAloud.place();
-  gentle.placeAnswer();
+  if (compactChanged) layout.placeReadControls();
+  layout.placeAnswer();
   // Shown from the first fitting on, so that nothing moves once it is there.
-  byId('stage').classList.add('fitted');
+  page.stage.classList.add('fitted');
   if (current) render(current);
-  else play.placeToast();
+  else layout.placeToast();
 }
 
 function render(state) {
-  byId('overlay').classList.toggle('blocking', !!state.blockPointer);
+  page.overlay.classList.toggle('blocking', !!state.blockPointer);
   board.renderBlocks(state);
   board.renderHud(state);
   question.render(state);
@@ -118,31 +121,33 @@ function setState(json) {
   render(state);
 }
 
-// ---- The listeners, in the order they hear an event.
+// ---- The listeners. Keys and presses come only through the router, which asks
+// the screens in the order they are added, whatever order the parts listen in.
 
 // The screens, top first: the router asks them in this order (router.js).
 const router = createRouter();
-const keys = keyLayers({ logView: log.view, play, modalOpen: dialog.isOpen });
-const shown = (id) => () => !byId(id).hidden;
-router.addLayer({ name: 'stop', modal: true, isOpen: stopGuard.isOpen, ...stopGuard.keys });
+const keys = keyLayers({ logView: log.view, play, modalOpen: dialog.isOpen, router });
+const shown = (name) => () => !page[name].hidden;
+router.addLayer({ name: 'stop', modal: true, keepsInput: true, isOpen: stopGuard.isOpen, ...stopGuard.keys });
 router.addLayer(keys.log);
-router.addLayer({ name: 'dialog', isOpen: dialog.isOpen, screen: () => byId('dialog-title').textContent });
-router.addLayer({ name: 'loading', isOpen: shown('loading'), pressable: () => !byId('loading-retry').hidden,
-  screen: () => (byId('loading-retry').hidden ? '' : 'failed') });
+router.addLayer({ name: 'dialog', isOpen: dialog.isOpen, screen: () => page.dialogTitle.textContent });
+router.addLayer({ name: 'loading', isOpen: shown('loading'), pressable: () => !page.loadingRetry.hidden,
+  screen: () => (page.loadingRetry.hidden ? '' : 'failed') });
 router.addLayer({ name: 'answer', isOpen: shown('answer') });
-router.addLayer({ name: 'menu', isOpen: () => !byId('menu').hidden && !byId('overlay').classList.contains('starting'),
-  screen: () => (byId('keep-note').hidden ? '' : 'note') });
+router.addLayer({ name: 'menu', isOpen: () => !page.menu.hidden && !page.overlay.classList.contains('starting'),
+  screen: () => (page.keepNote.hidden ? '' : 'note') });
 router.addLayer(keys.game);
 // The answer's message lies over the top bar for a moment: a press on it is its own.
-router.setCovers(() => [byId('toast')]);
+router.setCovers(() => [page.toast]);
 // Opening and closing the practice log's view keeps the history entry Back closes it by.
 router.onChange(() => stopGuard.refresh());
 
-fit.listen();
+fit.listen(router);
 router.listen();
 stopGuard.listen();
-listenToPageLife({ bridge, gentle, focusCanvas, router });
-keysOrPointer.listen();
+listenToPageLife({ life, bridge, gentle, focusCanvas, router });
+life.listen();
+keysOrPointer.listen(router);
 log.listen();
 listenToActionButtons({ queueAction, pressGuard });
 readAloud.listen();
@@ -156,8 +161,8 @@ menu.showWhileLoading();
 // The game hears the kept choice before its first frame's press can need it.
 gentle.tellIfOn();
 fit.fit();
-readAloud.place();
-gentle.placeAnswer();
+layout.placeReadControls();
+layout.placeAnswer();
 readAloud.findVoices();
 
 window.__pellamGameUi = {

@@ -2,21 +2,21 @@
 // The start menu: its texts (shown at once, while the game loads), and showing or
 // hiding it by the game's state.
 import { TEXTS } from '../texts.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 // log: the practice log's buttons (practice_log.js).
 export function createMenu({ log }) {
-  const menu = byId('menu');
-  const overlay = byId('overlay');
-  const startButton = byId('start-button');
+  const menu = page.menu;
+  const overlay = page.overlay;
+  const startButton = page.startButton;
 
   // The menu's texts are fixed, so it shows at once while the game loads; its
   // buttons stay hidden until the game's first state, as they could do nothing yet.
   function showWhileLoading() {
-    byId('menu-title').textContent = TEXTS.title;
-    byId('menu-subtitle').textContent = TEXTS.subtitle;
-    byId('menu-hint').textContent = TEXTS.press_i;
-    byId('menu-basis').textContent = TEXTS.paper_basis;
+    page.menuTitle.textContent = TEXTS.title;
+    page.menuSubtitle.textContent = TEXTS.subtitle;
+    page.menuHint.textContent = TEXTS.press_i;
+    page.menuBasis.textContent = TEXTS.paper_basis;
     overlay.classList.add('starting');
     menu.hidden = false;
   }
@@ -41,14 +41,14 @@ export function createMenu({ log }) {
 // dialogs' and "다음". A dialog's button pressed too soon after the dialog showed
 // does nothing (press_guard.js).
 export function listenToActionButtons({ queueAction, pressGuard }) {
-  const dialog = byId('dialog');
+  const dialog = page.dialog;
   function onButton(event) {
     const word = event.currentTarget.dataset.action;
     if (!word) return;
     if (dialog.contains(event.currentTarget) && pressGuard.dialogTooSoon()) return;
     queueAction(word);
   }
-  for (const id of ['start-button', 'guide-button', 'dialog-primary', 'answer-next', 'dialog-secondary']) {
-    byId(id).addEventListener('click', onButton);
+  for (const button of [page.startButton, page.guideButton, page.dialogPrimary, page.answerNext, page.dialogSecondary]) {
+    button.addEventListener('click', onButton);
   }
 }

@@ -5,7 +5,7 @@
 // It is told of each new question and looks again after every frame's drawing, a
 // scroll and a resize.
 import { TEXTS } from '../texts.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 // How far she must scroll for the cue to go (CSS px): a finger's slight slip does not.
 const SCROLLED = 8;
@@ -19,10 +19,10 @@ function lowestBottom(elements) {
   return bottom;
 }
 
-// shown() the page's own endings are on the screen.
-export function createMoreBelow({ shown }) {
-  const endings = byId('play-endings');
-  const next = byId('answer-next');
+// shown() the page's own endings are on the screen; layout puts the cue on the page.
+export function createMoreBelow({ shown, layout }) {
+  const endings = page.playEndings;
+  const next = page.answerNext;
   const cue = document.createElement('div');
   cue.className = 'more-below';
   cue.setAttribute('aria-hidden', 'true');
@@ -35,7 +35,7 @@ export function createMoreBelow({ shown }) {
   arrow.textContent = '↓';
   cue.appendChild(words);
   cue.appendChild(arrow);
-  byId('stage').appendChild(cue);
+  layout.mount(cue);
   let scrolledAway = false;
   let topAtQuestion = 0;
 

@@ -7,20 +7,18 @@
 // its canvas. The canvas is then kept out of sight.
 import { ANSWER_ACTION_PREFIX } from '../game_constants.js';
 import { TEXTS } from '../texts.js';
-import { byId, setText } from './dom.js';
+import { page } from './elements.js';
+import { setText } from './dom.js';
 import { isActivationKey } from './focus.js';
 import { text } from './values.js';
 
 // compact() the page's own layout is on; answerOf(state) the waiting answer;
 // usingKeys() the last press was a key.
 export function createPlay({ compact, answerOf, queueAction, pressGuard, usingKeys }) {
-  const play = byId('play');
-  const playPrompt = byId('play-prompt');
-  const playEndings = byId('play-endings');
-  const canvas = byId('canvas');
-  const hud = byId('hud');
-  const overlay = byId('overlay');
-  const toastRegion = byId('toast-region');
+  const play = page.play;
+  const playPrompt = page.playPrompt;
+  const playEndings = page.playEndings;
+  const canvas = page.canvas;
   let chosenEnding = -1;
   let focusWanted = false;
 
@@ -152,23 +150,5 @@ export function createPlay({ compact, answerOf, queueAction, pressGuard, usingKe
 
   function newQuestion() { chosenEnding = -1; }
 
-  // In the compact layout the answer's message lies over the top bar, so that the
-  // question, the endings and the one chosen all stay in sight.
-  function placeToast() {
-    const s = toastRegion.style;
-    if (!compact() || play.hidden) {
-      s.left = s.top = s.width = s.height = s.right = s.bottom = '';
-      return;
-    }
-    const box = hud.getBoundingClientRect();
-    const base = overlay.getBoundingClientRect();
-    s.left = (box.left - base.left) + 'px';
-    s.top = (box.top - base.top) + 'px';
-    s.width = box.width + 'px';
-    s.height = box.height + 'px';
-    s.right = 'auto';
-    s.bottom = 'auto';
-  }
-
-  return { render, handleKey, focus, takeKeys, newQuestion, placeToast, isShown, endingButtons };
+  return { render, handleKey, focus, takeKeys, newQuestion, isShown, endingButtons };
 }

@@ -5,17 +5,18 @@
 // report page.
 import { TEXTS } from '../texts.js';
 import { createLogView } from './log_view.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
+import { downloadFile } from './download.js';
 
 // game() the game's object; current() the state shown; focusCanvas() gives the
 // keys back to the game; modalOpen() a dialog shows.
 export function createPracticeLog({ game, current, focusCanvas, modalOpen }) {
-  const menu = byId('menu');
-  const logDownload = byId('log-download');
-  const logStatus = byId('log-status');
-  const logOpen = byId('log-open');
-  const logNote = byId('log-note');
-  const logBack = byId('log-back');
+  const menu = page.menu;
+  const logDownload = page.logDownload;
+  const logStatus = page.logStatus;
+  const logOpen = page.logOpen;
+  const logNote = page.logNote;
+  const logBack = page.logBack;
 
   // The log file's path in the game's file system; '' before the game runs.
   function practiceLogPath() {
@@ -96,15 +97,7 @@ export function createPracticeLog({ game, current, focusCanvas, modalOpen }) {
       say(TEXTS.no_log_yet);
       return;
     }
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = path.slice(path.lastIndexOf('/') + 1);
-    link.hidden = true;
-    document.body.appendChild(link);
-    link.click();
-    document.body.removeChild(link);
-    window.setTimeout(() => { URL.revokeObjectURL(url); }, 60000);
+    downloadFile(bytes, path.slice(path.lastIndexOf('/') + 1), 'text/csv');
     say(TEXTS.log_saved);
     keysBackAfterDownload();
   }

@@ -6,8 +6,9 @@
 import { answer_key, question_key, question_of } from './blocks.js';
 import { createMoreBelow } from './more_below.js';
 
-export function createQuestion({ play, readAloud, pressGuard }) {
-  const moreBelow = createMoreBelow({ shown: play.isShown });
+// layout places the answer's message (layout.js).
+export function createQuestion({ play, readAloud, pressGuard, layout }) {
+  const moreBelow = createMoreBelow({ shown: play.isShown, layout });
   let shownQuestionKey = '';
   let shownAnswerKey = '';
 
@@ -23,7 +24,7 @@ export function createQuestion({ play, readAloud, pressGuard }) {
     }
     play.render(state, question);
     readAloud.render(state, question);
-    play.placeToast();
+    layout.placeToast();
     play.focus(isNew && key !== '');
     if (isNew && key !== '') readAloud.readNew(question);
     const answerKey = answer_key(state);

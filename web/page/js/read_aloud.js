@@ -6,7 +6,7 @@
 import { TEXTS } from '../texts.js';
 import { answer_words, question_of } from './blocks.js';
 import { text } from './values.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 const AUTOREAD_KEY = 'boramsol.autoread';
 
@@ -53,12 +53,9 @@ function readingTexts(question) {
 // current() the state shown; compact() the page's own layout is on; answerOf(state)
 // the waiting answer.
 export function createReadAloud({ current, compact, focusCanvas, answerOf }) {
-  const readControls = byId('read-controls');
-  const readButton = byId('read-button');
-  const autoreadButton = byId('autoread-button');
-  const playQuestion = byId('play-question');
-  const overlay = byId('overlay');
-  const toastRegion = byId('toast-region');
+  const readControls = page.readControls;
+  const readButton = page.readButton;
+  const autoreadButton = page.autoreadButton;
   const speech = { voice: null, utterances: [] };
   let autoreadSession = autoreadStored();
 
@@ -165,16 +162,6 @@ export function createReadAloud({ current, compact, focusCanvas, answerOf }) {
     if (state) render(state, question_of(state));
   }
 
-  // The read controls sit in the board's right margin on the picture, and under
-  // the question on a small screen.
-  function place() {
-    if (compact()) {
-      if (readControls.parentNode !== playQuestion) playQuestion.appendChild(readControls);
-    } else if (readControls.parentNode !== overlay) {
-      overlay.insertBefore(readControls, toastRegion);
-    }
-  }
-
   // Read by itself: a new question, or a new waiting message.
   function readNew(question, state) {
     if (!autoreadSession || readControls.hidden) return;
@@ -200,5 +187,5 @@ export function createReadAloud({ current, compact, focusCanvas, answerOf }) {
     }
   }
 
-  return { render, place, stop, readNew, listen, findVoices };
+  return { render, stop, readNew, listen, findVoices };
 }

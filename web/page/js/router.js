@@ -17,6 +17,9 @@
 //   Coming from the loading screen arms nothing: nothing could be pressed before.
 //   A press on the answer's message, which covers the top bar for a moment,
 //   never reaches the top bar's buttons beneath it.
+//
+// No other part of the page listens to keys or presses on the window: a part that
+// wants to see them asks here (watch, onPlayerInput, onBlur).
 import { FRAMES_PER_SECOND, PRESS_GUARD_FRAMES } from '../game_constants.js';
 
 export const PRESS_GUARD_MS = PRESS_GUARD_FRAMES * 1000 / FRAMES_PER_SECOND;
@@ -55,6 +58,9 @@ export function createRouter({ now = () => performance.now(), guardMs = PRESS_GU
   let armed = false;       // set once a screen has been on top that could be pressed
   let pressRefused = false;
   const changeHeard = [];
+  const watchers = { pointerdown: [], pointermove: [] };  // hear every such event first
+  const inputHeard = [];  // hear each key and press let through to the page
+  const blurHeard = [];
 
   function topLayer() {
     for (const layer of layers) if (layer.isOpen()) return layer;
@@ -99,6 +105,7 @@ export function createRouter({ now = () => performance.now(), guardMs = PRESS_GU
   }
 
   function onDown(event) {
+    if (event.type === 'pointerdown') for (const fn of watchers.pointerdown) fn(event);
     sync();
     if (tooSoon() || onCover(event)) {
       pressRefused = true;
@@ -106,6 +113,7 @@ export function createRouter({ now = () => performance.now(), guardMs = PRESS_GU
       return;
     }
     pressRefused = false;
+    if (event.type === 'pointerdown') for (const fn of inputHeard) fn(event);
   }
 
   function onUp(event) {
@@ -153,10 +161,14 @@ export function createRouter({ now = () => performance.now(), guardMs = PRESS_GU
       if (!layer.isOpen()) continue;
       const handle = layer[event.type];
       if ((handle && handle(event) !== false) || layer.modal) {
-        if (event.type === 'keydown') takenBy[id] = layer;
+        if (event.type === 'keydown') {
+          takenBy[id] = layer;
+          if (!layer.keepsInput) for (const fn of inputHeard) fn(event);
+        }
         return;
       }
     }
+    if (event.type === 'keydown') for (const fn of inputHeard) fn(event);
   }
 
   let listening = false;
@@ -167,6 +179,9 @@ export function createRouter({ now = () => performance.now(), guardMs = PRESS_GU
     for (const type of DOWNS) window.addEventListener(type, onDown, options);
     for (const type of UPS) window.addEventListener(type, onUp, options);
     for (const type of ['keydown', 'keypress', 'keyup']) window.addEventListener(type, onKey, true);
+    window.addEventListener('pointermove', (event) => {
+      for (const fn of watchers.pointermove) fn(event);
+    }, true);
     // Ctrl with the wheel zooms the page: the canvas's handler would cancel it.
     window.addEventListener('wheel', (event) => {
       if (event.ctrlKey || event.metaKey) event.stopImmediatePropagation();
@@ -174,6 +189,7 @@ export function createRouter({ now = () => performance.now(), guardMs = PRESS_GU
     window.addEventListener('blur', () => {
       for (const id of Object.keys(heldKeys)) delete heldKeys[id];
       for (const id of Object.keys(takenBy)) delete takenBy[id];
+      for (const fn of blurHeard) fn();
     });
     // A screen shown or closed by the page's own code or by the game's state.
     if (typeof MutationObserver === 'function') {
@@ -186,8 +202,17 @@ export function createRouter({ now = () => performance.now(), guardMs = PRESS_GU
 
   return {
     // Layers are added top first. A layer's key handlers return false to let the
-    // layer below hear the key; a `modal` layer lets none through.
+    // layer below hear the key; a `modal` layer lets none through; the keys a
+    // `keepsInput` layer takes are not told to onPlayerInput's parts.
     addLayer(layer) { layers.push(layer); sync(); },
+    // fn(event) hears every pointerdown or pointermove (`type`) before the router
+    // decides on it, a refused press too.
+    watch(type, fn) { watchers[type].push(fn); },
+    // fn(event) hears each keydown of the game's and the page's keys and each
+    // pointerdown that the router let through.
+    onPlayerInput(fn) { inputHeard.push(fn); },
+    // fn() hears the window losing the focus: no key is held any more.
+    onBlur(fn) { blurHeard.push(fn); },
     setCovers(fn) { covers = fn; },
     // fn() hears every change of the screen on top.
     onChange(fn) { changeHeard.push(fn); },

@@ -13,20 +13,20 @@
 import { MENU_ACTION, STOP_ACTION } from '../game_constants.js';
 import { game_in_play } from './blocks.js';
 import { isActivationKey, keepTabIn } from './focus.js';
-import { byId } from './dom.js';
+import { page } from './elements.js';
 
 // current() the state shown; stopReading, focusCanvas and queueAction as main.js has
 // them; overMenu() a screen that Back closes is open outside a game, closeTop()
-// closes it; setTimer(fn, ms) the clock's timer.
-export function createStopGuard({ current, stopReading, focusCanvas, queueAction,
+// closes it; life the page's life (page_life.js); setTimer(fn, ms) the clock's timer.
+export function createStopGuard({ current, stopReading, focusCanvas, queueAction, life,
                                   overMenu = () => false, closeTop = () => {},
                                   setTimer = (fn, ms) => window.setTimeout(fn, ms) }) {
   const root = document.documentElement;
-  const stopButton = byId('stop-button');
-  const stopVeil = byId('stop-veil');
-  const stopDialog = byId('stop-dialog');
-  const stopYes = byId('stop-yes');
-  const stopNo = byId('stop-no');
+  const stopButton = page.stopButton;
+  const stopVeil = page.stopVeil;
+  const stopDialog = page.stopDialog;
+  const stopYes = page.stopYes;
+  const stopNo = page.stopNo;
   let stopFocusBack = null;
 
   function stopAskOpen() { return !stopVeil.hidden; }
@@ -205,9 +205,7 @@ export function createStopGuard({ current, stopReading, focusCanvas, queueAction
 
     // A page restored from the back-forward cache starts again from the menu: its
     // old entry over the game is left behind.
-    window.addEventListener('pageshow', (event) => {
-      if (event.persisted) guardLeaving = false;
-    });
+    life.onRestored(() => { guardLeaving = false; });
   }
 
   return { render, refresh, listen, isOpen: stopAskOpen, keys };
