@@ -21,6 +21,9 @@ std::size_t utf8_length(std::string_view text);
 // The characters of `text`; each maximal subpart of an ill-formed stretch becomes U+FFFD.
 std::u32string utf8_decode(std::string_view text);
 
+// Appends the character `c` (at most U+10FFFF) to `out` as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 // A path from its UTF-8 text and back, the same on every platform (on Windows the
 // wide-character name, never the narrow code page's).
 std::filesystem::path utf8_path(std::string_view text);
