@@ -7,7 +7,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { designDocument, DESIGN_ID, DEVICE_ROLE } from '../../web/sync/design.js';
+import { DESIGN_ID, DEVICE_ROLE } from '../../web/sync/design.js';
 import { TestServer } from './test_server.mjs';
 
 const fixture = JSON.parse(await readFile(new URL('./fixture/documents.json', import.meta.url), 'utf8'));
@@ -51,21 +51,13 @@ describe('the family database with the design document', () => {
     server = await TestServer.create();
     let r = await server.request('PUT', `/_config/admins/${admin.name}`, { body: admin.password });
     assert.equal(r.status, 200, JSON.stringify(r.body));
-    r = await server.request('PUT', DB, { user: admin });
-    assert.equal(r.status, 201, JSON.stringify(r.body));
     for (const [user, roles] of [[tablet1, [DEVICE_ROLE]], [tablet2, [DEVICE_ROLE]], [visitor, []]]) {
       r = await server.request('PUT', `/_users/org.couchdb.user:${user.name}`, {
         user: admin, body: { name: user.name, password: user.password, roles, type: 'user' },
       });
       assert.equal(r.status, 201, JSON.stringify(r.body));
     }
-    r = await server.request('PUT', `${DB}/_security`, {
-      user: admin,
-      body: { admins: { names: [], roles: [] }, members: { names: [], roles: [DEVICE_ROLE] } },
-    });
-    assert.equal(r.status, 200, JSON.stringify(r.body));
-    r = await server.request('PUT', `${DB}/${DESIGN_ID}`, { user: admin, body: designDocument() });
-    assert.equal(r.status, 201, JSON.stringify(r.body));
+    await server.setUpFamilyDatabase(DB, admin);
   });
 
   after(async () => {

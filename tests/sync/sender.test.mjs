@@ -15,7 +15,7 @@ import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { designDocument, DESIGN_ID, DEVICE_ROLE } from '../../web/sync/design.js';
+import { DEVICE_ROLE } from '../../web/sync/design.js';
 import { TestServer } from './test_server.mjs';
 
 const run = promisify(execFile);
@@ -63,17 +63,7 @@ describe('the desktop sends a player\'s rows', () => {
     assert.equal(all.status, 200);
     return all.body.rows.length;
   };
-  const setUpDatabase = async () => {
-    let r = await server.request('PUT', DB, { user: admin });
-    assert.equal(r.status, 201, JSON.stringify(r.body));
-    r = await server.request('PUT', `${DB}/_security`, {
-      user: admin,
-      body: { admins: { names: [], roles: [] }, members: { names: [], roles: [DEVICE_ROLE] } },
-    });
-    assert.equal(r.status, 200, JSON.stringify(r.body));
-    r = await server.request('PUT', `${DB}/${DESIGN_ID}`, { user: admin, body: designDocument() });
-    assert.equal(r.status, 201, JSON.stringify(r.body));
-  };
+  const setUpDatabase = () => server.setUpFamilyDatabase(DB, admin);
 
   before(async () => {
     await access(program).catch(() => {

@@ -12,6 +12,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { designDocument, DESIGN_ID, DEVICE_ROLE } from '../../web/sync/design.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const serverBin = join(here, 'node_modules', 'pouchdb-server', 'bin', 'pouchdb-server');
@@ -108,5 +109,20 @@ export class TestServer {
       throw new Error(`${method} ${path}: ${reply.status}, not JSON: ${text.slice(0, 200)}\n${this.output}`);
     }
     return { status: reply.status, body: parsed };
+  }
+
+  // The family's database as docs/sync.md sets it up: made by the admin, open to the
+  // device accounts alone, with the design document. Throws on any step refused.
+  async setUpFamilyDatabase(db, admin) {
+    const steps = [
+      ['PUT', db, undefined, 201],
+      ['PUT', `${db}/_security`,
+        { admins: { names: [], roles: [] }, members: { names: [], roles: [DEVICE_ROLE] } }, 200],
+      ['PUT', `${db}/${DESIGN_ID}`, designDocument(), 201],
+    ];
+    for (const [method, path, body, status] of steps) {
+      const r = await this.request(method, path, { user: admin, body });
+      if (r.status !== status) throw new Error(`${method} ${path}: ${r.status} ${JSON.stringify(r.body)}`);
+    }
   }
 }
