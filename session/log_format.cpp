@@ -19,4 +19,55 @@ std::string session_log_line(const SessionRecord& r) {
                      std::to_string(r.score)});
 }
 
+namespace {
+
+bool digits(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    if (text.empty() || text.size() > 20) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool time_text(std::string_view t) {
+    if (t.size() != 19) return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        const bool ok = (i == 4 || i == 7) ? c == '-' : i == 10 ? c == 'T' : (i == 13 || i == 16) ? c == ':'
+                                                                                                   : (c >= '0' && c <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool game_key_text(std::string_view key) {
+    if (key.empty() || key.size() > 64) return false;
+    for (const char c : key)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+}  // namespace
+
+bool reads_as_session_row(std::string_view line, std::string_view game_key) {
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
+        line.remove_suffix(2);
+    } else if (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+    }
+    std::vector<std::string_view> fields;
+    if (!split_plain_fields(line, SESSION_LOG_COLUMNS.size(), fields)) return false;
+    if (game_key.empty() ? !game_key_text(fields[0]) : fields[0] != game_key) return false;
+    if (fields[1].empty() || fields[1].size() > 32) return false;
+    for (const char c : fields[1])
+        if (c < 'a' || c > 'z') return false;
+    if (!time_text(fields[2]) || !time_text(fields[3]) || !digits(fields[4])) return false;
+    if (fields[5].empty() || fields[5].size() > 16) return false;
+    for (const char c : fields[5])
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_')) return false;
+    for (std::size_t i = 6; i < fields.size(); ++i)
+        if (!digits(fields[i])) return false;
+    return true;
+}
+
 }  // namespace boramsol
