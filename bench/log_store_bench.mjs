@@ -50,13 +50,17 @@ function storeLog(page, count, merged) {
       const files = tx.objectStore('FILE_DATA');
       const key = (n) => `/session_logs#rows:${file}:${String(n).padStart(12, '0')}`;
       const lines = rows.split('\r\n').slice(0, -1);
-      // Merged today: the store does not merge again during the measurement.
-      files.put({ generation: 'g', tabs: {}, files: { [file]: true }, compactedAt: Date.now() }, '/session_logs#tabs');
+      // Merged today: the store does not merge again during the measurement. A merge
+      // notes the long record it wrote as checked, as the tabs' record shows.
+      const meta = { generation: 'g', tabs: {}, files: { [file]: true }, compactedAt: Date.now(), checked: {} };
       if (merged) {
-        files.put({ rows: bytes(`${header}\r\n${rows}`), tab: 't', at: 1, merged: lines.length }, key(lines.length));
+        const whole = bytes(`${header}\r\n${rows}`);
+        files.put({ rows: whole, tab: 't', at: 1, merged: lines.length }, key(lines.length));
+        if (whole.length >= 65536) meta.checked[key(lines.length)] = whole.length;
       } else {
         lines.forEach((line, i) => files.put({ rows: bytes(`${i ? '' : `${header}\r\n`}${line}\r\n`), tab: 't', seq: i + 1, at: 1 }, key(i + 1)));
       }
+      files.put(meta, '/session_logs#tabs');
       tx.oncomplete = () => { open.result.close(); resolve(); };
       tx.onerror = () => reject(tx.error);
     };

@@ -21,7 +21,7 @@ std::string session_log_line(const SessionRecord& r) {
 
 namespace {
 
-bool digits(std::string_view text) {
+bool digits(std::string_view text) noexcept {
     if (!text.empty() && text.front() == '-') text.remove_prefix(1);
     if (text.empty() || text.size() > 20) return false;
     for (const char c : text)
@@ -29,7 +29,7 @@ bool digits(std::string_view text) {
     return true;
 }
 
-bool time_text(std::string_view t) {
+bool time_text(std::string_view t) noexcept {
     if (t.size() != 19) return false;
     for (std::size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
@@ -40,7 +40,7 @@ bool time_text(std::string_view t) {
     return true;
 }
 
-bool game_key_text(std::string_view key) {
+bool game_key_text(std::string_view key) noexcept {
     if (key.empty() || key.size() > 64) return false;
     for (const char c : key)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
@@ -49,14 +49,25 @@ bool game_key_text(std::string_view key) {
 
 }  // namespace
 
-bool reads_as_session_row(std::string_view line, std::string_view game_key) {
-    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
-        line.remove_suffix(2);
-    } else if (!line.empty() && line.back() == '\n') {
+bool reads_as_session_row(std::string_view line, std::string_view game_key) noexcept {
+    if (!line.empty() && line.back() == '\n') {
         line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     }
-    std::vector<std::string_view> fields;
-    if (!split_plain_fields(line, SESSION_LOG_COLUMNS.size(), fields)) return false;
+    // Split at the commas into a fixed array, by plain indexing: the browser checks
+    // every stored row at start-up, and an allocation or a call that may throw a row
+    // (each with its unwinding, through JavaScript there) costs it most of that time.
+    std::array<std::string_view, SESSION_LOG_COLUMNS.size()> fields{};
+    std::size_t count = 0;
+    const char* const text = line.data();
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && text[i] != ',') continue;
+        if (count == fields.size()) return false;
+        fields[count++] = std::string_view(text + begin, i - begin);
+        begin = i + 1;
+    }
+    if (count != fields.size()) return false;
     if (game_key.empty() ? !game_key_text(fields[0]) : fields[0] != game_key) return false;
     if (fields[1].empty() || fields[1].size() > 32) return false;
     for (const char c : fields[1])
@@ -68,6 +79,24 @@ bool reads_as_session_row(std::string_view line, std::string_view game_key) {
     for (std::size_t i = 6; i < fields.size(); ++i)
         if (!digits(fields[i])) return false;
     return true;
+}
+
+bool reads_as_header_line(std::string_view line) noexcept {
+    if (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < SESSION_LOG_COLUMNS.size(); ++i) {
+        if (i > 0) {
+            if (at >= line.size() || line[at] != ',') return false;
+            ++at;
+        }
+        const std::string_view name = SESSION_LOG_COLUMNS[i];
+        if (line.size() - at < name.size() || std::string_view(line.data() + at, name.size()) != name) return false;
+        at += name.size();
+    }
+    return at == line.size();
 }
 
 }  // namespace boramsol

@@ -155,19 +155,18 @@ PassPlan plan_log_pass(const PassSnapshot& s) {
     return plan;
 }
 
-LogRecordCheck check_log_record(std::string_view bytes) {
-    static const std::string header = session_log_header_line();
-    const std::string_view header_text = std::string_view(header).substr(0, header.size() - 2);
+LogRecordCheck check_log_record(std::string_view bytes) noexcept {
     LogRecordCheck check;
     std::size_t begin = 0;
     bool first = true;
     while (begin < bytes.size()) {
-        const std::size_t end = bytes.find('\n', begin);
-        std::string_view line = bytes.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
-        if (end == std::string_view::npos) check.unended = true;
-        begin = end == std::string_view::npos ? bytes.size() : end + 1;
+        std::size_t end = begin;
+        while (end < bytes.size() && bytes[end] != '\n') ++end;
+        std::string_view line(bytes.data() + begin, end - begin);
+        if (end == bytes.size()) check.unended = true;
+        begin = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (first && line == header_text) {
+        if (first && reads_as_header_line(line)) {
             check.headed = true;
         } else if (!reads_as_session_row(line)) {
             return LogRecordCheck{};

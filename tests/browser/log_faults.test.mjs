@@ -443,6 +443,51 @@ describe('what the log cannot read', () => {
   });
 
 
+  // A long record checked whole once is noted in the tabs' record (key: length), so
+  // that a start checks only its first and last lines again.
+  test('long records: a note that no longer fits checks the record whole, a noted one still has its ends checked', GUARD, async () => {
+    const profile = newProfile();
+    const chromium = await startChromium(profile);
+    const blank = await blankOn(chromium, site.baseUrl);
+    await storeAsEarlierBuild(blank, '');
+    const [a, b, c] = [0, 1000, 2000].map((from) => rowsOf(1000, from));
+    const junk = 'junk,line\r\n';
+    const cut = (rows) => rows.indexOf('\r\n', rows.length >> 1) + 2;
+    const records = {
+      1: `${HEADER}\r\n${a}`,                                 // unnoted, whole rows: noted after the load
+      2: b.slice(0, cut(b)) + junk + b.slice(cut(b)),           // noted at another length: junk in the middle
+      3: c + junk,                                               // noted at its length: junk as its last line
+    };
+    await blank.evaluate(([file, records]) => new Promise((resolve) => {
+      const bytes = (text) => Uint8Array.from(text, (ch) => ch.charCodeAt(0));
+      const key = (n) => `/session_logs#rows:${file}:${String(n).padStart(12, '0')}`;
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.delete(file);
+        files.put({ generation: 'g', tabs: {}, files: { [file]: true }, compactedAt: Date.now(),
+                    checked: { [key(2)]: records[2].length - 10, [key(3)]: records[3].length } }, '/session_logs#tabs');
+        Object.keys(records).forEach((n) => files.put({ rows: bytes(records[n]), tab: 't', at: 1 }, key(n)));
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+      };
+    }), [LOG_PATH, records]);
+    const page = await openOn(chromium, site.baseUrl);
+    await loaded(page);
+    await waitForScreen(page, 'the menu', onMenu);
+    assert.equal(await statusOf(page), SET_ASIDE);
+    assert.deepEqual(linesOf(await fileOf(page)), linesOf(records[1]));
+    const checked = await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const got = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/session_logs#tabs');
+        got.onsuccess = () => { open.result.close(); resolve(got.result.checked); };
+      };
+    }));
+    assert.deepEqual(Object.values(checked), [records[1].length], JSON.stringify(checked));
+    await chromium.close();
+  });
+
   test('a stored record of another kind and a junk copy are kept aside, said once, never taken in', GUARD, async () => {
     const profile = newProfile();
     let chromium = await startChromium(profile);
