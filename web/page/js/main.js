@@ -35,6 +35,7 @@ import { createReadAloud } from './read_aloud.js';
 import { createRouter } from './router.js';
 import { createStopGuard } from './stop_guard.js';
 import { text } from './values.js';
+import './update_note.js';
 
 registerOffline();
 
