@@ -15,20 +15,11 @@
 //
 // SITE defaults to build-web/site; needs tests/browser/node_modules (npm ci there).
 // A missed goal still exits 0; a failure to measure exits 2.
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { logBenchArgs } from './log_args.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const REPO = path.resolve(HERE, '..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const found = args.find((a) => a.startsWith(`--${name}=`));
-  return found ? found.slice(name.length + 3) : fallback;
-};
-const ROWS = option('rows', '1000,50000,300000').split(',').map(Number);
-const RATES = option('rates', '1,4').split(',').map(Number);
-const siteArg = args.find((a) => !a.startsWith('--'));
-process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
+const { numbers } = logBenchArgs();
+const ROWS = numbers('rows', '1000,50000,300000');
+const RATES = numbers('rates', '1,4');
 
 const { waitForScreen, onMenu, answerQuestions } = await import('../tests/browser/harness.mjs');
 const { HEADER } = await import('../tests/browser/log_helpers.mjs');

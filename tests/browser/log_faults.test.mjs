@@ -52,6 +52,34 @@ async function lastRow(page) {
   return lines[lines.length - 1];
 }
 
+// Every save done: nothing of the tab's waits to be stored.
+function stored(page) {
+  return page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+}
+
+// One game on a fresh browser on `profile`, stored; the browser closed again. The
+// file's text then.
+async function oneGameStored(profile) {
+  const { chromium, page } = await restart(profile);
+  await answerOnceAndEscape(page);
+  await stored(page);
+  const text = await fileOf(page);
+  await chromium.close();
+  return text;
+}
+
+// The keys of the stored records whose keys begin with `prefix`.
+function keysFrom(page, prefix) {
+  return page.evaluate((prefix) => new Promise((resolve) => {
+    const open = indexedDB.open('/session_logs', 21);
+    open.onsuccess = () => {
+      const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+        .getAllKeys(IDBKeyRange.bound(prefix, `${prefix}\uffff`));
+      keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+    };
+  }), prefix);
+}
+
 describe('the browser killed', () => {
   test('right after a game, three times over a 10,000-row log taken over from the earlier build', GUARD, async () => {
     const profile = newProfile();
@@ -108,15 +136,8 @@ describe('the browser killed', () => {
     assert.equal(linesOf(await fileOf(page)).length, 2);
     // A game that ends normally leaves no journal behind.
     await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.busy && !window.Module.boramsolLogStorage.unstored);
-    const journals = await page.evaluate(() => new Promise((resolve) => {
-      const open = indexedDB.open('/session_logs', 21);
-      open.onsuccess = () => {
-        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
-          .getAllKeys(IDBKeyRange.bound('/session_logs#journal:', '/session_logs#journal:\uffff'));
-        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
-      };
-    }));
+    await stored(page);
+    const journals = await keysFrom(page, '/session_logs#journal:');
     assert.deepEqual(journals, []);
     await chromium.close();
   });
@@ -145,16 +166,13 @@ describe('the browser killed', () => {
 describe('builds taking turns', () => {
   test('the previous release\'s whole file begun after this build\'s first row: one header line', GUARD, async () => {
     const profile = newProfile();
-    let { chromium, page } = await restart(profile);
-    await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
-    const mine = await lastRow(page);
-    await chromium.close();
+    const mine = linesOf(await oneGameStored(profile)).pop();
     // The previous release, served meanwhile, reads only its own record and begins it afresh.
-    chromium = await startChromium(profile);
+    let chromium = await startChromium(profile);
     const earlier = rowsOf(1);
     await storeAsEarlierBuild(await blankOn(chromium, site.baseUrl), logOf(earlier));
     await chromium.close();
+    let page;
     ({ chromium, page } = await restart(profile));
     const text = await fileOf(page);
     // In the order the games ended: this build's first.
@@ -196,22 +214,19 @@ function playAsPreviousRelease(page, row) {
 describe('a rollback and forward again', () => {
   test('the previous release shows the whole log, and the file after is the one a log without the rollback has', GUARD, async () => {
     const profile = newProfile();
-    let { chromium, page } = await restart(profile);
-    await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
-    const first = await fileOf(page);
-    await chromium.close();
+    const first = await oneGameStored(profile);
 
-    chromium = await startChromium(profile);
+    let chromium = await startChromium(profile);
     const between = rowsOf(1, 60000);
     const shown = await playAsPreviousRelease(await blankOn(chromium, site.baseUrl), between);
     assert.equal(shown, first, 'the previous release is given the whole log');
     await chromium.close();
 
+    let page;
     ({ chromium, page } = await restart(profile));
     assert.equal(await fileOf(page), first + between);
     await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await stored(page);
     const text = await fileOf(page);
     const lines = linesOf(text);
     assert.equal(lines.filter((line) => line === HEADER).length, 1, 'one header line');
@@ -251,16 +266,7 @@ describe('the records merged now and then', () => {
       };
     }), [LOG_PATH, HEADER, rows]);
   }
-  function recordKeys(page) {
-    return page.evaluate((file) => new Promise((resolve) => {
-      const open = indexedDB.open('/session_logs', 21);
-      open.onsuccess = () => {
-        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
-          .getAllKeys(IDBKeyRange.bound(`/session_logs#rows:${file}:`, `/session_logs#rows:${file}:\uffff`));
-        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
-      };
-    }), LOG_PATH);
-  }
+  const recordKeys = (page) => keysFrom(page, `/session_logs#rows:${LOG_PATH}:`);
 
   test('300 records become one a few seconds after the start, the file byte for byte; not again that day', GUARD, async () => {
     const profile = newProfile();
@@ -276,7 +282,7 @@ describe('the records merged now and then', () => {
     await page.waitForFunction(() => window.Module.boramsolLogStorage.compactions === 1, null, { timeout: 20000 });
     assert.equal((await recordKeys(page)).length, 1);
     await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await stored(page);
     const after = await fileOf(page);
     assert.equal(after.slice(0, text.length), text);
     assert.equal(linesOf(after).length, 302);
@@ -374,7 +380,7 @@ describe('the storage failing with a tab open', () => {
     let { chromium, page } = await restart(profile);
     await answerOnceAndEscape(page);
     await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await stored(page);
     const cdp = await chromium.context.newCDPSession(page);
     await cdp.send('Storage.clearDataForOrigin', { origin: site.baseUrl.replace(/\/$/, ''), storageTypes: 'all' });
     await new Promise((r) => setTimeout(r, 300));
@@ -423,15 +429,8 @@ describe('what the log cannot read', () => {
     assert.deepEqual(linesOf(await fileOf(page)), [HEADER, first, second]);
     await answerOnceAndEscape(page);
     assert.equal(await statusOf(page), '', 'said once');
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
-    const aside = await page.evaluate(() => new Promise((resolve) => {
-      const open = indexedDB.open('/session_logs', 21);
-      open.onsuccess = () => {
-        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
-          .getAllKeys(IDBKeyRange.bound('/session_logs#aside:', '/session_logs#aside:\uffff'));
-        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
-      };
-    }));
+    await stored(page);
+    const aside = await keysFrom(page, '/session_logs#aside:');
     assert.equal(aside.length, 3, aside.join('\n'));
     await chromium.close();
     ({ chromium, page } = await restart(profile));
@@ -525,7 +524,7 @@ describe('what the log cannot read', () => {
     // The game goes on; the note was said once.
     await answerOnceAndEscape(page);
     assert.equal(await statusOf(page), '');
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await stored(page);
     await chromium.close();
     ({ chromium, page } = await restart(profile));
     assert.equal(linesOf(await fileOf(page)).length, 2);
