@@ -119,6 +119,11 @@ mergeInto(LibraryManager.library, {
       for (var j = 0; j < text.length; j++) out[j] = text.charCodeAt(j) & 255;
       return out;
     };
+    // Bytes to store: a view of part of a larger buffer (a file's last rows) is
+    // stored with the whole buffer under it, so it is copied out first.
+    var own = function (bytes) {
+      return bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
+    };
     var bytesOf = function (contents) {
       if (contents instanceof Uint8Array) return contents;
       try { return new Uint8Array(contents || 0); } catch (e) { return new Uint8Array(0); }
@@ -687,7 +692,7 @@ mergeInto(LibraryManager.library, {
               // An earlier build's log, first taken over: it becomes the first record
               // (number 0, before every other), and the base is from now on the mirror.
               var first = ROWS + file + ':' + pad(0);
-              files.put({ rows: st.base.contents, tab: '', seq: 0, at: now() }, first);
+              files.put({ rows: own(st.base.contents), tab: '', seq: 0, at: now() }, first);
               st.parts.unshift([first, st.base.contents]);
               st.converted = true;
               if (!meta.files[file]) meta.files[file] = true;
@@ -729,7 +734,7 @@ mergeInto(LibraryManager.library, {
             var key = ROWS + file + ':' + pad(st.next++);
             st.added.push([key, rows]);
             if (!meta.files[file]) { meta.files[file] = true; metaChanged = true; }
-            var record = { rows: rows, tab: tab, seq: seq, at: now() };
+            var record = { rows: own(rows), tab: tab, seq: seq, at: now() };
             if (partial) record.partial = 1;
             files.put(record, key);
             return key;
@@ -742,7 +747,7 @@ mergeInto(LibraryManager.library, {
             if (!record || !record.rows) return;
             var rows = bytesOf(record.rows);
             var kept = rows.subarray(0, rows.length - lastRows(rows, 1).length);
-            if (kept.length) { record.rows = kept; files.put(record, key); } else files.delete(key);
+            if (kept.length) { record.rows = own(kept); files.put(record, key); } else files.delete(key);
             delete partials[key];
             store.replaced++;
           };

@@ -286,6 +286,20 @@ describe('the records merged now and then', () => {
     const after = await fileOf(page);
     assert.equal(after.slice(0, text.length), text);
     assert.equal(linesOf(after).length, 302);
+    // The save's record holds its row alone, not the file's bytes under it.
+    const saved = await page.evaluate((file) => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const got = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .openCursor(IDBKeyRange.bound(`/session_logs#rows:${file}:`, `/session_logs#rows:${file}:\uffff`), 'prev');
+        got.onsuccess = () => {
+          const rows = got.result.value.rows;
+          open.result.close();
+          resolve({ length: rows.byteLength, stored: rows.buffer.byteLength });
+        };
+      };
+    }), LOG_PATH);
+    assert.deepEqual(saved, { length: linesOf(after).pop().length + 2, stored: linesOf(after).pop().length + 2 });
     await chromium.close();
     ({ chromium, page } = await restart(profile));
     assert.equal(await fileOf(page), after, 'the same bytes from the merged record');
