@@ -1177,7 +1177,11 @@ mergeInto(LibraryManager.library, {
       };
       request.onerror = function () {
         if (store.state !== STATE.OPENING) return;
-        if (store.opens === 1) store.copiesOnly(); else store.fail();
+        if (store.opens === 1) { store.copiesOnly(); return; }
+        // Opened before, refused now (a full disk, say): tried again on the timer, so
+        // that the note goes once it opens, with no game needed to ask again.
+        store.fail();
+        later();
       };
       request.onblocked = function () {};
     };

@@ -364,6 +364,42 @@ describe('the storage failing with a tab open', () => {
     await chromium.close();
   });
 
+  // As on a disk that filled up: the browser closed the connection and refuses to open
+  // the database again until there is room.
+  test('the database refused when opened again: the note goes once it opens, with no game to ask again', GUARD, async () => {
+    const profile = newProfile();
+    let { chromium, page } = await restart(profile);
+    await answerOnceAndEscape(page);
+    await stored(page);
+    await page.evaluate(() => {
+      const open = IDBFactory.prototype.open;
+      window.__refuseOpen = true;
+      IDBFactory.prototype.open = function (...args) {
+        if (!window.__refuseOpen) return open.apply(this, args);
+        const request = {};
+        setTimeout(() => { if (request.onerror) request.onerror(); }, 0);
+        return request;
+      };
+      const s = window.Module.boramsolLogStorage;
+      s.db.onclose();
+    });
+    await answerOnceAndEscape(page);
+    assert.ok((await statusOf(page)).startsWith(NOT_KEPT), await statusOf(page));
+    await new Promise((r) => setTimeout(r, 2500));
+    await page.evaluate(() => { window.__refuseOpen = false; });
+    await page.waitForFunction(() => {
+      const s = window.Module.boramsolLogStorage;
+      return s.state === 2 && !s.failures && !s.unstored && !s.busy;
+    }, null, { timeout: 70000, polling: 200 });
+    assert.equal(await statusOf(page), '');
+    const text = await fileOf(page);
+    assert.equal(linesOf(text).length, 3);
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), text, 'both games stored, once');
+    await chromium.close();
+  });
+
   test('the database deleted from another tab: the next games are kept', GUARD, async () => {
     const profile = newProfile();
     let { chromium, page } = await restart(profile);
