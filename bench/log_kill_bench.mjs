@@ -13,21 +13,12 @@
 // --delay waits that long after Escape before the kill (default 0). SITE defaults
 // to build-web/site; needs tests/browser/node_modules (npm ci there). A missed goal
 // still exits 0; a failure to measure exits 2.
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { logBenchArgs } from './log_args.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const REPO = path.resolve(HERE, '..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const found = args.find((a) => a.startsWith(`--${name}=`));
-  return found ? found.slice(name.length + 3) : fallback;
-};
+const { option, numbers } = logBenchArgs();
 const runs = Number(option('runs', '20'));
-const sizes = option('sizes', '10000,300000').split(',').map(Number);
+const sizes = numbers('sizes', '10000,300000');
 const delay = Number(option('delay', '0'));
-const siteArg = args.find((a) => !a.startsWith('--'));
-process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
 
 const { waitForScreen, onMenu, answerQuestions } = await import('../tests/browser/harness.mjs');
 const { startSite, newProfile, startChromium, openOn, loaded, fileOf, rowsOf, logOf, storeAsEarlierBuild, blankOn,

@@ -15,20 +15,11 @@
 //
 // SITE defaults to build-web/site; needs tests/browser/node_modules (npm ci there).
 // A missed goal still exits 0; a failure to measure exits 2.
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { logBenchArgs } from './log_args.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const REPO = path.resolve(HERE, '..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const found = args.find((a) => a.startsWith(`--${name}=`));
-  return found ? found.slice(name.length + 3) : fallback;
-};
-const ROWS = option('rows', '1000,50000,300000').split(',').map(Number);
-const RATES = option('rates', '1,4').split(',').map(Number);
-const siteArg = args.find((a) => !a.startsWith('--'));
-process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
+const { numbers } = logBenchArgs();
+const ROWS = numbers('rows', '1000,50000,300000');
+const RATES = numbers('rates', '1,4');
 
 const { waitForScreen, onMenu, answerQuestions } = await import('../tests/browser/harness.mjs');
 const { HEADER } = await import('../tests/browser/log_helpers.mjs');
@@ -50,13 +41,17 @@ function storeLog(page, count, merged) {
       const files = tx.objectStore('FILE_DATA');
       const key = (n) => `/session_logs#rows:${file}:${String(n).padStart(12, '0')}`;
       const lines = rows.split('\r\n').slice(0, -1);
-      // Merged today: the store does not merge again during the measurement.
-      files.put({ generation: 'g', tabs: {}, files: { [file]: true }, compactedAt: Date.now() }, '/session_logs#tabs');
+      // Merged today: the store does not merge again during the measurement. A merge
+      // notes the long record it wrote as checked, as the tabs' record shows.
+      const meta = { generation: 'g', tabs: {}, files: { [file]: true }, compactedAt: Date.now(), checked: {} };
       if (merged) {
-        files.put({ rows: bytes(`${header}\r\n${rows}`), tab: 't', at: 1, merged: lines.length }, key(lines.length));
+        const whole = bytes(`${header}\r\n${rows}`);
+        files.put({ rows: whole, tab: 't', at: 1, merged: lines.length }, key(lines.length));
+        if (whole.length >= 65536) meta.checked[key(lines.length)] = whole.length;
       } else {
         lines.forEach((line, i) => files.put({ rows: bytes(`${i ? '' : `${header}\r\n`}${line}\r\n`), tab: 't', seq: i + 1, at: 1 }, key(i + 1)));
       }
+      files.put(meta, '/session_logs#tabs');
       tx.oncomplete = () => { open.result.close(); resolve(); };
       tx.onerror = () => reject(tx.error);
     };

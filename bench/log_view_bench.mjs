@@ -9,20 +9,11 @@
 //   node bench/log_view_bench.mjs [--rows=10000,300000] [--runs=4] [SITE]
 // SITE defaults to build-web/site. Needs tests/browser/node_modules (npm ci there).
 // A missed goal still exits 0; a failure to measure exits 2.
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { logBenchArgs } from './log_args.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const REPO = path.resolve(HERE, '..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const found = args.find((a) => a.startsWith(`--${name}=`));
-  return found ? found.slice(name.length + 3) : fallback;
-};
-const ROWS = option('rows', '10000,300000').split(',').map(Number);
+const { option, numbers } = logBenchArgs();
+const ROWS = numbers('rows', '10000,300000');
 const RUNS = Number(option('runs', '4'));
-const siteArg = args.find((a) => !a.startsWith('--'));
-process.env.BORAMSOL_SITE = path.resolve(siteArg || process.env.BORAMSOL_SITE || path.join(REPO, 'build-web', 'site'));
 
 const { startBrowser, openGame, waitForScreen } = await import('../tests/browser/harness.mjs');
 const { FILE_NAME, HEADER } = await import('../tests/browser/log_helpers.mjs');

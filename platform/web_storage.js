@@ -78,6 +78,7 @@ mergeInto(LibraryManager.library, {
     var RETRY_MAX_MS = 60000;
     var COMPACT_AFTER_MS = 5000;         // the records are merged this long after the first pass,
     var COMPACT_EVERY_MS = 24 * 3600 * 1000;  // at most once in this long, by any tab
+    var CHECK_NOTED_BYTES = 65536;       // a record this long, once checked whole, is noted as checked
     var store = { state: STATE.NOT_KEPT, busy: false, again: false, saves: 0, passes: 0,
                   folder: UTF8ToString(folder), tab: '', seq: 0, known: {}, db: null,
                   unstored: false, failures: 0, reopens: 0, setAside: 0, journalsTaken: 0,
@@ -117,6 +118,11 @@ mergeInto(LibraryManager.library, {
       var out = new Uint8Array(text.length);
       for (var j = 0; j < text.length; j++) out[j] = text.charCodeAt(j) & 255;
       return out;
+    };
+    // Bytes to store: a view of part of a larger buffer (a file's last rows) is
+    // stored with the whole buffer under it, so it is copied out first.
+    var own = function (bytes) {
+      return bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
     };
     var bytesOf = function (contents) {
       if (contents instanceof Uint8Array) return contents;
@@ -421,26 +427,64 @@ mergeInto(LibraryManager.library, {
     // The stored records of rows as the file takes them in (session/log_plan checks
     // them): parts [[key, bytes]], and aside [[key, value]], those that are not whole
     // rows of this log. `length`: the file's bytes before them (a header line is kept
-    // only at its start; a last row without its line end gets one).
-    var checkedParts = function (keys, values, length) {
-      var parts = [], aside = [], candidates = [];
+    // only at its start; a last row without its line end gets one). `notes`: the
+    // tabs' record's note of the long records checked whole before, by key and length
+    // (`checkedNotes`): such a record has only its first and last lines checked again,
+    // so that a start does not read a merged log row by row every time; a long record
+    // checked whole here is noted in it (the result's `noted` says so).
+    var checkedParts = function (keys, values, length, notes) {
+      var parts = [], aside = [], candidates = [], noted = false;
       keys.forEach(function (key, i) {
         var v = values[i];
         var rows = v && typeof v === 'object' ? v.rows : null;
         if (!(rows instanceof Uint8Array || rows instanceof ArrayBuffer)) { aside.push([key, v]); return; }
         candidates.push([key, bytesOf(rows), v]);
       });
-      var kinds = checkRecords(candidates.map(function (c) { return c[1]; }));
-      candidates.forEach(function (c, i) {
-        var kind = kinds[i];
-        if (!(kind & 1)) { aside.push([c[0], c[2]]); return; }
+      var whole = [], ends = [];
+      candidates.forEach(function (c) {
+        if (notes && c[1].length >= CHECK_NOTED_BYTES && notes[c[0]] === c[1].length) ends.push(c);
+        else whole.push(c);
+      });
+      var kinds = {};
+      var wholeKinds = checkRecords(whole.map(function (c) { return c[1]; }));
+      whole.forEach(function (c, i) {
+        kinds[c[0]] = wholeKinds[i];
+        if (notes && (wholeKinds[i] & 1) && c[1].length >= CHECK_NOTED_BYTES && notes[c[0]] !== c[1].length) {
+          notes[c[0]] = c[1].length;
+          noted = true;
+        }
+      });
+      var endKinds = checkRecords([].concat.apply([], ends.map(function (c) { return endLines(c[1]); })));
+      ends.forEach(function (c, i) {
+        var first = endKinds[2 * i], last = endKinds[2 * i + 1];
+        kinds[c[0]] = (first & last & 1) | (first & 2) | (c[1][c[1].length - 1] !== 10 ? 4 : 0);
+      });
+      candidates.forEach(function (c) {
+        var kind = kinds[c[0]];
+        if (!(kind & 1)) { aside.push([c[0], c[2]]); if (notes) delete notes[c[0]]; return; }
         var bytes = c[1];
         if ((kind & 2) && length > 0) bytes = bytes.subarray(headerOf(bytes).length);
         if (kind & 4) bytes = joined(bytes, textBytes(CR + LF));
         length += bytes.length;
         parts.push([c[0], bytes]);
       });
-      return { parts: parts, aside: aside };
+      return { parts: parts, aside: aside, noted: noted };
+    };
+    // A record's first line and its last line (with their line ends).
+    var endLines = function (bytes) {
+      var first = headerOf(bytes);
+      var end = bytes.length - 1;
+      if (end >= 0 && bytes[end] === 10) end--;
+      while (end >= 0 && bytes[end] !== 10) end--;
+      return [first.length ? first : bytes, bytes.subarray(end + 1)];
+    };
+    // The tabs' record's note of the long records checked whole (key: length), as
+    // checkedParts reads and adds to it; made anew when it is not one.
+    var checkedNotes = function (meta) {
+      if (!meta) return null;
+      var notes = meta.checked;
+      if (!notes || typeof notes !== 'object' || Array.isArray(notes)) notes = meta.checked = {};
+      return notes;
     };
     var checkRecords = function (list) {
       var total = 0;
@@ -619,7 +663,9 @@ mergeInto(LibraryManager.library, {
             var st = state[file];
             var keys = st.keys || [];
             var checked = checkedParts(keys, st.values || [],
-                                       st.whole ? (st.base && !st.note ? st.base.contents.length : 0) : (store.known[file] || 0));
+                                       st.whole ? (st.base && !st.note ? st.base.contents.length : 0) : (store.known[file] || 0),
+                                       checkedNotes(meta));
+            if (checked.noted) metaChanged = true;
             st.parts = checked.parts;
             // A record that is not whole rows of this log: kept under a name of its own,
             // as it was; every tab reads the file anew without it.
@@ -646,7 +692,7 @@ mergeInto(LibraryManager.library, {
               // An earlier build's log, first taken over: it becomes the first record
               // (number 0, before every other), and the base is from now on the mirror.
               var first = ROWS + file + ':' + pad(0);
-              files.put({ rows: st.base.contents, tab: '', seq: 0, at: now() }, first);
+              files.put({ rows: own(st.base.contents), tab: '', seq: 0, at: now() }, first);
               st.parts.unshift([first, st.base.contents]);
               st.converted = true;
               if (!meta.files[file]) meta.files[file] = true;
@@ -688,7 +734,7 @@ mergeInto(LibraryManager.library, {
             var key = ROWS + file + ':' + pad(st.next++);
             st.added.push([key, rows]);
             if (!meta.files[file]) { meta.files[file] = true; metaChanged = true; }
-            var record = { rows: rows, tab: tab, seq: seq, at: now() };
+            var record = { rows: own(rows), tab: tab, seq: seq, at: now() };
             if (partial) record.partial = 1;
             files.put(record, key);
             return key;
@@ -701,7 +747,7 @@ mergeInto(LibraryManager.library, {
             if (!record || !record.rows) return;
             var rows = bytesOf(record.rows);
             var kept = rows.subarray(0, rows.length - lastRows(rows, 1).length);
-            if (kept.length) { record.rows = kept; files.put(record, key); } else files.delete(key);
+            if (kept.length) { record.rows = own(kept); files.put(record, key); } else files.delete(key);
             delete partials[key];
             store.replaced++;
           };
@@ -882,11 +928,10 @@ mergeInto(LibraryManager.library, {
           storedLength = 0;
           pieces.forEach(function (p) { storedLength += p.length; });
           if (!storedLength && !tail.length && !before) return;
-          var out = new Uint8Array(storedLength + tail.length);
-          var at = 0;
-          pieces.forEach(function (p) { out.set(p, at); at += p.length; });
-          out.set(tail, at);
-          FS.writeFile(file, out);
+          pieces = pieces.filter(function (p) { return p.length; });
+          if (tail.length) pieces.push(tail);
+          // The file takes the bytes as they are (a long log is not copied once more).
+          FS.writeFile(file, pieces.length === 1 ? pieces[0] : concatenated(pieces), { canOwn: true });
         }
         store.known[file] = storedLength;
         var stamp = st.stamp;
@@ -1132,7 +1177,11 @@ mergeInto(LibraryManager.library, {
       };
       request.onerror = function () {
         if (store.state !== STATE.OPENING) return;
-        if (store.opens === 1) store.copiesOnly(); else store.fail();
+        if (store.opens === 1) { store.copiesOnly(); return; }
+        // Opened before, refused now (a full disk, say): tried again on the timer, so
+        // that the note goes once it opens, with no game needed to ask again.
+        store.fail();
+        later();
       };
       request.onblocked = function () {};
     };
@@ -1175,7 +1224,8 @@ mergeInto(LibraryManager.library, {
             });
             Object.keys(byFile).forEach(function (file) {
               var before = records[file] || new Uint8Array(0);
-              checkedParts(byFile[file].keys, byFile[file].values, before.length).parts.forEach(function (p) {
+              checkedParts(byFile[file].keys, byFile[file].values, before.length,
+                           meta && typeof meta === 'object' ? checkedNotes(meta) : null).parts.forEach(function (p) {
                 before = joined(before, p[1]);
               });
               records[file] = before;
@@ -1251,14 +1301,18 @@ mergeInto(LibraryManager.library, {
           while (count < entry.keys.length && !held[entry.keys[count]] &&
                  !(entry.values[count] && entry.values[count].partial)) count++;
           var keys = entry.keys.slice(0, count);
-          var checked = checkedParts(keys, entry.values.slice(0, count), entry.base ? entry.base.contents.length : 0);
+          var notes = checkedNotes(meta);
+          var checked = checkedParts(keys, entry.values.slice(0, count), entry.base ? entry.base.contents.length : 0, notes);
           pending[file] = true;
           if (checked.aside.length || checked.parts.length < 2) { delete pending[file]; finish(); return; }
           var bytes = new Uint8Array(checked.parts.reduce(function (n, p) { return n + p[1].length; }, 0));
           var at = 0;
           checked.parts.forEach(function (p) { bytes.set(p[1], at); at += p[1].length; });
-          keys.slice(0, -1).forEach(function (key) { files.delete(key); });
+          keys.slice(0, -1).forEach(function (key) { files.delete(key); delete notes[key]; });
           files.put({ rows: bytes, tab: store.tab, at: now(), merged: keys.length }, keys[keys.length - 1]);
+          // Every row of it was checked just now: a start checks only its ends.
+          if (bytes.length >= CHECK_NOTED_BYTES) notes[keys[keys.length - 1]] = bytes.length;
+          else delete notes[keys[keys.length - 1]];
           store.merged = (store.merged || 0) + keys.length;
           meta.generation = newGeneration();
           delete pending[file];

@@ -26,17 +26,4 @@ std::string csv_line(const std::vector<std::string>& fields) {
     return line;
 }
 
-bool split_plain_fields(std::string_view line, std::size_t count, std::vector<std::string_view>& fields) {
-    fields.clear();
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', begin);
-        fields.push_back(line.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin));
-        if (comma == std::string_view::npos) break;
-        if (fields.size() == count) return false;
-        begin = comma + 1;
-    }
-    return fields.size() == count;
-}
-
 }  // namespace boramsol

@@ -13,8 +13,5 @@ namespace boramsol {
 std::string csv_field(std::string_view value);
 // The fields joined by commas, ending in "\r\n".
 std::string csv_line(const std::vector<std::string>& fields);
-// The fields of a line that needs no quotes, split at its commas, when it has
-// exactly `count` of them (a line with more or fewer gives false).
-bool split_plain_fields(std::string_view line, std::size_t count, std::vector<std::string_view>& fields);
 
 }  // namespace boramsol

@@ -58,4 +58,13 @@ struct SessionRecord {
 // the same line are one game.
 std::string session_log_line(const SessionRecord& row);
 
+// True when `line` (with or without its line end) reads as a row of `game_key`'s
+// session log (of any game's, a key of small letters, digits and '_', when
+// `game_key` is empty): the twelve fields, the key, a status of small letters, two
+// times of the form YYYY-MM-DDTHH:MM:SS, the language and the seven numbers. The
+// desktop's journals and the browser's stored records are read by this one rule.
+bool reads_as_session_row(std::string_view line, std::string_view game_key = {}) noexcept;
+// True when `line` (with or without its line end) is the header line.
+bool reads_as_header_line(std::string_view line) noexcept;
+
 }  // namespace boramsol

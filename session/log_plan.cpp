@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "session/log_plan.h"
 
-#include "session/csv.h"
 #include "session/log_format.h"
 
 #include <algorithm>
@@ -156,60 +155,20 @@ PassPlan plan_log_pass(const PassSnapshot& s) {
     return plan;
 }
 
-namespace {
-
-bool all_of_class(std::string_view text, bool (*fits)(char)) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), fits);
-}
-bool lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
-bool lower(char c) { return c >= 'a' && c <= 'z'; }
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool language_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-'; }
-
-bool whole_number(std::string_view text) {
-    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
-    return all_of_class(text, digit);
-}
-
-// YYYY-MM-DDTHH:MM:SS
-bool time_text(std::string_view t) {
-    if (t.size() != 19) return false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const char want = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : i == 13 || i == 16 ? ':' : '0';
-        if (want == '0' ? !digit(t[i]) : t[i] != want) return false;
-    }
-    return true;
-}
-
-// A row of the log as the game writes it (its line end taken off).
-bool row_line(std::string_view line) {
-    std::vector<std::string_view> fields;
-    if (!split_plain_fields(line, SESSION_LOG_COLUMNS.size(), fields)) return false;
-    if (!all_of_class(fields[0], lower_or_digit) || !all_of_class(fields[1], lower)) return false;
-    if (!time_text(fields[2]) || !time_text(fields[3]) || !whole_number(fields[4])) return false;
-    if (!all_of_class(fields[5], language_char)) return false;
-    for (std::size_t i = 6; i < fields.size(); ++i)
-        if (!whole_number(fields[i])) return false;
-    return true;
-}
-
-}  // namespace
-
-LogRecordCheck check_log_record(std::string_view bytes) {
-    static const std::string header = session_log_header_line();
-    const std::string_view header_text = std::string_view(header).substr(0, header.size() - 2);
+LogRecordCheck check_log_record(std::string_view bytes) noexcept {
     LogRecordCheck check;
     std::size_t begin = 0;
     bool first = true;
     while (begin < bytes.size()) {
-        const std::size_t end = bytes.find('\n', begin);
-        std::string_view line = bytes.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
-        if (end == std::string_view::npos) check.unended = true;
-        begin = end == std::string_view::npos ? bytes.size() : end + 1;
+        std::size_t end = begin;
+        while (end < bytes.size() && bytes[end] != '\n') ++end;
+        std::string_view line(bytes.data() + begin, end - begin);
+        if (end == bytes.size()) check.unended = true;
+        begin = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (first && line == header_text) {
+        if (first && reads_as_header_line(line)) {
             check.headed = true;
-        } else if (!row_line(line)) {
+        } else if (!reads_as_session_row(line)) {
             return LogRecordCheck{};
         }
         first = false;

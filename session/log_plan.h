@@ -117,7 +117,7 @@ struct LogRecordCheck {
     bool unended = false;  // its last line has no line end
     bool operator==(const LogRecordCheck&) const = default;
 };
-LogRecordCheck check_log_record(std::string_view bytes);
+LogRecordCheck check_log_record(std::string_view bytes) noexcept;
 
 // The snapshot and plan as the storage's JavaScript hands them over: one line each
 // ("now MS", "me TAB SEQ STORED BEATS", "locks none|held|unasked", "held TAB",

@@ -56,17 +56,6 @@ bool digits(std::string_view text, bool sign_allowed) {
     return true;
 }
 
-bool local_time_text(std::string_view t) {
-    if (t.size() != 19) return false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        const bool ok = (i == 4 || i == 7) ? c == '-' : i == 10 ? c == 'T' : (i == 13 || i == 16) ? c == ':'
-                                                                                                   : (c >= '0' && c <= '9');
-        if (!ok) return false;
-    }
-    return true;
-}
-
 // Letters, digits, '-' and '_': what a program's or a game's id is made of.
 bool id_text(std::string_view id) {
     if (id.empty() || id.size() > 64) return false;
@@ -490,26 +479,6 @@ bool set_aside(const fs::path& journal) {
 
 bool SessionJournal::append_to_log(const fs::path& file, std::string_view header_if_new, std::string_view lines) {
     return append_whole_lines(file, header_if_new, lines);
-}
-
-bool reads_as_session_row(std::string_view line, std::string_view game_key) {
-    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
-        line.remove_suffix(2);
-    } else if (!line.empty() && line.back() == '\n') {
-        line.remove_suffix(1);
-    }
-    std::vector<std::string_view> fields;
-    if (!split_plain_fields(line, SESSION_LOG_COLUMNS.size(), fields) || fields[0] != game_key) return false;
-    if (fields[1].empty() || fields[1].size() > 32) return false;
-    for (const char c : fields[1])
-        if (c < 'a' || c > 'z') return false;
-    if (!local_time_text(fields[2]) || !local_time_text(fields[3]) || !digits(fields[4], true)) return false;
-    if (fields[5].empty() || fields[5].size() > 16) return false;
-    for (const char c : fields[5])
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_')) return false;
-    for (std::size_t i = 6; i < fields.size(); ++i)
-        if (!digits(fields[i], true)) return false;
-    return true;
 }
 
 struct FileSessionJournal::Lock {

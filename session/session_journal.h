@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "session/log_format.h"
+
 namespace boramsol {
 
 class SessionJournal {
@@ -36,10 +38,7 @@ public:
                                std::string_view lines);
 };
 
-// True when `line` (with or without its line end) reads as a row of `game_key`'s
-// session log: the twelve fields, the key, a status of letters, two times of the
-// form YYYY-MM-DDTHH:MM:SS, the language and the seven numbers.
-bool reads_as_session_row(std::string_view line, std::string_view game_key);
+// reads_as_session_row (session/log_format) tells a journal's row from a foreign line.
 
 // The desktop journal: "LOG.ID.journal" beside the log file LOG, one per running
 // program (ID is new each run), held by the program through "LOG.ID.lock" (a lock the

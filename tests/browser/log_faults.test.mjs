@@ -52,6 +52,34 @@ async function lastRow(page) {
   return lines[lines.length - 1];
 }
 
+// Every save done: nothing of the tab's waits to be stored.
+function stored(page) {
+  return page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+}
+
+// One game on a fresh browser on `profile`, stored; the browser closed again. The
+// file's text then.
+async function oneGameStored(profile) {
+  const { chromium, page } = await restart(profile);
+  await answerOnceAndEscape(page);
+  await stored(page);
+  const text = await fileOf(page);
+  await chromium.close();
+  return text;
+}
+
+// The keys of the stored records whose keys begin with `prefix`.
+function keysFrom(page, prefix) {
+  return page.evaluate((prefix) => new Promise((resolve) => {
+    const open = indexedDB.open('/session_logs', 21);
+    open.onsuccess = () => {
+      const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+        .getAllKeys(IDBKeyRange.bound(prefix, `${prefix}\uffff`));
+      keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+    };
+  }), prefix);
+}
+
 describe('the browser killed', () => {
   test('right after a game, three times over a 10,000-row log taken over from the earlier build', GUARD, async () => {
     const profile = newProfile();
@@ -108,15 +136,8 @@ describe('the browser killed', () => {
     assert.equal(linesOf(await fileOf(page)).length, 2);
     // A game that ends normally leaves no journal behind.
     await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.busy && !window.Module.boramsolLogStorage.unstored);
-    const journals = await page.evaluate(() => new Promise((resolve) => {
-      const open = indexedDB.open('/session_logs', 21);
-      open.onsuccess = () => {
-        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
-          .getAllKeys(IDBKeyRange.bound('/session_logs#journal:', '/session_logs#journal:\uffff'));
-        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
-      };
-    }));
+    await stored(page);
+    const journals = await keysFrom(page, '/session_logs#journal:');
     assert.deepEqual(journals, []);
     await chromium.close();
   });
@@ -145,16 +166,13 @@ describe('the browser killed', () => {
 describe('builds taking turns', () => {
   test('the previous release\'s whole file begun after this build\'s first row: one header line', GUARD, async () => {
     const profile = newProfile();
-    let { chromium, page } = await restart(profile);
-    await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
-    const mine = await lastRow(page);
-    await chromium.close();
+    const mine = linesOf(await oneGameStored(profile)).pop();
     // The previous release, served meanwhile, reads only its own record and begins it afresh.
-    chromium = await startChromium(profile);
+    let chromium = await startChromium(profile);
     const earlier = rowsOf(1);
     await storeAsEarlierBuild(await blankOn(chromium, site.baseUrl), logOf(earlier));
     await chromium.close();
+    let page;
     ({ chromium, page } = await restart(profile));
     const text = await fileOf(page);
     // In the order the games ended: this build's first.
@@ -196,22 +214,19 @@ function playAsPreviousRelease(page, row) {
 describe('a rollback and forward again', () => {
   test('the previous release shows the whole log, and the file after is the one a log without the rollback has', GUARD, async () => {
     const profile = newProfile();
-    let { chromium, page } = await restart(profile);
-    await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
-    const first = await fileOf(page);
-    await chromium.close();
+    const first = await oneGameStored(profile);
 
-    chromium = await startChromium(profile);
+    let chromium = await startChromium(profile);
     const between = rowsOf(1, 60000);
     const shown = await playAsPreviousRelease(await blankOn(chromium, site.baseUrl), between);
     assert.equal(shown, first, 'the previous release is given the whole log');
     await chromium.close();
 
+    let page;
     ({ chromium, page } = await restart(profile));
     assert.equal(await fileOf(page), first + between);
     await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await stored(page);
     const text = await fileOf(page);
     const lines = linesOf(text);
     assert.equal(lines.filter((line) => line === HEADER).length, 1, 'one header line');
@@ -251,16 +266,7 @@ describe('the records merged now and then', () => {
       };
     }), [LOG_PATH, HEADER, rows]);
   }
-  function recordKeys(page) {
-    return page.evaluate((file) => new Promise((resolve) => {
-      const open = indexedDB.open('/session_logs', 21);
-      open.onsuccess = () => {
-        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
-          .getAllKeys(IDBKeyRange.bound(`/session_logs#rows:${file}:`, `/session_logs#rows:${file}:\uffff`));
-        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
-      };
-    }), LOG_PATH);
-  }
+  const recordKeys = (page) => keysFrom(page, `/session_logs#rows:${LOG_PATH}:`);
 
   test('300 records become one a few seconds after the start, the file byte for byte; not again that day', GUARD, async () => {
     const profile = newProfile();
@@ -276,10 +282,24 @@ describe('the records merged now and then', () => {
     await page.waitForFunction(() => window.Module.boramsolLogStorage.compactions === 1, null, { timeout: 20000 });
     assert.equal((await recordKeys(page)).length, 1);
     await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await stored(page);
     const after = await fileOf(page);
     assert.equal(after.slice(0, text.length), text);
     assert.equal(linesOf(after).length, 302);
+    // The save's record holds its row alone, not the file's bytes under it.
+    const saved = await page.evaluate((file) => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const got = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .openCursor(IDBKeyRange.bound(`/session_logs#rows:${file}:`, `/session_logs#rows:${file}:\uffff`), 'prev');
+        got.onsuccess = () => {
+          const rows = got.result.value.rows;
+          open.result.close();
+          resolve({ length: rows.byteLength, stored: rows.buffer.byteLength });
+        };
+      };
+    }), LOG_PATH);
+    assert.deepEqual(saved, { length: linesOf(after).pop().length + 2, stored: linesOf(after).pop().length + 2 });
     await chromium.close();
     ({ chromium, page } = await restart(profile));
     assert.equal(await fileOf(page), after, 'the same bytes from the merged record');
@@ -344,6 +364,42 @@ describe('the storage failing with a tab open', () => {
     await chromium.close();
   });
 
+  // As on a disk that filled up: the browser closed the connection and refuses to open
+  // the database again until there is room.
+  test('the database refused when opened again: the note goes once it opens, with no game to ask again', GUARD, async () => {
+    const profile = newProfile();
+    let { chromium, page } = await restart(profile);
+    await answerOnceAndEscape(page);
+    await stored(page);
+    await page.evaluate(() => {
+      const open = IDBFactory.prototype.open;
+      window.__refuseOpen = true;
+      IDBFactory.prototype.open = function (...args) {
+        if (!window.__refuseOpen) return open.apply(this, args);
+        const request = {};
+        setTimeout(() => { if (request.onerror) request.onerror(); }, 0);
+        return request;
+      };
+      const s = window.Module.boramsolLogStorage;
+      s.db.onclose();
+    });
+    await answerOnceAndEscape(page);
+    assert.ok((await statusOf(page)).startsWith(NOT_KEPT), await statusOf(page));
+    await new Promise((r) => setTimeout(r, 2500));
+    await page.evaluate(() => { window.__refuseOpen = false; });
+    await page.waitForFunction(() => {
+      const s = window.Module.boramsolLogStorage;
+      return s.state === 2 && !s.failures && !s.unstored && !s.busy;
+    }, null, { timeout: 70000, polling: 200 });
+    assert.equal(await statusOf(page), '');
+    const text = await fileOf(page);
+    assert.equal(linesOf(text).length, 3);
+    await chromium.close();
+    ({ chromium, page } = await restart(profile));
+    assert.equal(await fileOf(page), text, 'both games stored, once');
+    await chromium.close();
+  });
+
   test('the database deleted from another tab: the next games are kept', GUARD, async () => {
     const profile = newProfile();
     let { chromium, page } = await restart(profile);
@@ -374,7 +430,7 @@ describe('the storage failing with a tab open', () => {
     let { chromium, page } = await restart(profile);
     await answerOnceAndEscape(page);
     await answerOnceAndEscape(page);
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await stored(page);
     const cdp = await chromium.context.newCDPSession(page);
     await cdp.send('Storage.clearDataForOrigin', { origin: site.baseUrl.replace(/\/$/, ''), storageTypes: 'all' });
     await new Promise((r) => setTimeout(r, 300));
@@ -423,15 +479,8 @@ describe('what the log cannot read', () => {
     assert.deepEqual(linesOf(await fileOf(page)), [HEADER, first, second]);
     await answerOnceAndEscape(page);
     assert.equal(await statusOf(page), '', 'said once');
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
-    const aside = await page.evaluate(() => new Promise((resolve) => {
-      const open = indexedDB.open('/session_logs', 21);
-      open.onsuccess = () => {
-        const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
-          .getAllKeys(IDBKeyRange.bound('/session_logs#aside:', '/session_logs#aside:\uffff'));
-        keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
-      };
-    }));
+    await stored(page);
+    const aside = await keysFrom(page, '/session_logs#aside:');
     assert.equal(aside.length, 3, aside.join('\n'));
     await chromium.close();
     ({ chromium, page } = await restart(profile));
@@ -442,6 +491,51 @@ describe('what the log cannot read', () => {
     await chromium.close();
   });
 
+
+  // A long record checked whole once is noted in the tabs' record (key: length), so
+  // that a start checks only its first and last lines again.
+  test('long records: a note that no longer fits checks the record whole, a noted one still has its ends checked', GUARD, async () => {
+    const profile = newProfile();
+    const chromium = await startChromium(profile);
+    const blank = await blankOn(chromium, site.baseUrl);
+    await storeAsEarlierBuild(blank, '');
+    const [a, b, c] = [0, 1000, 2000].map((from) => rowsOf(1000, from));
+    const junk = 'junk,line\r\n';
+    const cut = (rows) => rows.indexOf('\r\n', rows.length >> 1) + 2;
+    const records = {
+      1: `${HEADER}\r\n${a}`,                                 // unnoted, whole rows: noted after the load
+      2: b.slice(0, cut(b)) + junk + b.slice(cut(b)),           // noted at another length: junk in the middle
+      3: c + junk,                                               // noted at its length: junk as its last line
+    };
+    await blank.evaluate(([file, records]) => new Promise((resolve) => {
+      const bytes = (text) => Uint8Array.from(text, (ch) => ch.charCodeAt(0));
+      const key = (n) => `/session_logs#rows:${file}:${String(n).padStart(12, '0')}`;
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.delete(file);
+        files.put({ generation: 'g', tabs: {}, files: { [file]: true }, compactedAt: Date.now(),
+                    checked: { [key(2)]: records[2].length - 10, [key(3)]: records[3].length } }, '/session_logs#tabs');
+        Object.keys(records).forEach((n) => files.put({ rows: bytes(records[n]), tab: 't', at: 1 }, key(n)));
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+      };
+    }), [LOG_PATH, records]);
+    const page = await openOn(chromium, site.baseUrl);
+    await loaded(page);
+    await waitForScreen(page, 'the menu', onMenu);
+    assert.equal(await statusOf(page), SET_ASIDE);
+    assert.deepEqual(linesOf(await fileOf(page)), linesOf(records[1]));
+    const checked = await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('/session_logs', 21);
+      open.onsuccess = () => {
+        const got = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/session_logs#tabs');
+        got.onsuccess = () => { open.result.close(); resolve(got.result.checked); };
+      };
+    }));
+    assert.deepEqual(Object.values(checked), [records[1].length], JSON.stringify(checked));
+    await chromium.close();
+  });
 
   test('a stored record of another kind and a junk copy are kept aside, said once, never taken in', GUARD, async () => {
     const profile = newProfile();
@@ -480,7 +574,7 @@ describe('what the log cannot read', () => {
     // The game goes on; the note was said once.
     await answerOnceAndEscape(page);
     assert.equal(await statusOf(page), '');
-    await page.waitForFunction(() => !window.Module.boramsolLogStorage.unstored && !window.Module.boramsolLogStorage.busy);
+    await stored(page);
     await chromium.close();
     ({ chromium, page } = await restart(profile));
     assert.equal(linesOf(await fileOf(page)).length, 2);

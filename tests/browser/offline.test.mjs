@@ -278,8 +278,9 @@ describe('updates', () => {
         { page: 'A', script: 'A', style: 'A', wasm: 'A', caches: [`boramsol-site-${versionOf(a)}`] });
       await context.setOffline(false);
 
-      // The whole of B uploaded: it installs beside A and waits; the open page
-      // still gets A's files.
+      // The whole of B uploaded: it installs beside A and waits (another tab of A
+      // says it is in a game); the open page still gets A's files.
+      await page.evaluate(() => localStorage.setItem('boramsol-needs-build:other-tab', String(Date.now())));
       copyInto(b, live, fs.readdirSync(b));
       assert.deepEqual(await checkForUpdate(page), { waiting: true, installing: false });
       const seen = await buildsSeen(page);
@@ -287,6 +288,7 @@ describe('updates', () => {
 
       // Once no page of A is open, the game opens as B throughout, A's copy is
       // gone, and the practice log is what it was.
+      await page.evaluate(() => localStorage.removeItem('boramsol-needs-build:other-tab'));
       await page.close();
       page = await context.newPage();
       await page.goto(baseUrl);

@@ -439,6 +439,11 @@ TEST(SessionRowReading, WhatReadsAsARow) {
                                   KEY + ",stopped,2024-05-01T10:00:00,2024-05-01T10:00:30,30,ko,0,2,1,0,0,",
                                   KEY + ",stopped,2024-05-01T10:00:00,2024-05-01T10:00:30,30,ko,0,2,1,0,0,2,3"})
         EXPECT_FALSE(boramsol::reads_as_session_row(bad, KEY)) << bad;
+    // Without a key, as the browser's stored records are read: any game's row, but
+    // only a key the game could have written.
+    EXPECT_TRUE(boramsol::reads_as_session_row(ROW_0930));
+    EXPECT_FALSE(boramsol::reads_as_session_row(ROW_0930, "other_game"));
+    EXPECT_FALSE(boramsol::reads_as_session_row("Kelvory" + ROW_0930.substr(ROW_0930.find(','))));
 }
 
 }  // namespace

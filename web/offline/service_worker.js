@@ -11,10 +11,14 @@
 //   a missing file or one that differs (a server half-way through an upload, a
 //   stale proxy) fails the whole install, and the copy kept so far stays as it
 //   was. Nothing is ever taken from one build into another's cache.
-// - A new build that installed waits until no page of the old one is open (the
-//   browser's rule), then takes over and deletes the older caches. A page that
-//   is open keeps being served from the build it started with, so it never runs
-//   an old script with a new wasm.
+// - A new build that installed waits until no page of the old one needs it: no
+//   page is open (the browser's rule), or the open pages say that none of them
+//   is loading or in a game ("boramsol-take-over", sent by the page's
+//   update_note.js once every page is on the menu). Then it takes over and deletes
+//   the older caches. A page loading or in a game keeps being served from the
+//   build it started with, so it never runs an old script with a new wasm; a page
+//   on the menu has fetched all it runs, and is asked to reload when the player
+//   chooses.
 // - Requests are answered from the cache of this build; anything not in the list
 //   (other sites, the worker itself) goes to the network as usual. The game's
 //   practice log (IndexedDB, localStorage) is not a cache and is never touched.
@@ -124,6 +128,12 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(activate());
+});
+
+// A worker that waits takes over when asked (for one that is active already, this
+// changes nothing).
+self.addEventListener('message', (event) => {
+  if (event.data === 'boramsol-take-over') event.waitUntil(self.skipWaiting());
 });
 
 self.addEventListener('fetch', (event) => {

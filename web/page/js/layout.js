@@ -89,5 +89,10 @@ export function createLayout() {
     s.bottom = 'auto';
   }
 
-  return { mount, sizeStage, placeReadControls, placeAnswer, placeToast };
+  // A note of the menu's own (a new build to open), under the practice log's status.
+  function placeMenuNote(el) {
+    page.logStatus.after(el);
+  }
+
+  return { mount, sizeStage, placeReadControls, placeAnswer, placeToast, placeMenuNote };
 }

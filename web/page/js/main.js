@@ -36,6 +36,7 @@ import { createRouter } from './router.js';
 import { createStopGuard } from './stop_guard.js';
 import { text } from './values.js';
 import { page } from './elements.js';
+import { startUpdateNote } from './update_note.js';
 
 registerOffline();
 
@@ -146,6 +147,7 @@ fit.listen(router);
 router.listen();
 stopGuard.listen();
 listenToPageLife({ life, bridge, gentle, focusCanvas, router });
+startUpdateNote({ life, layout });
 life.listen();
 keysOrPointer.listen(router);
 log.listen();
