@@ -48,9 +48,6 @@ std::unique_ptr<LevelGenerator> make_levels(EngineEnvironment& env) {
 
 SessionLogOptions default_log_options() { return SessionLogger::default_options(); }
 
-// Two texts joined by one blank: "단계 3".
-std::string spaced(const std::string& a, const std::string& b) { return a + " " + b; }
-
 }  // namespace
 
 EngineEnvironment EngineEnvironment::standard() {
@@ -438,7 +435,7 @@ void ChoiceGame::_own_draw() {
             break;
         case Screen::LevelComplete: ui_renderer->draw_level_complete(v.summary_lines, false); break;
         case Screen::GameComplete:
-            ui_renderer->draw_game_complete({quiz::score_line(TOTAL_SCORE_LABEL, v.total_score, v.total_trials)});
+            ui_renderer->draw_game_complete(game_end_lines_of(v));
             break;
         case Screen::License: ui_renderer->draw_license(v.license_scroll_offset); break;
     }
@@ -499,6 +496,12 @@ SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {
 
 void ChoiceGame::_draw_gameplay() { _draw_game(game_view_of(quiz_, level_manager.get())); }
 
+void ChoiceGame::_draw_top_bar(const QuizView& v) {
+    if (const std::optional<TopBarView> bar = top_bar_of(v, language_manager)) {
+        ui_renderer->draw_top_bar(bar->left_lines, bar->center_line, bar->right_lines);
+    }
+}
+
 void ChoiceGame::_draw_game(const QuizView& v) {
     if (v.level_study) {
         _draw_study(v);
@@ -506,19 +509,13 @@ void ChoiceGame::_draw_game(const QuizView& v) {
     }
     if (!v.trial || !v.level) return;
     const TrialView* trial = &*v.trial;
-    const LevelInfo info = *v.level;
     const Rect& board_rect = v.board_rect;
     const Rect& prompt_rect = v.prompt_rect;
     const std::vector<Rect>& option_rects = v.option_rects;
     const LanguageManager& lang = language_manager;
     const DisplaySettings& ds = display_settings_;
 
-    ui_renderer->draw_top_bar(
-        {spaced(lang.get_text("level"), std::to_string(info.level)),
-         spaced(lang.get_text("question"), std::to_string(info.question)) + " / " +
-             std::to_string(info.total_questions)},
-        lang.get_text(v.study_phase ? "study_now" : v.waiting ? "gentle_continue" : "pick_answer"),
-        TextLines{spaced(lang.get_text("score"), std::to_string(info.score))});
+    _draw_top_bar(v);
 
     draw_panel(screen, board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
 
@@ -756,16 +753,12 @@ void ChoiceGame::_draw_study_screen() { _draw_study(game_view_of(quiz_, level_ma
 void ChoiceGame::_draw_study(const QuizView& v) {
     if (!v.study || !v.level) return;
     const StudyView& study = *v.study;
-    const int study_index = v.study_index;
     const DisplaySettings& ds = display_settings_;
     const LanguageManager& lang = language_manager;
     const int text_line = static_cast<int>(ds.FONT_SIZE_MEDIUM * 1.6);
     const int small_line = static_cast<int>(ds.FONT_SIZE_SMALL * 1.8);
 
-    const LevelInfo info = *v.level;
-    ui_renderer->draw_top_bar({spaced(lang.get_text("level"), std::to_string(info.level))},
-                              lang.get_text("study_now"),
-                              TextLines{std::to_string(study_index + 1) + " / " + std::to_string(v.study_count)});
+    _draw_top_bar(v);
 
     const Rect& board_rect = v.board_rect;
     const Rect board{board_rect.x, board_rect.y, board_rect.width, ds.SCREEN_HEIGHT - board_rect.y - 110};

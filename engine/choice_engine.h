@@ -337,6 +337,7 @@ private:
     // One of the quiz's rules run in its world, its effects carried out.
     void _quiz(const std::function<void(QuizWorld&, Effects&)>& rule);
     // The screens' parts, each drawn from the frame's view alone.
+    void _draw_top_bar(const QuizView& v);
     void _draw_game(const QuizView& v);
     void _draw_study(const QuizView& v);
     void _draw_gentle_menu_toggle(const QuizView& v);
