@@ -48,9 +48,6 @@ std::unique_ptr<LevelGenerator> make_levels(EngineEnvironment& env) {
 
 SessionLogOptions default_log_options() { return SessionLogger::default_options(); }
 
-// Two texts joined by one blank: "단계 3".
-std::string spaced(const std::string& a, const std::string& b) { return a + " " + b; }
-
 }  // namespace
 
 EngineEnvironment EngineEnvironment::standard() {
@@ -420,25 +417,25 @@ void ChoiceGame::_own_draw() {
     switch (v.screen) {
         case Screen::Menu:
             ui_renderer->draw_menu();
-            if (!web_) _draw_gentle_menu_toggle();
+            if (!web_) _draw_gentle_menu_toggle(v);
             break;
         case Screen::Playing:
         case Screen::Feedback:
-            _draw_gameplay();
+            _draw_game(v);
             if (v.feedback_shows) {
                 // A waiting message shows in the board on the desktop; the browser's page
                 // shows it from the message and the answer's record.
                 if (v.waiting && !web_) {
-                    _draw_gentle_answer();
+                    _draw_gentle_answer(v);
                 } else {
                     ui_renderer->draw_feedback(v.feedback_text, v.feedback_color);
                 }
             }
-            if (v.stop_asking && !web_) _draw_stop_question();
+            if (v.stop_asking && !web_) _draw_stop_question(v);
             break;
         case Screen::LevelComplete: ui_renderer->draw_level_complete(v.summary_lines, false); break;
         case Screen::GameComplete:
-            ui_renderer->draw_game_complete({quiz::score_line(TOTAL_SCORE_LABEL, v.total_score, v.total_trials)});
+            ui_renderer->draw_game_complete(game_end_lines_of(v));
             break;
         case Screen::License: ui_renderer->draw_license(v.license_scroll_offset); break;
     }
@@ -497,27 +494,28 @@ SDL_Surface* ChoiceGame::_icon(const std::string& file_name, int max_size) {
     return icons_ ? icons_->load(file_name, max_size) : load_icon(file_name, max_size);
 }
 
-void ChoiceGame::_draw_gameplay() {
-    const QuizView v = game_view_of(quiz_, level_manager.get());
+void ChoiceGame::_draw_gameplay() { _draw_game(game_view_of(quiz_, level_manager.get())); }
+
+void ChoiceGame::_draw_top_bar(const QuizView& v) {
+    if (const std::optional<TopBarView> bar = top_bar_of(v, language_manager)) {
+        ui_renderer->draw_top_bar(bar->left_lines, bar->center_line, bar->right_lines);
+    }
+}
+
+void ChoiceGame::_draw_game(const QuizView& v) {
     if (v.level_study) {
-        _draw_study_screen();
+        _draw_study(v);
         return;
     }
     if (!v.trial || !v.level) return;
     const TrialView* trial = &*v.trial;
-    const LevelInfo info = *v.level;
     const Rect& board_rect = v.board_rect;
     const Rect& prompt_rect = v.prompt_rect;
     const std::vector<Rect>& option_rects = v.option_rects;
     const LanguageManager& lang = language_manager;
     const DisplaySettings& ds = display_settings_;
 
-    ui_renderer->draw_top_bar(
-        {spaced(lang.get_text("level"), std::to_string(info.level)),
-         spaced(lang.get_text("question"), std::to_string(info.question)) + " / " +
-             std::to_string(info.total_questions)},
-        lang.get_text(v.study_phase ? "study_now" : v.waiting ? "gentle_continue" : "pick_answer"),
-        TextLines{spaced(lang.get_text("score"), std::to_string(info.score))});
+    _draw_top_bar(v);
 
     draw_panel(screen, board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
 
@@ -574,7 +572,7 @@ void ChoiceGame::_draw_gameplay() {
         }
     }
 
-    if (v.waiting) _draw_answer_marks();
+    if (v.waiting) _draw_answer_marks(v);
 
     if (!option_rects.empty()) {
         const int focus = std::clamp(v.keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
@@ -599,14 +597,14 @@ Rect ChoiceGame::gentle_toggle_rect() const {
 
 Rect ChoiceGame::gentle_next_rect() const { return quiz::gentle_next_rect(quiz_, ui_renderer->medium_line); }
 
-void ChoiceGame::_draw_gentle_menu_toggle() {
+void ChoiceGame::_draw_gentle_menu_toggle(const QuizView& v) {
     const LanguageManager& lang = language_manager;
     const Rect r = gentle_toggle_rect();
     const std::string label = lang.get_text("gentle_learning") + ": " +
-                              lang.get_text(gentle_learning ? "gentle_on" : "gentle_off");
+                              lang.get_text(v.gentle_learning ? "gentle_on" : "gentle_off");
     // On: the accent's fill and a heavier outline, so the two states differ in more
     // than their word.
-    if (gentle_learning) {
+    if (v.gentle_learning) {
         draw_panel(screen, r, COLORS.ACCENT, COLORS.HEADER, 18, 5);
         draw_button(screen, r.inflate(-10, -10), label, ui_renderer->font_small_button, COLORS.ACCENT, COLORS.ACCENT,
                     COLORS.BLACK);
@@ -617,14 +615,15 @@ void ChoiceGame::_draw_gentle_menu_toggle() {
     draw_wrapped_text(screen, lang.get_text("gentle_key"), ui_renderer->font_small, COLORS.DARK_GRAY, hint);
 }
 
-void ChoiceGame::_draw_answer_marks() {
+void ChoiceGame::_draw_answer_marks(const QuizView& v) {
     // The right ending marked as right, the player's own (when another) as hers: a
     // heavy outline in the message's colours and a tag at the button's right end.
+    if (!v.waiting) return;
     const LanguageManager& lang = language_manager;
-    const int count = static_cast<int>(option_rects.size());
+    const int count = static_cast<int>(v.option_rects.size());
     auto mark = [&](int index, Color color, const std::string& tag) {
         if (index < 0 || index >= count) return;
-        const Rect& r = option_rects[static_cast<std::size_t>(index)];
+        const Rect& r = v.option_rects[static_cast<std::size_t>(index)];
         outline_rounded_rect(screen, r, color, 6, 18);
         const int tag_width = std::min(r.width / 3, 220);
         const Rect tag_rect{r.right() - 12 - tag_width, r.y + 12, tag_width, std::max(0, r.height - 24)};
@@ -641,25 +640,28 @@ void ChoiceGame::_draw_answer_marks() {
             draw_button(screen, tag_rect, tag, ui_renderer->font_small_button, color, color, COLORS.WHITE);
         }
     };
-    mark(feedback_right_index, COLORS.SUCCESS, lang.get_text("gentle_right"));
-    if (feedback_chosen_index != feedback_right_index) {
-        mark(feedback_chosen_index, COLORS.ERROR, lang.get_text("gentle_chosen"));
+    const WaitingAnswerView& answer = *v.waiting;
+    mark(answer.right_index, COLORS.SUCCESS, lang.get_text("gentle_right"));
+    if (answer.chosen_index != answer.right_index) {
+        mark(answer.chosen_index, COLORS.ERROR, lang.get_text("gentle_chosen"));
     }
 }
 
-void ChoiceGame::_draw_gentle_answer() {
+void ChoiceGame::_draw_gentle_answer(const QuizView& v) {
     // Over the question board: the message, the whole proverb and the "다음" button.
+    if (!v.waiting) return;
     const LanguageManager& lang = language_manager;
     const FontHandle& medium = ui_renderer->font_medium;
-    draw_panel(screen, board_rect, COLORS.WHITE, feedback_color, 24, 4);
-    const Rect next = gentle_next_rect();
+    const Rect& board_rect = v.board_rect;
+    draw_panel(screen, board_rect, COLORS.WHITE, v.feedback_color, 24, 4);
+    const Rect next = quiz::gentle_next_rect(board_rect, ui_renderer->medium_line);
     const int text_x = board_rect.x + 28;
     const int text_w = std::max(0, next.x - 24 - text_x);
     const int message_h = ui_renderer->medium_line + 8;
     const Rect message{text_x, board_rect.y + 20, text_w, message_h};
-    draw_wrapped_text(screen, feedback_text, medium, feedback_color, message);
+    draw_wrapped_text(screen, v.feedback_text, medium, v.feedback_color, message);
     const Rect proverb{text_x, message.bottom() + 4, text_w, std::max(0, board_rect.bottom() - 20 - message.bottom())};
-    draw_wrapped_text(screen, feedback_proverb, medium, COLORS.BLACK, proverb);
+    draw_wrapped_text(screen, v.waiting->proverb, medium, COLORS.BLACK, proverb);
     draw_panel(screen, next, COLORS.ACCENT, COLORS.HEADER, 18, 4);
     draw_button(screen, next.inflate(-8, -8), lang.get_text("gentle_next"), ui_renderer->font_button, COLORS.ACCENT, COLORS.ACCENT,
                 COLORS.BLACK);
@@ -704,7 +706,7 @@ Rect ChoiceGame::stop_leave_rect() const {
     return Rect{keep.right() + 32, keep.y, keep.width, keep.height};
 }
 
-void ChoiceGame::_draw_stop_question() {
+void ChoiceGame::_draw_stop_question(const QuizView& v) {
     // A soft layer of the background's colour over the game, the question's panel and
     // its buttons; "계속하기" filled like the other buttons that go on.
     if (!stop_veil_ && screen) {
@@ -737,7 +739,7 @@ void ChoiceGame::_draw_stop_question() {
     draw_button(screen, keep.inflate(-8, -8), KEEP_PLAYING_LABEL, ui.font_button, COLORS.ACCENT, COLORS.ACCENT,
                 COLORS.BLACK);
     draw_button(screen, leave, STOP_LABEL, ui.font_button, COLORS.WHITE, COLORS.HEADER, COLORS.BLACK);
-    draw_rect_focus(screen, stop_focus_index == 1 ? leave : keep, COLORS.ACCENT);
+    draw_rect_focus(screen, v.stop_focus_index == 1 ? leave : keep, COLORS.ACCENT);
 }
 
 const FontHandle& ChoiceGame::_study_line_font(int size) {
@@ -746,20 +748,17 @@ const FontHandle& ChoiceGame::_study_line_font(int size) {
     return it->second;
 }
 
-void ChoiceGame::_draw_study_screen() {
-    const QuizView v = game_view_of(quiz_, level_manager.get());
+void ChoiceGame::_draw_study_screen() { _draw_study(game_view_of(quiz_, level_manager.get())); }
+
+void ChoiceGame::_draw_study(const QuizView& v) {
     if (!v.study || !v.level) return;
     const StudyView& study = *v.study;
-    const int study_index = v.study_index;
     const DisplaySettings& ds = display_settings_;
     const LanguageManager& lang = language_manager;
     const int text_line = static_cast<int>(ds.FONT_SIZE_MEDIUM * 1.6);
     const int small_line = static_cast<int>(ds.FONT_SIZE_SMALL * 1.8);
 
-    const LevelInfo info = *v.level;
-    ui_renderer->draw_top_bar({spaced(lang.get_text("level"), std::to_string(info.level))},
-                              lang.get_text("study_now"),
-                              TextLines{std::to_string(study_index + 1) + " / " + std::to_string(v.study_count)});
+    _draw_top_bar(v);
 
     const Rect& board_rect = v.board_rect;
     const Rect board{board_rect.x, board_rect.y, board_rect.width, ds.SCREEN_HEIGHT - board_rect.y - 110};

@@ -336,10 +336,14 @@ private:
     void _carry_out(const Effects& effects);
     // One of the quiz's rules run in its world, its effects carried out.
     void _quiz(const std::function<void(QuizWorld&, Effects&)>& rule);
-    void _draw_gentle_menu_toggle();
-    void _draw_gentle_answer();
-    void _draw_answer_marks();
-    void _draw_stop_question();
+    // The screens' parts, each drawn from the frame's view alone.
+    void _draw_top_bar(const QuizView& v);
+    void _draw_game(const QuizView& v);
+    void _draw_study(const QuizView& v);
+    void _draw_gentle_menu_toggle(const QuizView& v);
+    void _draw_gentle_answer(const QuizView& v);
+    void _draw_answer_marks(const QuizView& v);
+    void _draw_stop_question(const QuizView& v);
     // The question's lines of explanation, wrapped to its panel.
     std::vector<std::string> _stop_explained_lines() const;
     void _pointer_event(const SDL_Event& event);

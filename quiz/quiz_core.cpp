@@ -254,9 +254,10 @@ Rect stop_button_rect(const QuizState& s, QuizWorld& w) {
     return level_study_active(s) ? w.geometry().stop_button_study : w.geometry().stop_button_question;
 }
 
-Rect gentle_next_rect(const QuizState& s, int medium_line) {
+Rect gentle_next_rect(const QuizState& s, int medium_line) { return gentle_next_rect(s.board_rect, medium_line); }
+
+Rect gentle_next_rect(const Rect& board, int medium_line) {
     // At the right end of the question board, in its middle.
-    const Rect& board = s.board_rect;
     const int width = std::min(280, std::max(120, board.width / 4));
     const int height = std::max(88, medium_line + 24);
     return Rect{board.right() - 28 - width, board.centery() - height / 2, width, height};

@@ -184,6 +184,8 @@ bool press_guard_running(const QuizState& s);
 bool stop_button_shows(const QuizState& s, QuizWorld& w);
 Rect stop_button_rect(const QuizState& s, QuizWorld& w);
 Rect gentle_next_rect(const QuizState& s, int medium_line);
+// The same button at the right end of a question board.
+Rect gentle_next_rect(const Rect& board, int medium_line);
 
 void note_shown_screen(QuizState& s, QuizWorld& w);
 bool press_too_soon(QuizState& s, QuizWorld& w);

@@ -38,6 +38,29 @@ void fill_game_view(QuizView& v, const QuizState& s, const LevelGenerator* level
 
 }  // namespace
 
+std::optional<TopBarView> top_bar_of(const QuizView& v, const LanguageManager& lang) {
+    if (!v.level) return std::nullopt;
+    const LevelInfo& info = *v.level;
+    const std::string level = lang.get_text("level") + " " + std::to_string(info.level);
+    if (v.level_study) {
+        if (!v.study) return std::nullopt;
+        return TopBarView{{level},
+                          lang.get_text("study_now"),
+                          {std::to_string(v.study_index + 1) + " / " + std::to_string(v.study_count)}};
+    }
+    if (!v.trial) return std::nullopt;
+    return TopBarView{{level, lang.get_text("question") + " " + std::to_string(info.question) + " / " +
+                                  std::to_string(info.total_questions)},
+                      lang.get_text(v.study_phase ? "study_now" : v.waiting ? "gentle_continue" : "pick_answer"),
+                      {lang.get_text("score") + " " + std::to_string(info.score)}};
+}
+
+std::string message_of(const QuizView& v) { return v.feedback_shows ? v.feedback_text : std::string(); }
+
+std::vector<std::string> game_end_lines_of(const QuizView& v) {
+    return {quiz::score_line(TOTAL_SCORE_LABEL, v.total_score, v.total_trials)};
+}
+
 QuizView view_of(const QuizState& s, const LevelGenerator* levels) {
     QuizView v;
     v.screen = s.screen;

@@ -11,6 +11,7 @@
 
 #include "common/color.h"
 #include "common/rect.h"
+#include "content/language.h"
 #include "content/levels.h"
 #include "quiz/quiz_core.h"
 
@@ -74,6 +75,24 @@ struct QuizView {
 
     friend bool operator==(const QuizView&, const QuizView&) = default;
 };
+
+// The top bar of a question or a study screen: the level and the question on the
+// left, what to do now in the middle, the score (or the study screen's place) on the
+// right.
+struct TopBarView {
+    std::vector<std::string> left_lines;
+    std::string center_line;
+    std::vector<std::string> right_lines;
+    friend bool operator==(const TopBarView&, const TopBarView&) = default;
+};
+
+// The top bar the view shows; none while no question (or study screen) shows.
+std::optional<TopBarView> top_bar_of(const QuizView& v, const LanguageManager& lang);
+// The answer's message as a line over the game (the page's toast); empty when none
+// shows.
+std::string message_of(const QuizView& v);
+// The game's end: its one line, the total score.
+std::vector<std::string> game_end_lines_of(const QuizView& v);
 
 // The view of the state; `levels` null: no question shows.
 QuizView view_of(const QuizState& s, const LevelGenerator* levels);

@@ -75,33 +75,41 @@ ModalRecord _capture_license() {
     return record;
 }
 
+OverlayCapture _capture_view(const ChoiceGame& game, const QuizView& view) {
+    OverlayCapture capture;
+    switch (view.screen) {
+        case Screen::Menu: break;
+        case Screen::Playing:
+        case Screen::Feedback:
+            if (const std::optional<TopBarView> bar = top_bar_of(view, game.language_manager)) {
+                capture.hud = HudRecord{bar->left_lines, bar->center_line, bar->right_lines};
+            }
+            capture.toast = message_of(view);
+            break;
+        case Screen::LevelComplete:
+            capture.modal = _capture_level_complete(game, {DrawArgument(view.summary_lines), DrawArgument(false)});
+            break;
+        case Screen::GameComplete: capture.modal = _capture_game_complete({DrawArgument(game_end_lines_of(view))}); break;
+        case Screen::License: capture.modal = _capture_license(); break;
+    }
+    return capture;
+}
+
 // ---------------------------------------------------------------- adapter
 
 namespace {
 
-// The renderer's full-screen drawings, turned into records for the page.
-class CaptureDrawings final : public ScreenDrawings {
+// In place of the renderer's full-screen drawings: the page shows the menu, the top
+// bar, the answer's message and the dialogs itself, from the frame's view, so none of
+// them is drawn on the canvas.
+class PageDrawings final : public ScreenDrawings {
 public:
-    explicit CaptureDrawings(WebDomOverlay& overlay) : overlay_(overlay) {}
-
     void draw_menu() override {}
-    void draw_top_bar(const TextLines& left_lines, const std::optional<std::string>& center_line,
-                      const std::optional<TextLines>& right_lines) override {
-        overlay_._pellam_overlay_capture.hud =
-            HudRecord{left_lines, center_line.value_or(std::string()), right_lines.value_or(TextLines{})};
-    }
-    void draw_feedback(const std::string& text, Color) override { overlay_._pellam_overlay_capture.toast = text; }
-    void draw_level_complete(const TextLines& summary_lines, bool is_last_level) override {
-        overlay_._pellam_overlay_capture.modal =
-            _capture_level_complete(overlay_.game, {DrawArgument(summary_lines), DrawArgument(is_last_level)});
-    }
-    void draw_game_complete(const TextLines& summary_lines) override {
-        overlay_._pellam_overlay_capture.modal = _capture_game_complete({DrawArgument(summary_lines)});
-    }
-    void draw_license(int) override { overlay_._pellam_overlay_capture.modal = _capture_license(); }
-
-private:
-    WebDomOverlay& overlay_;
+    void draw_top_bar(const TextLines&, const std::optional<std::string>&, const std::optional<TextLines>&) override {}
+    void draw_feedback(const std::string&, Color) override {}
+    void draw_level_complete(const TextLines&, bool) override {}
+    void draw_game_complete(const TextLines&) override {}
+    void draw_license(int) override {}
 };
 
 }  // namespace
@@ -130,6 +138,9 @@ void WebDomOverlay::draw() {
         // the same text and hand nothing over.
         _pellam_overlay_capture = std::move(drawn);
         if (kept_state_handed_over_) return;
+    } else if (game.screen) {
+        // A frame drawn: what it shows besides the canvas, from its view.
+        _pellam_overlay_capture = _capture_view(game, game.view());
     }
     kept_state_handed_over_ = bridge.sync(_build_payload());
 }
@@ -191,7 +202,7 @@ WebDomOverlay* apply_web_dom_overlay(ChoiceGame& game, std::string bundle) {
     if (!game.is_web()) return nullptr;
     auto overlay = std::make_unique<WebDomOverlay>(game, std::move(bundle), game.page());
     WebDomOverlay& ref = *overlay;
-    game.ui_renderer->replace_drawings(std::make_unique<CaptureDrawings>(ref));
+    game.ui_renderer->replace_drawings(std::make_unique<PageDrawings>());
     // The overlay puts back the kept frame's records (draw above).
     game.set_reuse_with_replaced_drawings(true);
     game.set_frame_adapter(std::move(overlay));

@@ -42,7 +42,7 @@ struct ModalRecord {
     friend bool operator==(const ModalRecord&, const ModalRecord&) = default;
 };
 
-// What one frame's drawing left for the page.
+// What one frame drawn shows for the page besides the canvas (from its view).
 struct OverlayCapture {
     std::optional<HudRecord> hud;
     std::string toast;  // empty: no toast
@@ -108,6 +108,9 @@ std::string _safe_text(const DrawArgument& value);
 ModalRecord _capture_level_complete(const ChoiceGame& game, const DrawArguments& args);
 ModalRecord _capture_game_complete(const DrawArguments& args);
 ModalRecord _capture_license();
+// What a frame drawn from `view` shows on the page besides the canvas: its top bar,
+// the answer's message and its dialog.
+OverlayCapture _capture_view(const ChoiceGame& game, const QuizView& view);
 
 // The page's action words (START_ACTION, GENTLE_ON_ACTION, CONTINUE_ACTION,
 // STOP_ACTION, ...) are written once in content/game_numbers.json, which the page's
@@ -139,7 +142,8 @@ private:
     std::optional<std::string> cache_;
 };
 
-// The adapter of one game: captures its full-screen drawings, takes one page action
+// The adapter of one game: keeps its full-screen drawings off the canvas and records
+// what each frame drawn shows of them from the frame's view, takes one page action
 // per frame before the game's timers, and hands the state object to the page after
 // every frame. Owned by the game it adapts.
 class WebDomOverlay final : public FrameAdapter {

@@ -521,3 +521,46 @@ TEST(QuizView, OnlyWhatTheScreenShowsMakesTwoViewsDiffer) {
     EXPECT_EQ(v.waiting->right_index, 1);
     EXPECT_EQ(v.waiting->proverb, "가는 말이 고와야 오는 말이 곱다");
 }
+
+TEST(QuizView, TheTopBarAndTheMessageComeFromTheView) {
+    struct Row {
+        std::string name;
+        std::function<void(Quiz&)> reach;
+        std::optional<TopBarView> bar;
+        std::string message;
+    };
+    const std::vector<Row> table = {
+        {"the menu", [](Quiz&) {}, std::nullopt, ""},
+        {"a question", [](Quiz& q) { q.reach(P); },
+         TopBarView{{"단계 1", "문항 1 / 1"}, "이어질 뒷말을 골라 주세요.", {"점수 0"}}, ""},
+        {"a wrong answer's message", [](Quiz& q) { q.reach(F); },
+         TopBarView{{"단계 1", "문항 1 / 1"}, "이어질 뒷말을 골라 주세요.", {"점수 0"}}, "앞부분을 다시 읽어 보세요."},
+        {"a message that waits",
+         [](Quiz& q) {
+             q.s.gentle_learning = true;
+             q.reach(F);
+         },
+         TopBarView{{"단계 1", "문항 1 / 1"}, "다 보셨으면 '다음'을 누르세요.", {"점수 0"}}, "앞부분을 다시 읽어 보세요."},
+        {"the level's second study screen",
+         [](Quiz& q) {
+             q.levels.studies = {StudyScreen{"하나", "", {"가"}}, StudyScreen{"둘", "", {"나"}}};
+             q.reach(P);
+             q.key(QuizKey::Space);
+             q.read();
+         },
+         TopBarView{{"단계 1"}, "먼저 속담을 익혀 보세요.", {"2 / 2"}}, ""},
+        {"the level's summary", [](Quiz& q) { q.reach(LC); }, std::nullopt, ""},
+    };
+    for (const Row& t : table) {
+        SCOPED_TRACE(t.name);
+        Quiz q;
+        t.reach(q);
+        const QuizView v = view_of(q.s, &q.levels);
+        EXPECT_EQ(top_bar_of(v, q.texts), t.bar);
+        EXPECT_EQ(message_of(v), t.message);
+    }
+    // No question yet: no top bar, whatever the screen says.
+    Quiz q;
+    q.reach(P);
+    EXPECT_FALSE(top_bar_of(view_of(q.s, nullptr), q.texts).has_value());
+}
