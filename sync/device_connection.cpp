@@ -186,7 +186,8 @@ std::unique_ptr<DesktopSending> start_desktop_sending(const fs::path& data_folde
 }
 
 SyncFailure check_connection(HttpTransport& transport, const ConnectCode& code, StopSignal stop) {
-    const HttpResult answer = transport.get(connect_account(code), "", stop);
+    // The database's own document ("GET /family/"): only its members may read it.
+    const HttpResult answer = transport.get(connect_account(code), "/", stop);
     if (answer.failure != SyncFailure::NONE) return answer.failure;
     if (answer.status == 200) return SyncFailure::NONE;
     return sync_failure_of_status(answer.status);
