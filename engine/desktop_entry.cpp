@@ -190,6 +190,8 @@ int run_desktop(const std::vector<std::string>& args) {
                 sending->request();
             };
         }
+#else
+        (void)sending;  // a build without libcurl never sends
 #endif
         if (trace) return make_traced_game(*trace, std::move(environment));
         return std::make_unique<Game>(std::move(environment));
