@@ -2,10 +2,15 @@
 // The desktop program's entry, on Windows, macOS and Linux (the browser build's is
 // web/main.cpp).
 
-#include "engine/desktop_entry.h"
-#include "common/console.h"
+#include <string>
+#include <vector>
 
-int main(int, char**) {
+#include "common/console.h"
+#include "engine/desktop_entry.h"
+
+int main(int argc, char** argv) {
     boramsol::attach_parent_console();
-    return boramsol::run_desktop();
+    std::vector<std::string> args = boramsol::utf8_arguments(argc, argv);
+    if (!args.empty()) args.erase(args.begin());
+    return boramsol::run_desktop(args);
 }

@@ -64,12 +64,16 @@ bool database_path_ok(std::string_view path) {
     return true;
 }
 
-SyncFailure failure_of_status(int status) {
+}  // namespace
+
+SyncFailure sync_failure_of_status(int status) {
     if (status == 401) return SyncFailure::UNAUTHORIZED;
     if (status == 403) return SyncFailure::REFUSED;
     if (status == 413 || status == 507) return SyncFailure::FULL;
     return SyncFailure::SERVER_ERROR;
 }
+
+namespace {
 
 SyncFailure failure_of_reply(SyncReplyKind kind) {
     switch (kind) {
@@ -212,7 +216,7 @@ SendResult send_player_rows(HttpTransport& transport, const CouchAccount& accoun
             result.checkpoint = {};
             plan = plan_sync(log_text, device, player, {});
         } else if (asked.status != 200) {
-            result.failure = failure_of_status(asked.status);
+            result.failure = sync_failure_of_status(asked.status);
             return result;
         } else {
             const std::optional<RowDocument> held = read_row_document(asked.body);

@@ -48,6 +48,9 @@ std::string_view sync_failure_name(SyncFailure f);
 // Whether trying again later can help; a wrong code or a refused address waits until
 // the player is asked or the next game ends.
 bool sync_failure_retries(SyncFailure f);
+// The failure an HTTP status other than success stands for (401, 403, 413 and 507; any
+// other is SERVER_ERROR).
+SyncFailure sync_failure_of_status(int status);
 
 // A database's address: "https://host[:port]/path-of-the-database".
 struct ServerAddress {

@@ -4,7 +4,9 @@
 // they are; the same bytes as the server's answer to a batch move the checkpoint only
 // when they say every document of that batch is stored; and the same bytes as a
 // player's log: the plan sends each row once, as a document that reads back as
-// itself, and nothing again once its last checkpoint holds.
+// itself, and nothing again once its last checkpoint holds. As a typed connection
+// code, the bytes are taken only when they name what the writer makes again; as a
+// code's three parts, whatever the writer makes reads back as them.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "sync/connect_code.h"
 #include "sync/sync_json.h"
 #include "sync/sync_plan.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -38,6 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto value = parse_json(text)) {
         if (value->kind == JsonValue::Kind::STRING && parse_json(json_quote(value->text))->text != value->text)
             fail("a string does not read back from its own quoting", value->text);
+    }
+
+    ConnectCodeProblem problem;
+    if (const auto code = read_connect_code(text, problem)) {
+        const auto again = write_connect_code(*code);
+        if (!again) fail("a code taken in whose parts the writer refuses", text);
+        if (read_connect_code(*again, problem) != code) fail("a code taken in does not read back", *again);
+    }
+    if (const std::size_t first = text.find('\n'), second = text.find('\n', first + 1);
+        first != std::string_view::npos && second != std::string_view::npos) {
+        const ConnectCode parts{std::string(text.substr(0, first)), std::string(text.substr(first + 1, second - first - 1)),
+                                std::string(text.substr(second + 1))};
+        if (const auto written = write_connect_code(parts)) {
+            if (read_connect_code(*written, problem) != parts) fail("a written code does not read back", *written);
+            std::string lower;
+            for (char c : *written) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            if (read_connect_code(lower, problem) != parts) fail("a written code in lower case does not read back", lower);
+        }
     }
 
     static const SyncPlan two_rows = plan_sync(

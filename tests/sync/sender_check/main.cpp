@@ -7,6 +7,8 @@
 //       one request, its failure and status
 //   boramsol_sync_sender_check stop URL PATH WAIT_MS
 //       a sending thread whose request hangs, stopped after WAIT_MS: how long stopping took
+//   boramsol_sync_sender_check code URL DEVICE PASSWORD
+//       the connection code of that account (the line "code=BRS1-..."), or "code=refused"
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "sync/connect_code.h"
 #include "sync/http_curl.h"
 #include "sync/sync_sender.h"
 
@@ -46,7 +49,8 @@ std::optional<CouchAccount> account_of(const std::string& url, const std::string
 int usage() {
     std::cerr << "usage: boramsol_sync_sender_check send URL USER PASSWORD DEVICE PLAYER LOG CHECKPOINT_FILE\n"
                  "       boramsol_sync_sender_check get URL PATH TIMEOUT_MS\n"
-                 "       boramsol_sync_sender_check stop URL PATH WAIT_MS\n";
+                 "       boramsol_sync_sender_check stop URL PATH WAIT_MS\n"
+                 "       boramsol_sync_sender_check code URL DEVICE PASSWORD\n";
     return 2;
 }
 
@@ -80,6 +84,10 @@ int main(int argc, char** argv) {
             });
         std::cout << "failure=" << sync_failure_name(result.failure) << " stored=" << result.rows_stored
                   << " checkpoint=" << result.checkpoint.rows << " refused=" << result.refused.size() << "\n";
+        return 0;
+    }
+    if (args[0] == "code" && args.size() == 4) {
+        std::cout << "code=" << write_connect_code({args[1], args[2], args[3]}).value_or("refused") << "\n";
         return 0;
     }
     if (args[0] == "get" && args.size() == 4) {
