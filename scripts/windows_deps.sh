@@ -18,7 +18,7 @@ log() { echo "windows_deps: $*" >&2; }
 die() { log "$*"; exit 1; }
 
 # Bump when the build recipe below changes, so that older prefixes are not reused.
-recipe=2
+recipe=3
 
 sources=(libsdl2 freetype libsdl2-ttf libsdl2-image curl)
 declare -A binary_of=(
@@ -76,10 +76,8 @@ build() {   # name, source folder, CMake options...
   log "  $s ${version_of[$s]:-$gtest}: $((SECONDS - t0)) s"
 }
 
-mkdir -p "$stage/licenses-not-shipped"
 for s in "${sources[@]}"; do
-  # libcurl is not in the game yet: its licence waits apart, out of the zip's licenses\.
-  if [[ $s == curl ]]; then fetch "$s" "$stage/licenses-not-shipped"; else fetch "$s" "$stage/licenses"; fi
+  fetch "$s" "$stage/licenses"
 done
 
 # The game draws on the window surface and reads keyboard, mouse and touch only.

@@ -100,10 +100,7 @@ def collect(build: pathlib.Path, deps: pathlib.Path, signer: Signer | None) -> l
         if path.is_file() and path.name != ".gitkeep":
             entries.append((path.relative_to(ROOT).as_posix(), path.read_bytes()))
     entries.append(("RESEARCH_BASIS.md", (ROOT / "RESEARCH_BASIS.md").read_bytes()))
-    # libcurl's licence waits apart in the prefix (licenses-not-shipped/); the game links
-    # libcurl now (its sending to the family's database), so it ships with the rest.
-    shipped = list((deps / "licenses").glob("*.txt")) + list((deps / "licenses-not-shipped").glob("curl.txt"))
-    for path in sorted(shipped, key=lambda p: p.name):
+    for path in sorted((deps / "licenses").glob("*.txt"), key=lambda p: p.name):
         entries.append((f"licenses/{path.name}", notepad_text(path)))
     # Every file beside the fonts that is no font is a licence or a note that goes with them.
     for path in sorted((assets / "fonts").iterdir()):

@@ -54,7 +54,7 @@ if [[ -n $objdump ]]; then
   [[ $dlls != *sdl* && $dlls != *freetype* && $dlls != *libstdc* && $dlls != *libgcc* && $dlls != *winpthread* ]] ||
     fail "boramsol.exe needs DLLs that are not shipped: $dlls"
 fi
-for licence in libsdl2 freetype libsdl2-ttf libsdl2-image mingw-w64-runtime gcc-runtime; do
+for licence in libsdl2 freetype libsdl2-ttf libsdl2-image curl mingw-w64-runtime gcc-runtime; do
   [[ -s "$app/licenses/$licence.txt" ]] || fail "no licence $licence.txt in the zip"
 done
 # The fonts' licences: whatever lies beside the fonts, copied to licenses\fonts.
