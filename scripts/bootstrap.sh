@@ -17,6 +17,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev
   fonts-nanum            # the Korean face the desktop game finds by name
+  libcurl4-openssl-dev   # the desktop's sending to the family's database (Debian's
+                         # default libcurl flavour, which Debian's curl uses too)
 )
 windows_packages=(
   mingw-w64 dpkg-dev python3 googletest   # cross compilers, source unpacking, the zip
@@ -58,8 +60,6 @@ if [[ "${1:-}" == "--test" ]]; then
                                # the test with apt-get download and never installed: an
                                # installed nginx would start serving port 80)
     clang libclang-rt-14-dev   # the libFuzzer targets (scripts/fuzz.sh)
-    libcurl4-openssl-dev       # the desktop's sending to the family's database (Debian's
-                               # default libcurl flavour, which Debian's curl uses too)
     emscripten dpkg-dev        # the browser build and the Debian sources of its libraries
   )
   # Node.js and npm for the site build (npm ci in web/ installs the esbuild that
