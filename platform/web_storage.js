@@ -493,16 +493,38 @@ mergeInto(LibraryManager.library, {
         var first = endKinds[2 * i], last = endKinds[2 * i + 1];
         kinds[c[0]] = (first & last & 1) | (first & 2) | (c[1][c[1].length - 1] !== 10 ? 4 : 0);
       });
-      candidates.forEach(function (c) {
-        var kind = kinds[c[0]];
-        if (!(kind & 1)) { aside.push([c[0], c[2]]); if (notes) delete notes[c[0]]; return; }
-        var bytes = c[1];
-        if ((kind & 2) && length > 0) bytes = bytes.subarray(headerOf(bytes).length);
-        if (kind & 4) bytes = joined(bytes, textBytes(CR + LF));
-        length += bytes.length;
-        parts.push([c[0], bytes]);
+      var placed = joinRecords(length, candidates.map(function (c) { return c[1]; }),
+                               candidates.map(function (c) { return kinds[c[0]]; }));
+      candidates.forEach(function (c, i) {
+        if (!placed[i]) { aside.push([c[0], c[2]]); if (notes) delete notes[c[0]]; return; }
+        parts.push([c[0], placed[i]]);
       });
       return { parts: parts, aside: aside, noted: noted };
+    };
+    // How records of rows make up the file after its first `before` bytes (the rule is
+    // session/log_plan's): each one's bytes as the file takes them, or null for one left
+    // out. `kinds`: their checks as checkRecords gives them.
+    var joinRecords = function (before, list, kinds) {
+      var n = list.length;
+      var sizes = _malloc(4 * n + 4), heads = _malloc(4 * n + 4), checks = _malloc(n + 1);
+      var from = _malloc(4 * n + 4), out = _malloc(n + 1);
+      try {
+        if (!sizes || !heads || !checks || !from || !out) throw new Error('no memory to join the records');
+        list.forEach(function (b, i) {
+          HEAPU32[(sizes >> 2) + i] = b.length;
+          HEAPU8[checks + i] = kinds[i] | (b.length && b[b.length - 1] === 13 ? 8 : 0);
+          HEAPU32[(heads >> 2) + i] = kinds[i] & 2 ? headerOf(b).length : 0;
+        });
+        _boramsol_join_log_records(before, sizes, checks, heads, n, from, out);
+        return list.map(function (b, i) {
+          var joinedAs = HEAPU8[out + i];
+          if (joinedAs === 0xff) throw new Error('the records could not be joined');
+          if (!(joinedAs & 1)) return null;
+          var at = HEAPU32[(from >> 2) + i];
+          var bytes = at ? b.subarray(at) : b;
+          return joinedAs & 2 ? joined(bytes, textBytes(CR + LF)) : joinedAs & 4 ? joined(bytes, textBytes(LF)) : bytes;
+        });
+      } finally { _free(sizes); _free(heads); _free(checks); _free(from); _free(out); }
     };
     // A record's first line and its last line (with their line ends).
     var endLines = function (bytes) {
@@ -769,13 +791,11 @@ mergeInto(LibraryManager.library, {
             var st = state[file];
             var header = textBytes(HEADER_LINE + CR + LF);
             var startsWithHeader = byteText(headerOf(rows)) === byteText(header);
-            if (!lengthOf(file)) {
-              if (!startsWithHeader) rows = joined(header, rows);
-            } else if (startsWithHeader) {
-              // A file the game began while the storage was not there yet: one header.
-              rows = rows.subarray(header.length);
-              if (!rows.length) return '';
-            }
+            // One header, at the file's start (session/log_plan): a file the game began
+            // while the storage was not there yet brings its own.
+            var from = _boramsol_add_log_rows(lengthOf(file), rows.length, startsWithHeader ? 1 : 0, header.length);
+            if (from === -1) return '';
+            rows = from === -2 ? joined(header, rows) : from > 0 ? rows.subarray(from) : rows;
             var key = ROWS + file + ':' + pad(st.next++);
             st.added.push([key, rows]);
             if (!meta.files[file]) { meta.files[file] = true; metaChanged = true; }
@@ -1391,14 +1411,7 @@ mergeInto(LibraryManager.library, {
       try {
         Object.keys(byFile).forEach(function (file) {
           var list = byFile[file].sort(function (a, b) { var x = endOf(a), y = endOf(b); return x < y ? -1 : x > y ? 1 : 0; });
-          var out = new Uint8Array(0);
-          list.forEach(function (bytes) {
-            var kind = checkRecords([bytes])[0];
-            if (!(kind & 1)) return;
-            if ((kind & 2) && out.length) bytes = bytes.subarray(headerOf(bytes).length);
-            if (kind & 4) bytes = joined(bytes, textBytes(CR + LF));
-            out = joined(out, bytes);
-          });
+          var out = concatenated(joinRecords(0, list, checkRecords(list)).filter(function (b) { return b; }));
           if (out.length && lastRows(out, Infinity).length !== out.length) {
             FS.writeFile(file, out);
           } else if (out.length) {
