@@ -1131,8 +1131,14 @@ mergeInto(LibraryManager.library, {
       try {
         var tx = transaction('readwrite');
         tx.objectStore(FILES).put(store.journal, JOURNAL + store.tab);
-        tx.onabort = function () { if (store.db === db) { store.failures++; lost(); later(); } };
-      } catch (e) { store.failures++; lost(); later(); }
+        ended(tx).catch(function (error) {
+          if (store.db !== db) return;
+          store.error = described(error);
+          store.failures++;
+          lost();
+          later();
+        });
+      } catch (e) { store.error = described(e); store.failures++; lost(); later(); }
     };
     // Takes in what the other tabs saved meanwhile (they say so in localStorage; a
     // page back from the browser's back-forward cache, or shown again, asks too).
