@@ -50,6 +50,7 @@
 //   busy   a save is running; again: one more was asked for meanwhile
 //   saves  saves finished so far; passes: every finished read-and-merge
 //   failures  saves failed since the last that worked; unstored: rows not stored
+//   error  what the last pass that failed met (its transaction aborted, nothing of it written)
 // A browser without IndexedDB, or one that refuses it, leaves the folder as a
 // plain folder in memory.
 
@@ -185,6 +186,39 @@ mergeInto(LibraryManager.library, {
     var transaction = function (mode) {
       try { return track(store.db.transaction([FILES], mode, { durability: 'strict' })); }
       catch (e) { return track(store.db.transaction([FILES], mode)); }
+    };
+    // IndexedDB as promises. A request's result; a request issued in a continuation
+    // of another's still runs in the same transaction (continuations run before the
+    // browser lets a transaction with nothing pending commit).
+    var result = function (request) {
+      return new Promise(function (resolve, reject) {
+        request.onsuccess = function () { resolve(request.result); };
+        request.onerror = function () { reject(request.error || new Error('a request of the log failed')); };
+      });
+    };
+    // A cursor's keys, each handed to `each`, until it has none left.
+    var cursorKeys = function (request, each) {
+      return new Promise(function (resolve, reject) {
+        request.onsuccess = function () {
+          var at = request.result;
+          if (!at) { resolve(); return; }
+          each(at);
+          at.continue();
+        };
+        request.onerror = function () { reject(request.error || new Error('a read of the log failed')); };
+      });
+    };
+    // A transaction's end: complete, or the error that aborted it.
+    var ended = function (tx) {
+      return new Promise(function (resolve, reject) {
+        tx.addEventListener('complete', function () { resolve(); });
+        tx.addEventListener('abort', function () { reject(tx.error || new Error('the transaction was aborted')); });
+      });
+    };
+    // An error as the store reports it (store.error: the last one a pass met).
+    var described = function (error) {
+      if (!error) return 'unknown error';
+      return error.name && error.message ? error.name + ': ' + error.message : String(error);
     };
     // The page's menu says whether the log is kept (boramsol_practice_log_status).
     var notify = function () {
@@ -459,16 +493,38 @@ mergeInto(LibraryManager.library, {
         var first = endKinds[2 * i], last = endKinds[2 * i + 1];
         kinds[c[0]] = (first & last & 1) | (first & 2) | (c[1][c[1].length - 1] !== 10 ? 4 : 0);
       });
-      candidates.forEach(function (c) {
-        var kind = kinds[c[0]];
-        if (!(kind & 1)) { aside.push([c[0], c[2]]); if (notes) delete notes[c[0]]; return; }
-        var bytes = c[1];
-        if ((kind & 2) && length > 0) bytes = bytes.subarray(headerOf(bytes).length);
-        if (kind & 4) bytes = joined(bytes, textBytes(CR + LF));
-        length += bytes.length;
-        parts.push([c[0], bytes]);
+      var placed = joinRecords(length, candidates.map(function (c) { return c[1]; }),
+                               candidates.map(function (c) { return kinds[c[0]]; }));
+      candidates.forEach(function (c, i) {
+        if (!placed[i]) { aside.push([c[0], c[2]]); if (notes) delete notes[c[0]]; return; }
+        parts.push([c[0], placed[i]]);
       });
       return { parts: parts, aside: aside, noted: noted };
+    };
+    // How records of rows make up the file after its first `before` bytes (the rule is
+    // session/log_plan's): each one's bytes as the file takes them, or null for one left
+    // out. `kinds`: their checks as checkRecords gives them.
+    var joinRecords = function (before, list, kinds) {
+      var n = list.length;
+      var sizes = _malloc(4 * n + 4), heads = _malloc(4 * n + 4), checks = _malloc(n + 1);
+      var from = _malloc(4 * n + 4), out = _malloc(n + 1);
+      try {
+        if (!sizes || !heads || !checks || !from || !out) throw new Error('no memory to join the records');
+        list.forEach(function (b, i) {
+          HEAPU32[(sizes >> 2) + i] = b.length;
+          HEAPU8[checks + i] = kinds[i] | (b.length && b[b.length - 1] === 13 ? 8 : 0);
+          HEAPU32[(heads >> 2) + i] = kinds[i] & 2 ? headerOf(b).length : 0;
+        });
+        _boramsol_join_log_records(before, sizes, checks, heads, n, from, out);
+        return list.map(function (b, i) {
+          var joinedAs = HEAPU8[out + i];
+          if (joinedAs === 0xff) throw new Error('the records could not be joined');
+          if (!(joinedAs & 1)) return null;
+          var at = HEAPU32[(from >> 2) + i];
+          var bytes = at ? b.subarray(at) : b;
+          return joinedAs & 2 ? joined(bytes, textBytes(CR + LF)) : joinedAs & 4 ? joined(bytes, textBytes(LF)) : bytes;
+        });
+      } finally { _free(sizes); _free(heads); _free(checks); _free(from); _free(out); }
     };
     // A record's first line and its last line (with their line ends).
     var endLines = function (bytes) {
@@ -537,9 +593,11 @@ mergeInto(LibraryManager.library, {
       var db = store.db;
       var mine = files || localFiles();
       var finished = false;
+      var met = null;  // the first error the pass met
       var end = function (ok) {
         if (finished) return;
         finished = true;
+        if (!ok) store.error = described(met);
         done(ok);
       };
       var copies = otherCopies();
@@ -559,47 +617,56 @@ mergeInto(LibraryManager.library, {
       // tab's first pass stays as short as it can be (it is given up after a few
       // seconds), and an earlier build's log is taken over with it, in one transaction.
       var mirroring = store.passes > 0;
+      var tx = null;
+      // A pass that meets an error is aborted: nothing of it is written (a promise's
+      // continuation that throws does not abort the transaction by itself).
+      var fail = function (error) {
+        if (!met) met = error;
+        try { tx.abort(); } catch (e) {}
+      };
       try {
-        var tx = transaction('readwrite');
+        tx = transaction('readwrite');
+      } catch (e) {
+        met = e;
+        end(false);
+        return;
+      }
+      var over = ended(tx);
+      try {
         var files = tx.objectStore(FILES);
-        var waiting = 0;
-        var step = function () { if (--waiting === 0) write(); };
+        // A read whose result `then` takes in.
         var ask = function (request, then) {
-          waiting++;
-          request.onsuccess = function () { then(request.result); step(); };
+          return result(request).then(then);
         };
         var fileState = function (file) {
           return state[file] || (state[file] = { whole: false, base: null, parts: [], added: [], next: 1 });
         };
         // First: the generation and the tabs, the bases' stamps and the journals.
-        waiting = 1;
-        ask(files.get(META), function (value) {
-          meta = value && typeof value === 'object' && typeof value.generation === 'string' && value.tabs &&
-                 typeof value.tabs === 'object' ? value : null;
-        });
-        // The stamps of the stored whole files, without their bytes (a file changed
-        // by an earlier build's tab is read again).
-        waiting++;
-        var stampCursor = files.index('timestamp').openKeyCursor();
-        stampCursor.onsuccess = function () {
-          var at = stampCursor.result;
-          if (!at) { step(); return; }
-          if (typeof at.primaryKey === 'string' && inFolder(at.primaryKey) && at.key instanceof Date) {
-            stamps[at.primaryKey] = at.key.getTime();
-          }
-          at.continue();
-        };
-        ask(files.getAll(IDBKeyRange.bound(JOURNAL, JOURNAL + String.fromCharCode(0xffff))), function (values) {
-          journals = values || [];
-        });
-        // Every stored whole file, by its key alone (one without a stamp included).
-        ask(files.getAllKeys(IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff))),
-            function (keys) {
-          (keys || []).forEach(function (key) {
+        var firstReads = [
+          ask(files.get(META), function (value) {
+            meta = value && typeof value === 'object' && typeof value.generation === 'string' && value.tabs &&
+                   typeof value.tabs === 'object' ? value : null;
+          }),
+          // The stamps of the stored whole files, without their bytes (a file changed
+          // by an earlier build's tab is read again).
+          cursorKeys(files.index('timestamp').openKeyCursor(), function (at) {
+            if (typeof at.primaryKey === 'string' && inFolder(at.primaryKey) && at.key instanceof Date) {
+              stamps[at.primaryKey] = at.key.getTime();
+            }
+          }),
+          ask(files.getAll(IDBKeyRange.bound(JOURNAL, JOURNAL + String.fromCharCode(0xffff))), function (values) {
+            journals = values || [];
+          }),
+          // Every stored whole file, by its key alone (one without a stamp included).
+          result(files.getAllKeys(IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff))))
+        ];
+        // Then what those say is to be read: the files' records (and bases), the rows
+        // of taken journals that may be replaced now.
+        var secondRead = function (got) {
+          (got[3] || []).forEach(function (key) {
             if (typeof key === 'string' && inFolder(key) && stamps[key] === undefined) stamps[key] = -1;
           });
-        });
-        var firstRead = function () {
+          var reads = [];
           if (!meta) {
             meta = { generation: newGeneration(), tabs: {} };
             metaChanged = true;
@@ -617,7 +684,7 @@ mergeInto(LibraryManager.library, {
             var seen = meta.tabs[tab];
             if (!seen || typeof seen.partial !== 'string') return;
             if (tab !== store.tab && !copies.some(function (c) { return c[2] === tab; })) return;
-            ask(files.get(seen.partial), function (value) { partials[seen.partial] = value; });
+            reads.push(ask(files.get(seen.partial), function (value) { partials[seen.partial] = value; }));
           });
           Object.keys(names).forEach(function (file) {
             var st = fileState(file);
@@ -635,12 +702,14 @@ mergeInto(LibraryManager.library, {
             st.whole = fresh || !view || earlier || (!st.ours && stamp !== view.stamp) ||
                        (mirroring && !st.note && st.hasBase);
             var parts = function (after) {
-              ask(files.getAllKeys(rowsRange(file, after)), function (keys) { st.keys = keys || []; });
-              ask(files.getAll(rowsRange(file, after)), function (values) { st.values = values || []; });
+              return Promise.all([
+                ask(files.getAllKeys(rowsRange(file, after)), function (keys) { st.keys = keys || []; }),
+                ask(files.getAll(rowsRange(file, after)), function (values) { st.values = values || []; })
+              ]);
             };
-            if (!st.whole) { parts(view.last); return; }
-            if (st.ours) { parts(null); return; }
-            ask(files.get(file), function (value) {
+            if (!st.whole) { reads.push(parts(view.last)); return; }
+            if (st.ours) { reads.push(parts(null)); return; }
+            reads.push(ask(files.get(file), function (value) {
               var base = readBase(value);
               if (value !== undefined && !base) {
                 // Not a file this game can read: kept under a name of its own, as it was.
@@ -649,15 +718,13 @@ mergeInto(LibraryManager.library, {
                 store.setAside++;
               }
               st.base = base;
-            });
-            parts(null);
+              return parts(null);
+            }));
           });
+          return Promise.all(reads);
         };
-        var phase = 0;
+        // Then the plan, and what it says is written, in the same transaction.
         var write = function () {
-          if (phase === 0) { phase = 1; waiting = 1; firstRead(); step(); return; }
-          if (phase !== 1) return;
-          phase = 2;
           var tabs = meta.tabs;
           Object.keys(state).forEach(function (file) {
             var st = state[file];
@@ -724,13 +791,11 @@ mergeInto(LibraryManager.library, {
             var st = state[file];
             var header = textBytes(HEADER_LINE + CR + LF);
             var startsWithHeader = byteText(headerOf(rows)) === byteText(header);
-            if (!lengthOf(file)) {
-              if (!startsWithHeader) rows = joined(header, rows);
-            } else if (startsWithHeader) {
-              // A file the game began while the storage was not there yet: one header.
-              rows = rows.subarray(header.length);
-              if (!rows.length) return '';
-            }
+            // One header, at the file's start (session/log_plan): a file the game began
+            // while the storage was not there yet brings its own.
+            var from = _boramsol_add_log_rows(lengthOf(file), rows.length, startsWithHeader ? 1 : 0, header.length);
+            if (from === -1) return '';
+            rows = from === -2 ? joined(header, rows) : from > 0 ? rows.subarray(from) : rows;
             var key = ROWS + file + ':' + pad(st.next++);
             st.added.push([key, rows]);
             if (!meta.files[file]) { meta.files[file] = true; metaChanged = true; }
@@ -863,35 +928,36 @@ mergeInto(LibraryManager.library, {
           });
           if (metaChanged) files.put(meta, META);
         };
-        tx.oncomplete = function () {
-          // A pass given up (its connection closed or replaced) touches nothing of the
-          // tab's: the pass begun since reads what it stored.
-          if (store.db !== db) { end(false); return; }
-          // The game whose row this pass stored is over: its journal went with it.
-          if (store.journal && store.journal.seq < seq) store.journal = null;
-          var changed = Object.keys(baseChanged).length > 0;
-          try {
-            Object.keys(state).forEach(function (file) { if (state[file].added.length) changed = true; });
-            adopt(mine, state, seq);
-            store.generation = rewritten ? '' : meta.generation;
-            if (rewritten) store.again = true;
-            var stored = meta.tabs[store.tab];
-            if (stored && typeof stored.partial !== 'string') store.storedSeq = Math.max(store.storedSeq, stored.seq);
-            removeCopies(taken);
-            if (changed) {
-              var ls = local();
-              if (ls) ls.setItem(STORED, store.tab + ' ' + seq + ' ' + Date.now());
-            }
-          } catch (e) {}
-          store.passes++;
-          end(true);
-        };
-        tx.onabort = function () { end(false); };
-        tx.onerror = function () { end(false); };
-        step();
+        Promise.all(firstReads).then(secondRead).then(write).catch(fail);
       } catch (e) {
-        end(false);
+        fail(e);
       }
+      over.then(function () {
+        // A pass given up (its connection closed or replaced) touches nothing of the
+        // tab's: the pass begun since reads what it stored.
+        if (store.db !== db) { met = new Error('the pass was given up'); end(false); return; }
+        // The game whose row this pass stored is over: its journal went with it.
+        if (store.journal && store.journal.seq < seq) store.journal = null;
+        var changed = Object.keys(baseChanged).length > 0;
+        try {
+          Object.keys(state).forEach(function (file) { if (state[file].added.length) changed = true; });
+          adopt(mine, state, seq);
+          store.generation = rewritten ? '' : meta.generation;
+          if (rewritten) store.again = true;
+          var stored = meta.tabs[store.tab];
+          if (stored && typeof stored.partial !== 'string') store.storedSeq = Math.max(store.storedSeq, stored.seq);
+          removeCopies(taken);
+          if (changed) {
+            var ls = local();
+            if (ls) ls.setItem(STORED, store.tab + ' ' + seq + ' ' + Date.now());
+          }
+        } catch (e) {}
+        store.passes++;
+        end(true);
+      }, function (error) {
+        if (!met) met = error;
+        end(false);
+      });
     };
     // The tab goes on from what is stored: the file as the tab had it from the storage,
     // the rows stored since (other tabs' and its own, in their order), then the rows
@@ -1065,8 +1131,14 @@ mergeInto(LibraryManager.library, {
       try {
         var tx = transaction('readwrite');
         tx.objectStore(FILES).put(store.journal, JOURNAL + store.tab);
-        tx.onabort = function () { if (store.db === db) { store.failures++; lost(); later(); } };
-      } catch (e) { store.failures++; lost(); later(); }
+        ended(tx).catch(function (error) {
+          if (store.db !== db) return;
+          store.error = described(error);
+          store.failures++;
+          lost();
+          later();
+        });
+      } catch (e) { store.error = described(e); store.failures++; lost(); later(); }
     };
     // Takes in what the other tabs saved meanwhile (they say so in localStorage; a
     // page back from the browser's back-forward cache, or shown again, asks too).
@@ -1195,14 +1267,13 @@ mergeInto(LibraryManager.library, {
         var records = {};
         var folderRange = IDBKeyRange.bound(store.folder + '/', store.folder + '/' + String.fromCharCode(0xffff));
         var rowsRange = IDBKeyRange.bound(ROWS, ROWS + String.fromCharCode(0xffff));
-        var baseKeys = [], bases = [], partKeys = [], parts = [], meta = null;
-        files.get(META).onsuccess = function (e) { meta = e.target.result; };
-        files.getAllKeys(folderRange).onsuccess = function (e) { baseKeys = e.target.result || []; };
-        files.getAll(folderRange).onsuccess = function (e) { bases = e.target.result || []; };
-        files.getAllKeys(rowsRange).onsuccess = function (e) { partKeys = e.target.result || []; };
-        files.getAll(rowsRange).onsuccess = function (e) { parts = e.target.result || []; };
-        tx.oncomplete = function () {
+        var reads = Promise.all([result(files.get(META)), result(files.getAllKeys(folderRange)),
+                                 result(files.getAll(folderRange)), result(files.getAllKeys(rowsRange)),
+                                 result(files.getAll(rowsRange))]);
+        Promise.all([reads, ended(tx)]).then(function (got) {
           if (store.db !== db) return;
+          var meta = got[0][0], baseKeys = got[0][1] || [], bases = got[0][2] || [];
+          var partKeys = got[0][3] || [], parts = got[0][4] || [];
           try {
             var laterRows = {};
             baseKeys.forEach(function (key, i) {
@@ -1256,9 +1327,11 @@ mergeInto(LibraryManager.library, {
           notify();
           listen();
           later();
-        };
-        tx.onabort = function () { if (store.db === db) store.fail(); };
-      } catch (e) { store.fail(); }
+        }, function (error) {
+          store.error = described(error);
+          if (store.db === db) store.fail();
+        });
+      } catch (e) { store.error = described(e); store.fail(); }
     };
     // The records of rows merged into one now and then, so that a start reads a
     // bounded number of them: in a transaction of its own (killed at any moment, it
@@ -1269,69 +1342,59 @@ mergeInto(LibraryManager.library, {
     var compact = function () {
       if (store.state !== STATE.KEPT || store.busy || hidden() || !store.db) return;
       var db = store.db;
-      try {
-        var tx = transaction('readwrite');
-        var files = tx.objectStore(FILES);
-        var meta = null;
-        var got = {};
-        files.get(META).onsuccess = function (e) {
-          var value = e.target.result;
-          if (!value || typeof value !== 'object' || !value.files || typeof value.files !== 'object' || !value.tabs) return;
-          if (typeof value.compactedAt === 'number' && Math.abs(now() - value.compactedAt) < COMPACT_EVERY_MS) return;
-          meta = value;
-          Object.keys(meta.files).forEach(function (file) {
-            if (!inFolder(file)) return;
-            var entry = got[file] = { keys: null, values: null, base: null };
-            // With the whole file mirrored in the base, the records alone are the file.
-            if (!mirrorNote(meta, file)) files.get(file).onsuccess = function (b) { entry.base = readBase(b.target.result); };
-            files.getAllKeys(rowsRange(file, null)).onsuccess = function (k) { entry.keys = k.target.result || []; };
-            files.getAll(rowsRange(file, null)).onsuccess = function (v) { entry.values = v.target.result || []; mergeFile(file); };
+      var tx = null;
+      try { tx = transaction('readwrite'); } catch (e) { store.error = described(e); return; }
+      var files = tx.objectStore(FILES);
+      var meta = null;
+      var mergeFile = function (file, entry) {
+        var held = {};
+        Object.keys(meta.tabs).forEach(function (tab) {
+          var n = meta.tabs[tab];
+          if (n && typeof n.partial === 'string') held[n.partial] = true;
+        });
+        var count = 0;
+        while (count < entry.keys.length && !held[entry.keys[count]] &&
+               !(entry.values[count] && entry.values[count].partial)) count++;
+        var keys = entry.keys.slice(0, count);
+        var notes = checkedNotes(meta);
+        var checked = checkedParts(keys, entry.values.slice(0, count), entry.base ? entry.base.contents.length : 0, notes);
+        if (checked.aside.length || checked.parts.length < 2) return;
+        var bytes = new Uint8Array(checked.parts.reduce(function (n, p) { return n + p[1].length; }, 0));
+        var at = 0;
+        checked.parts.forEach(function (p) { bytes.set(p[1], at); at += p[1].length; });
+        keys.slice(0, -1).forEach(function (key) { files.delete(key); delete notes[key]; });
+        files.put({ rows: bytes, tab: store.tab, at: now(), merged: keys.length }, keys[keys.length - 1]);
+        // Every row of it was checked just now: a start checks only its ends.
+        if (bytes.length >= CHECK_NOTED_BYTES) notes[keys[keys.length - 1]] = bytes.length;
+        else delete notes[keys[keys.length - 1]];
+        store.merged = (store.merged || 0) + keys.length;
+        meta.generation = newGeneration();
+      };
+      var over = ended(tx);
+      result(files.get(META)).then(function (value) {
+        if (!value || typeof value !== 'object' || !value.files || typeof value.files !== 'object' || !value.tabs) return;
+        if (typeof value.compactedAt === 'number' && Math.abs(now() - value.compactedAt) < COMPACT_EVERY_MS) return;
+        meta = value;
+        return Promise.all(Object.keys(meta.files).filter(inFolder).map(function (file) {
+          // With the whole file mirrored in the base, the records alone are the file.
+          return Promise.all([mirrorNote(meta, file) ? null : result(files.get(file)),
+                              result(files.getAllKeys(rowsRange(file, null))),
+                              result(files.getAll(rowsRange(file, null)))]).then(function (got) {
+            mergeFile(file, { base: got[0] ? readBase(got[0]) : null, keys: got[1] || [], values: got[2] || [] });
           });
-          if (!Object.keys(got).length) finish();
-        };
-        var pending = {};
-        var mergeFile = function (file) {
-          var entry = got[file];
-          var held = {};
-          Object.keys(meta.tabs).forEach(function (tab) {
-            var n = meta.tabs[tab];
-            if (n && typeof n.partial === 'string') held[n.partial] = true;
-          });
-          var count = 0;
-          while (count < entry.keys.length && !held[entry.keys[count]] &&
-                 !(entry.values[count] && entry.values[count].partial)) count++;
-          var keys = entry.keys.slice(0, count);
-          var notes = checkedNotes(meta);
-          var checked = checkedParts(keys, entry.values.slice(0, count), entry.base ? entry.base.contents.length : 0, notes);
-          pending[file] = true;
-          if (checked.aside.length || checked.parts.length < 2) { delete pending[file]; finish(); return; }
-          var bytes = new Uint8Array(checked.parts.reduce(function (n, p) { return n + p[1].length; }, 0));
-          var at = 0;
-          checked.parts.forEach(function (p) { bytes.set(p[1], at); at += p[1].length; });
-          keys.slice(0, -1).forEach(function (key) { files.delete(key); delete notes[key]; });
-          files.put({ rows: bytes, tab: store.tab, at: now(), merged: keys.length }, keys[keys.length - 1]);
-          // Every row of it was checked just now: a start checks only its ends.
-          if (bytes.length >= CHECK_NOTED_BYTES) notes[keys[keys.length - 1]] = bytes.length;
-          else delete notes[keys[keys.length - 1]];
-          store.merged = (store.merged || 0) + keys.length;
-          meta.generation = newGeneration();
-          delete pending[file];
-          finish();
-        };
-        var finished = false;
-        var finish = function () {
-          if (finished || Object.keys(pending).length) return;
-          if (Object.keys(got).some(function (f) { return got[f].values === null; })) return;
-          finished = true;
+        })).then(function () {
           meta.compactedAt = now();
           files.put(meta, META);
-        };
-        tx.oncomplete = function () {
-          if (store.db !== db || !meta) return;
-          store.generation = '';  // this tab reads the file anew too
-          store.compactions = (store.compactions || 0) + 1;
-        };
-      } catch (e) {}
+        });
+      }).catch(function (error) {
+        store.error = described(error);
+        try { tx.abort(); } catch (e) {}
+      });
+      over.then(function () {
+        if (store.db !== db || !meta) return;
+        store.generation = '';  // this tab reads the file anew too
+        store.compactions = (store.compactions || 0) + 1;
+      }, function () {});
     };
     // Where IndexedDB is missing or refused, the copies in localStorage keep the log:
     // the file is what the copies hold (each tab's rows not stored, in the order
@@ -1354,14 +1417,7 @@ mergeInto(LibraryManager.library, {
       try {
         Object.keys(byFile).forEach(function (file) {
           var list = byFile[file].sort(function (a, b) { var x = endOf(a), y = endOf(b); return x < y ? -1 : x > y ? 1 : 0; });
-          var out = new Uint8Array(0);
-          list.forEach(function (bytes) {
-            var kind = checkRecords([bytes])[0];
-            if (!(kind & 1)) return;
-            if ((kind & 2) && out.length) bytes = bytes.subarray(headerOf(bytes).length);
-            if (kind & 4) bytes = joined(bytes, textBytes(CR + LF));
-            out = joined(out, bytes);
-          });
+          var out = concatenated(joinRecords(0, list, checkRecords(list)).filter(function (b) { return b; }));
           if (out.length && lastRows(out, Infinity).length !== out.length) {
             FS.writeFile(file, out);
           } else if (out.length) {

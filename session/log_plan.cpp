@@ -177,6 +177,35 @@ LogRecordCheck check_log_record(std::string_view bytes) noexcept {
     return check;
 }
 
+std::vector<RecordJoined> join_log_records(std::size_t before, const std::vector<RecordSeen>& records) {
+    std::vector<RecordJoined> joined;
+    joined.reserve(records.size());
+    std::size_t length = before;
+    for (const RecordSeen& r : records) {
+        RecordJoined j;
+        if (r.check.usable) {
+            j.kept = true;
+            // A header line without its line end is the whole record.
+            if (r.check.headed && length > 0) j.from = r.header_size ? std::min(r.header_size, r.size) : r.size;
+            if (r.check.unended && j.from < r.size) j.mend = r.ends_in_cr ? RecordJoined::LF : RecordJoined::CR_LF;
+            length += r.size - j.from + (j.mend == RecordJoined::CR_LF ? 2 : j.mend == RecordJoined::LF ? 1 : 0);
+        }
+        joined.push_back(j);
+    }
+    return joined;
+}
+
+RowsAdded add_log_rows(std::size_t file_size, std::size_t rows_size, bool headed, std::size_t header_size) {
+    RowsAdded added;
+    if (file_size == 0) {
+        added.header_first = !headed;
+    } else if (headed) {
+        added.from = std::min(header_size, rows_size);
+        added.put = added.from < rows_size;
+    }
+    return added;
+}
+
 namespace {
 
 std::vector<std::string_view> words_of(std::string_view line) {

@@ -119,6 +119,38 @@ struct LogRecordCheck {
 };
 LogRecordCheck check_log_record(std::string_view bytes) noexcept;
 
+// How the stored records of rows make up the page's file, in their order, after the
+// `before` bytes of the file that come first: a record that is not whole rows of this
+// log is left out (it is set aside); a header line is kept only at the file's very
+// start; a last row that lost its line end gets it back (CR LF, or LF after its CR),
+// so that no row is glued to it.
+struct RecordSeen {
+    std::size_t size = 0;
+    LogRecordCheck check;
+    std::size_t header_size = 0;  // its first line's bytes, line end included (0: it has none)
+    bool ends_in_cr = false;      // its last byte is a CR
+};
+struct RecordJoined {
+    enum Mend { NONE, CR_LF, LF };
+    bool kept = false;
+    std::size_t from = 0;  // its bytes from this one on go into the file
+    Mend mend = NONE;      // what follows them
+    bool operator==(const RecordJoined&) const = default;
+};
+std::vector<RecordJoined> join_log_records(std::size_t before, const std::vector<RecordSeen>& records);
+
+// The rows a pass adds to a file of `file_size` bytes in a record of its own (`headed`:
+// they begin with the header line, `header_size` bytes with its line end): an empty
+// file begins with the header line, theirs or one put before them; a header line they
+// bring to a file that has one goes, and rows that were only that line put no record.
+struct RowsAdded {
+    bool put = true;
+    bool header_first = false;  // the header line goes before them
+    std::size_t from = 0;       // their bytes from this one on are the record's
+    bool operator==(const RowsAdded&) const = default;
+};
+RowsAdded add_log_rows(std::size_t file_size, std::size_t rows_size, bool headed, std::size_t header_size);
+
 // The snapshot and plan as the storage's JavaScript hands them over: one line each
 // ("now MS", "me TAB SEQ STORED BEATS", "locks none|held|unasked", "held TAB",
 // "beat TAB MS", "note TAB SEQ AT BEATS PARTIAL|-", "journal TAB SEQ AT BEATS USABLE",

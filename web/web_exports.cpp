@@ -2,8 +2,9 @@
 // Everything the page calls of the browser build's game (the functions it finds on
 // Module as _boramsol_*; cmake/WebSite.cmake lists them for the linker): the page
 // going away or coming back, the practice log's file, its view, the report that the
-// view sends, the note on whether the browser keeps the log, and the merge rule and
-// the pass's plan that the storage's JavaScript (platform/web_storage.js) uses.
+// view sends, the note on whether the browser keeps the log, and the merge rule, the
+// pass's plan and the rules that join the file's records that the storage's JavaScript
+// (platform/web_storage.js) uses.
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/language.h"
 #include "platform/web_page.h"
@@ -248,6 +250,51 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boramsol_check_log_records(const char* byte
         at += sizes[i];
         out[i] = static_cast<std::uint8_t>((check.usable ? 1 : 0) | (check.headed ? 2 : 0) | (check.unended ? 4 : 0));
     }
+}
+
+// How `count` checked records make up the page's file for the storage's JavaScript
+// (session/log_plan), after the file's first `before` bytes: each record's size, its
+// check as boramsol_check_log_records gives it and its first line's size in; out, for
+// each, the byte its bytes go in from (from[i]) and joined[i]: 0 left out, else 1,
+// plus 2 when CR LF follows it or 4 when LF does. A check with 8 added: its last
+// byte is a CR.
+extern "C" EMSCRIPTEN_KEEPALIVE void boramsol_join_log_records(double before, const std::uint32_t* sizes,
+                                                               const std::uint8_t* checks,
+                                                               const std::uint32_t* header_sizes, std::uint32_t count,
+                                                               std::uint32_t* from, std::uint8_t* joined) {
+    try {
+        std::vector<boramsol::RecordSeen> records(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            records[i].size = sizes[i];
+            records[i].check = {(checks[i] & 1) != 0, (checks[i] & 2) != 0, (checks[i] & 4) != 0};
+            records[i].header_size = header_sizes[i];
+            records[i].ends_in_cr = (checks[i] & 8) != 0;
+        }
+        const std::vector<boramsol::RecordJoined> placed =
+            boramsol::join_log_records(before > 0 ? static_cast<std::size_t>(before) : 0, records);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            from[i] = static_cast<std::uint32_t>(placed[i].from);
+            const boramsol::RecordJoined::Mend mend = placed[i].mend;
+            joined[i] = static_cast<std::uint8_t>((placed[i].kept ? 1 : 0) |
+                                                  (mend == boramsol::RecordJoined::CR_LF ? 2
+                                                   : mend == boramsol::RecordJoined::LF  ? 4
+                                                                                         : 0));
+        }
+    } catch (...) {
+        for (std::uint32_t i = 0; i < count; ++i) joined[i] = 0xff;  // not joined: the caller fails
+    }
+}
+
+// The rows a pass adds for the storage's JavaScript (session/log_plan): -1 no record
+// is put, -2 the header line goes before them, else the byte the record's bytes begin at.
+extern "C" EMSCRIPTEN_KEEPALIVE double boramsol_add_log_rows(double file_size, double rows_size, int headed,
+                                                             double header_size) {
+    const auto size = [](double n) { return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0}; };
+    const boramsol::RowsAdded added =
+        boramsol::add_log_rows(size(file_size), size(rows_size), headed != 0, size(header_size));
+    if (!added.put) return -1;
+    if (added.header_first) return -2;
+    return static_cast<double>(added.from);
 }
 
 // How often a tab of the storage's JavaScript beats (the plan judges by it).

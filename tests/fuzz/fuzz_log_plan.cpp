@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/log_plan.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -25,6 +26,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!text.empty() && check.unended == (text.back() == '\n')) fail("a record's line end misread", text);
         for (char c : text)
             if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') fail("a record with a control byte taken in", text);
+    }
+    // The same bytes cut in two as two stored records: joined into a file, whole rows
+    // of the log again, one header at most and at its start, its last row ended.
+    {
+        const std::string_view halves[2] = {text.substr(0, size / 2), text.substr(size / 2)};
+        std::vector<RecordSeen> seen;
+        for (std::string_view half : halves) {
+            const std::size_t line = half.find('\n');
+            seen.push_back({half.size(), check_log_record(half), line == std::string_view::npos ? 0 : line + 1,
+                            !half.empty() && half.back() == '\r'});
+        }
+        const std::vector<RecordJoined> joined = join_log_records(0, seen);
+        std::string file;
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (!joined[i].kept) continue;
+            file += halves[i].substr(joined[i].from);
+            if (joined[i].mend == RecordJoined::CR_LF) file += "\r\n";
+            if (joined[i].mend == RecordJoined::LF) file += "\n";
+        }
+        const LogRecordCheck whole = check_log_record(file);
+        if (!whole.usable || whole.unended) fail("records joined into a file that is not whole rows of the log", file);
     }
     const std::optional<PassSnapshot> read = read_pass_snapshot(text);
     if (!read) return 0;

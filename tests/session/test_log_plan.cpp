@@ -294,3 +294,54 @@ TEST(LogPlan, AStoredRecordIsTakenInOnlyAsWholeRowsOfThisLog) {
     };
     for (const Case& c : cases) EXPECT_EQ(check_log_record(c.bytes), c.check) << c.what;
 }
+
+TEST(LogPlan, StoredRecordsJoinIntoOneFileWithOneHeaderAndNoRowGlued) {
+    constexpr std::size_t HEAD = 40;  // a header line's bytes with its line end
+    using M = RecordJoined;
+    const LogRecordCheck rows{true, false, false}, headed{true, true, false}, unended{true, false, true},
+        headed_unended{true, true, true}, unusable{};
+    struct Case {
+        const char* what;
+        std::size_t before;
+        std::vector<RecordSeen> records;
+        std::vector<RecordJoined> joined;
+    };
+    const std::vector<Case> cases = {
+        {"the first record's header begins the file", 0, {{100, headed, HEAD}, {50, rows, 0}},
+         {{true, 0, M::NONE}, {true, 0, M::NONE}}},
+        {"a header after the file's start goes", 0, {{100, headed, HEAD}, {90, headed, HEAD}},
+         {{true, 0, M::NONE}, {true, HEAD, M::NONE}}},
+        {"a header after the bytes before the records goes", 10, {{100, headed, HEAD}}, {{true, HEAD, M::NONE}}},
+        {"a record left out does not count as the file's start", 0, {{30, unusable, 0}, {100, headed, HEAD}},
+         {{false, 0, M::NONE}, {true, 0, M::NONE}}},
+        {"an empty record is no start either", 0, {{0, rows, 0}, {100, headed, HEAD}},
+         {{true, 0, M::NONE}, {true, 0, M::NONE}}},
+        {"a row without its line end gets one, and the next header still goes", 0,
+         {{30, unended, 0}, {100, headed_unended, HEAD}, {20, rows, 0}},
+         {{true, 0, M::CR_LF}, {true, HEAD, M::CR_LF}, {true, 0, M::NONE}}},
+        {"a row torn between its CR and its LF gets the LF alone", 0, {{31, unended, 0, true}, {20, rows, 0}},
+         {{true, 0, M::LF}, {true, 0, M::NONE}}},
+        {"a header line alone that lost its line end goes whole after the start", 0,
+         {{20, rows, 0}, {38, headed_unended, 0}}, {{true, 0, M::NONE}, {true, 38, M::NONE}}},
+        {"nothing to join", 5, {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(join_log_records(c.before, c.records), c.joined) << c.what;
+}
+
+TEST(LogPlan, RowsAddedBeginAnEmptyFileWithTheHeaderAndNeverRepeatIt) {
+    constexpr std::size_t HEAD = 40;
+    struct Case {
+        const char* what;
+        std::size_t file_size, rows_size;
+        bool headed;
+        RowsAdded added;
+    };
+    const std::vector<Case> cases = {
+        {"rows to an empty file: the header first", 0, 50, false, {true, true, 0}},
+        {"rows with their header to an empty file: as they are", 0, 90, true, {true, false, 0}},
+        {"rows to a file with rows: as they are", 500, 50, false, {true, false, 0}},
+        {"rows with their header to a file with rows: without it", 500, 90, true, {true, false, HEAD}},
+        {"the header alone to a file with rows: no record", 500, HEAD, true, {false, false, HEAD}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(add_log_rows(c.file_size, c.rows_size, c.headed, HEAD), c.added) << c.what;
+}
