@@ -97,13 +97,7 @@ DesktopCommand read_desktop_command(const std::vector<std::string>& args) {
 }
 
 std::string desktop_help_text() {
-    return "사용법: boramsol [--connect 코드 | --disconnect | --help]\n"
-           "  (아무것도 없이)   게임을 엽니다.\n"
-           "  --connect 코드    이 컴퓨터를 가족의 기록 저장소에 연결합니다. 코드(BRS1-...)는\n"
-           "                    돌보는 분의 페이지가 보여 줍니다. 그 뒤로 게임이 끝날 때마다\n"
-           "                    기록을 보냅니다.\n"
-           "  --disconnect      연결을 끊습니다. 이 컴퓨터의 기록은 그대로 있습니다.\n"
-           "  --help            이 안내를 보여 줍니다.\n";
+    return std::string(DESKTOP_HELP_TEXT);
 }
 
 int connect_desktop(const std::string& typed, const std::optional<std::filesystem::path>& data_folder,
